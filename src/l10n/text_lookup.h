@@ -1,0 +1,32 @@
+#pragma once
+
+#include "l10n/properties_reader.h"
+#include "sys/strings.h"
+
+#include <string_view>
+
+namespace vorlane {
+
+inline constexpr std::u16string_view kLanguageCode = u"en";
+
+// The localised texts of one kit, read from the kit's own deploy folder at the
+// first lookup (and again at later lookups while nothing could be read).
+class TextLookup {
+public:
+    // kitFolder ends with the path separator, or is empty for the current directory.
+    explicit TextLookup(WideString kitFolder, PropertiesTrace trace = {});
+
+    // The text for a key, or the empty text when there is none.
+    WideString LookupText(const WideString& key);
+
+    const TextTable& Table() const { return m_table; }
+
+private:
+    void LoadTextTable();
+
+    WideString m_kitFolder;
+    PropertiesTrace m_trace;
+    TextTable m_table;
+};
+
+} // namespace vorlane

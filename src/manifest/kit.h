@@ -1,0 +1,73 @@
+#pragma once
+
+#include "l10n/text_lookup.h"
+#include "manifest/install_feature.h"
+#include "manifest/xml_document.h"
+#include "sys/strings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorlane {
+
+inline constexpr std::u16string_view kManifestName = u"deploy/install.xml";
+inline constexpr std::u16string_view kArchiveName = u"updateSite.zip";
+inline constexpr std::u16string_view kAdminInstallId = u"Quillon.Admin.Install";
+inline constexpr std::u16string_view kDesignerInstallId = u"Quillon.Designer.Install";
+inline constexpr std::u16string_view kRequiredTrue = u"true";
+inline constexpr std::string_view kReadingManifestStatus = "Reading and processing install manifest.";
+
+// The folder of a chosen file, up to and including its last separator.
+NarrowString KitLocationOf(const NarrowString& chosenPath);
+
+// "(N bytes uncompressed)", as the feature list shows a size.
+std::string UncompressedSizeText(std::int64_t bytes);
+
+// One row of the feature list: what it shows and which installfeature it is.
+struct ListedFeature {
+    WideString id;
+    WideString displayName;
+    std::int64_t uncompressedSize = 0;
+};
+
+// One loaded kit: its paths, its manifest, its installfeatures and its texts.
+class Kit {
+public:
+    Kit(NarrowString location, XmlDocument document, PropertiesTrace trace);
+
+    const NarrowString& Location() const { return m_location; }
+    const WideString& ManifestPath() const { return m_manifestPath; }
+    const WideString& ZipPath() const { return m_zipPath; }
+
+    XmlDocument& Document() { return m_document; }
+    const InstallFeatureMap& AllFeatures() const { return m_allFeatures; }
+    InstallFeatureMap& ShownFeatures() { return m_shownFeatures; }
+    TextLookup& Texts() { return m_texts; }
+
+    // The installfeatures that the list offers, in id order, names resolved.
+    std::vector<ListedFeature> ListedFeatures();
+
+private:
+    NarrowString m_location;
+    WideString m_manifestPath;
+    WideString m_zipPath;
+    XmlDocument m_document;
+    InstallFeatureMap m_allFeatures;
+    InstallFeatureMap m_shownFeatures;
+    TextLookup m_texts;
+};
+
+// Either a loaded kit, or the message that tells the user why there is none.
+struct KitLoad {
+    std::unique_ptr<Kit> kit;
+    std::string message;
+};
+
+// Checks that the folder holds the manifest and the archive, loads the
+// manifest and reads its installfeatures.
+KitLoad LoadManifest(const NarrowString& location, PropertiesTrace trace = {});
+
+} // namespace vorlane
