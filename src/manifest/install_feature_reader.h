@@ -1,0 +1,37 @@
+#pragma once
+
+#include "manifest/install_feature.h"
+#include "manifest/xml_document.h"
+#include "sys/strings.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace vorlane {
+
+// Every installfeature of the manifest.
+inline constexpr std::u16string_view AllFeaturesQuery = u".//install/installfeature";
+// The installfeatures marked to be shown (they need a name, and show exactly "true").
+inline constexpr std::u16string_view ShownFeaturesQuery = u".//install/installfeature[@name and @show = \"true\"]";
+// The requirement entries of one installfeature, relative to its element.
+inline constexpr std::u16string_view RequirementsQuery = u"requirements/feature[@*]";
+// Stands in a field whose attribute is absent (an empty attribute gives an empty text).
+inline constexpr std::u16string_view UndefinedText = u"undefined";
+
+// Adds a record for every installfeature that the query selects and whose id
+// is not yet in the target; earlier entries stay. True when the query could be
+// run on a loaded document (also when it selects nothing).
+bool ReadInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, std::u16string_view query,
+                         bool evaluateActions);
+bool ReadAllInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions);
+bool ReadShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions);
+
+// Each code unit mapped as towlower maps it.
+WideString LowerCase(std::u16string_view text);
+
+// The value of a numeric attribute as atol reads it: leading white space, an
+// optional sign, then decimal digits up to the first other character; no
+// digits give 0. Values beyond the 64-bit range saturate.
+std::int64_t ParseIntegerText(std::u16string_view text);
+
+} // namespace vorlane

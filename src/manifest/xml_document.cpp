@@ -1,0 +1,353 @@
+#include "manifest/xml_document.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xpath.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+namespace vorlane {
+
+namespace {
+
+struct ParserContextFree {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+struct XPathContextFree {
+    void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }
+};
+struct XPathObjectFree {
+    void operator()(xmlXPathObject* object) const { xmlXPathFreeObject(object); }
+};
+
+using ParserContextPtr = std::unique_ptr<xmlParserCtxt, ParserContextFree>;
+using XPathContextPtr = std::unique_ptr<xmlXPathContext, XPathContextFree>;
+using XPathObjectPtr = std::unique_ptr<xmlXPathObject, XPathObjectFree>;
+
+// Closes a file descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return m_fd; }
+    // Closes now and tells whether the close succeeded (a late write error shows here).
+    bool Close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+// The parse that runs on this thread; the entity loader refuses every resource
+// it would fetch for it (the document itself is read from an open descriptor,
+// so it never passes through the loader).
+thread_local const xmlParserCtxt* t_parseWithoutFetching = nullptr;
+xmlExternalEntityLoader g_defaultEntityLoader = nullptr;
+
+xmlParserInput* RefusingEntityLoader(const char* url, const char* id, xmlParserCtxt* context)
+{
+    if (context != nullptr && context == t_parseWithoutFetching)
+        return nullptr;
+    return g_defaultEntityLoader(url, id, context);
+}
+
+void InstallRefusingEntityLoader()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_defaultEntityLoader = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(RefusingEntityLoader);
+    });
+}
+
+// Keeps the first error the parser reports, with its line, for the caller.
+// The parser hands over its own context; its _private field holds the text.
+void CollectParseError(void* parserContext, xmlError* error)
+{
+    const auto* context = static_cast<const xmlParserCtxt*>(parserContext);
+    auto* text = context != nullptr ? static_cast<std::string*>(context->_private) : nullptr;
+    if (text == nullptr || error == nullptr || error->level < XML_ERR_ERROR || !text->empty())
+        return;
+    std::string message = error->message != nullptr ? error->message : "unknown parse error";
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    *text = "line " + std::to_string(error->line) + ": " + message;
+}
+
+bool HasZero(const NarrowString& text) { return text.find('\0') != NarrowString::npos; }
+
+const xmlChar* XmlText(const NarrowString& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
+
+// The text an attribute holds, entity references included as the parser kept them.
+WideString AttributeValue(const xmlAttr* attribute)
+{
+    const xmlNode* children = attribute->children;
+    if (children == nullptr)
+        return WideString();
+    if (children->next == nullptr && children->type == XML_TEXT_NODE && children->content != nullptr)
+        return NarrowToWide(reinterpret_cast<const char*>(children->content));
+    std::unique_ptr<xmlChar, decltype(xmlFree)> value(xmlNodeListGetString(attribute->doc, children, 1), xmlFree);
+    return value ? NarrowToWide(reinterpret_cast<const char*>(value.get())) : WideString();
+}
+
+bool AttributeNameIs(const xmlAttr* attribute, std::string_view name)
+{
+    const std::string_view local = reinterpret_cast<const char*>(attribute->name);
+    const xmlChar* prefix = attribute->ns != nullptr ? attribute->ns->prefix : nullptr;
+    if (prefix == nullptr)
+        return local == name;
+    const std::string_view prefixText = reinterpret_cast<const char*>(prefix);
+    return name.size() == prefixText.size() + 1 + local.size() && name.substr(0, prefixText.size()) == prefixText &&
+           name[prefixText.size()] == ':' && name.substr(prefixText.size() + 1) == local;
+}
+
+// Output sink that writes to a descriptor and remembers the first failure.
+struct FileSink {
+    int fd = -1;
+    int error = 0;
+};
+
+int WriteToSink(void* context, const char* buffer, int length)
+{
+    auto* sink = static_cast<FileSink*>(context);
+    int written = 0;
+    while (written < length) {
+        const ssize_t n = ::write(sink->fd, buffer + written, static_cast<size_t>(length - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            sink->error = errno;
+            return -1;
+        }
+        written += static_cast<int>(n);
+    }
+    return written;
+}
+
+int CloseSink(void*) { return 0; }
+
+NarrowString FolderOf(const NarrowString& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == NarrowString::npos ? NarrowString() : path.substr(0, slash + 1);
+}
+
+// Writes the document to the open descriptor exactly as it stands.
+Status WriteDocument(const XmlDocument& doc, int fd)
+{
+    FileSink sink{fd, 0};
+    const char* encoding = doc.Get()->encoding != nullptr ? reinterpret_cast<const char*>(doc.Get()->encoding)
+                                                          : nullptr;
+    xmlSaveCtxt* save = xmlSaveToIO(WriteToSink, CloseSink, &sink, encoding, XML_SAVE_AS_XML);
+    if (save == nullptr)
+        return Status::Failure(std::string("cannot write the encoding ") + (encoding != nullptr ? encoding : "UTF-8"));
+    const long saved = xmlSaveDoc(save, doc.Get());
+    const int closed = xmlSaveClose(save);
+    if (sink.error != 0)
+        return Status::Failure(ErrnoText(sink.error));
+    if (saved < 0 || closed < 0)
+        return Status::Failure("the document could not be written");
+    return Status::Ok();
+}
+
+} // namespace
+
+XmlDocument LoadXmlDocument(const WideString& path, std::string* error)
+{
+    std::string reason;
+    XmlDocument document = [&]() -> XmlDocument {
+        const NarrowString narrow = WideToNarrow(path);
+        if (narrow.empty() || HasZero(narrow)) {
+            reason = "not a valid file name";
+            return XmlDocument();
+        }
+        FileDescriptor file(::open(narrow.c_str(), O_RDONLY | O_CLOEXEC));
+        if (file.Get() < 0) {
+            reason = ErrnoText(errno);
+            return XmlDocument();
+        }
+        struct stat info {};
+        if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            reason = "not a regular file";
+            return XmlDocument();
+        }
+
+        InstallRefusingEntityLoader();
+        ParserContextPtr context(xmlNewParserCtxt());
+        if (!context) {
+            reason = "out of memory";
+            return XmlDocument();
+        }
+        context->sax->serror = CollectParseError;
+        context->_private = &reason;
+        t_parseWithoutFetching = context.get();
+        // Whitespace is kept and nothing outside the file is read: no network,
+        // no external subset, no entity substitution, no validation.
+        xmlDoc* doc = xmlCtxtReadFd(context.get(), file.Get(), narrow.c_str(), nullptr, XML_PARSE_NONET);
+        t_parseWithoutFetching = nullptr;
+        XmlDocument parsed(doc);
+        if (!parsed || !context->wellFormed) {
+            if (reason.empty())
+                reason = "the file is not well-formed XML";
+            return XmlDocument();
+        }
+        return parsed;
+    }();
+    if (error != nullptr)
+        *error = document ? std::string() : reason;
+    return document;
+}
+
+std::optional<std::vector<xmlNode*>> SelectNodeList(const XmlDocument& doc, xmlNode* context, const WideString& query)
+{
+    if (!doc)
+        return std::nullopt;
+    const NarrowString expression = WideToNarrow(query);
+    if (HasZero(expression))
+        return std::nullopt;
+    XPathContextPtr xpath(xmlXPathNewContext(doc.Get()));
+    if (!xpath)
+        return std::nullopt;
+    // Invalid queries are a result here, not a message on standard error.
+    xpath->error = [](void*, xmlError*) {};
+    xpath->node = context != nullptr ? context : reinterpret_cast<xmlNode*>(doc.Get());
+    XPathObjectPtr result(xmlXPathEvalExpression(XmlText(expression), xpath.get()));
+    if (!result || result->type != XPATH_NODESET)
+        return std::nullopt;
+    std::vector<xmlNode*> nodes;
+    if (const xmlNodeSet* set = result->nodesetval; set != nullptr) {
+        nodes.reserve(static_cast<std::size_t>(set->nodeNr));
+        // Namespace nodes are copies that die with the result; they are left out.
+        for (int i = 0; i < set->nodeNr; ++i) {
+            if (set->nodeTab[i]->type != XML_NAMESPACE_DECL)
+                nodes.push_back(set->nodeTab[i]);
+        }
+    }
+    return nodes;
+}
+
+std::optional<WideString> ReadAttribute(const xmlNode* element, const WideString& name)
+{
+    if (element == nullptr || element->type != XML_ELEMENT_NODE)
+        return std::nullopt;
+    const NarrowString narrow = WideToNarrow(name);
+    for (const xmlAttr* attribute = element->properties; attribute != nullptr; attribute = attribute->next) {
+        if (AttributeNameIs(attribute, narrow))
+            return AttributeValue(attribute);
+    }
+    return std::nullopt;
+}
+
+bool RemoveFirstMatch(XmlDocument& doc, const WideString& query)
+{
+    const auto nodes = SelectNodeList(doc, nullptr, query);
+    if (!nodes || nodes->empty())
+        return false;
+    xmlNode* node = nodes->front();
+    // Only a node that hangs in the tree can leave it (not the document itself).
+    if (node->parent == nullptr)
+        return false;
+    xmlUnlinkNode(node);
+    xmlFreeNode(node);
+    return true;
+}
+
+Status SaveXmlDocument(const XmlDocument& doc, const WideString& path)
+{
+    if (!doc)
+        return Status::Failure("no document is loaded");
+    const NarrowString target = WideToNarrow(path);
+    if (target.empty() || HasZero(target))
+        return Status::Failure("not a valid file name");
+
+    // The target's permission bits carry over to the new file.
+    mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return Status::Failure(target + " is a folder");
+        mode = info.st_mode & 07777;
+    }
+
+    const NarrowString folder = FolderOf(target);
+    NarrowString pattern = folder + "." + target.substr(folder.size()) + ".XXXXXX";
+    FileDescriptor file(::mkstemp(pattern.data()));
+    if (file.Get() < 0)
+        return Status::Failure("cannot create a file in " + (folder.empty() ? NarrowString(".") : folder) + ": " +
+                               ErrnoText(errno));
+    const NarrowString temporary = pattern;
+
+    Status written = WriteDocument(doc, file.Get());
+    if (written && ::fchmod(file.Get(), mode) != 0)
+        written = Status::Failure(ErrnoText(errno));
+    if (written && ::fsync(file.Get()) != 0)
+        written = Status::Failure(ErrnoText(errno));
+    if (written && !file.Close())
+        written = Status::Failure(ErrnoText(errno));
+    if (written && ::rename(temporary.c_str(), target.c_str()) != 0)
+        written = Status::Failure(ErrnoText(errno));
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return Status::Failure("cannot save " + target + ": " + written.message());
+    }
+
+    // Make the rename itself durable; the new file is already complete.
+    FileDescriptor directory(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() >= 0)
+        ::fsync(directory.Get());
+    return Status::Ok();
+}
+
+WideString XPathStringLiteral(const WideString& text)
+{
+    if (text.find(u'"') == WideString::npos)
+        return u"\"" + text + u"\"";
+    if (text.find(u'\'') == WideString::npos)
+        return u"'" + text + u"'";
+    // Both quote kinds: double-quoted pieces joined with '"' for each double quote.
+    WideString literal = u"concat(";
+    bool first = true;
+    auto append = [&](const WideString& part) {
+        if (!first)
+            literal += u", ";
+        literal += part;
+        first = false;
+    };
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t quote = text.find(u'"', start);
+        const std::size_t end = quote == WideString::npos ? text.size() : quote;
+        if (end > start)
+            append(u"\"" + text.substr(start, end - start) + u"\"");
+        if (quote == WideString::npos)
+            break;
+        append(u"'\"'");
+        start = quote + 1;
+    }
+    literal += u")";
+    return literal;
+}
+
+} // namespace vorlane
