@@ -1,0 +1,251 @@
+#include "sys/directory_ops.h"
+
+#include "sys/name_match.h"
+#include "sys/open_folder.h"
+#include "sys/system_path.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+
+namespace vorlane {
+namespace {
+
+bool IsDotName(const std::string& name) { return !name.empty() && name.front() == '.'; }
+
+bool IsMissing(int errorCode) { return errorCode == ENOENT; }
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The folder path of a walk with exactly one trailing separator, for building
+// the paths of its entries.
+std::string WalkBase(const std::string& systemPath)
+{
+    std::string base = WithoutTrailingSeparators(systemPath);
+    if (base.back() != '/')
+        base += '/';
+    return base;
+}
+
+// Deletes every file below folder, dot rule applied. Counts what it deleted
+// and collects what it could not delete when asked to.
+bool DeleteEverythingBelow(OpenFolder& folder, const std::string& base, PrefixDeletion* outcome)
+{
+    std::vector<FolderEntry> entries;
+    bool ok = folder.ReadEntries(entries);
+    for (const FolderEntry& entry : entries) {
+        if (entry.isFolder) {
+            if (IsDotName(entry.name))
+                continue;
+            int errorCode = 0;
+            std::optional<OpenFolder> child = folder.OpenChild(entry.name, errorCode);
+            if (!child) {
+                ok = false;
+                if (outcome)
+                    outcome->failed.push_back(NarrowToWide(base + entry.name));
+                continue;
+            }
+            ok = DeleteEverythingBelow(*child, base + entry.name + '/', outcome) && ok;
+        } else if (folder.Remove(entry.name, false)) {
+            if (outcome)
+                ++outcome->deletedFiles;
+        } else {
+            ok = false;
+            if (outcome)
+                outcome->failed.push_back(NarrowToWide(base + entry.name));
+        }
+    }
+    return ok;
+}
+
+// The walk of the prefix deletion: a file goes when its own name or the name
+// of a folder above it (below the root) begins with a prefix.
+void DeleteByPrefixes(OpenFolder& folder, const std::string& base, const PrefixMatcher& matcher, bool selected,
+                      PrefixDeletion& outcome)
+{
+    std::vector<FolderEntry> entries;
+    if (!folder.ReadEntries(entries)) {
+        outcome.failed.push_back(NarrowToWide(base));
+        outcome.ok = false;
+    }
+    for (const FolderEntry& entry : entries) {
+        const std::string path = base + entry.name;
+        if (entry.isFolder) {
+            if (IsDotName(entry.name))
+                continue;
+            int errorCode = 0;
+            std::optional<OpenFolder> child = folder.OpenChild(entry.name, errorCode);
+            if (!child) {
+                outcome.failed.push_back(NarrowToWide(path));
+                outcome.ok = false;
+                continue;
+            }
+            DeleteByPrefixes(*child, path + '/', matcher, selected || matcher.Matches(entry.name), outcome);
+        } else if (selected || matcher.Matches(entry.name)) {
+            if (folder.Remove(entry.name, false)) {
+                ++outcome.deletedFiles;
+            } else {
+                outcome.failed.push_back(NarrowToWide(path));
+                outcome.ok = false;
+            }
+        }
+    }
+}
+
+bool ListFolders(OpenFolder& folder, const std::string& base, std::vector<WideString>& list)
+{
+    std::vector<FolderEntry> entries;
+    bool ok = folder.ReadEntries(entries);
+    for (const FolderEntry& entry : entries) {
+        if (!entry.isFolder || IsDotName(entry.name))
+            continue;
+        const std::string path = base + entry.name;
+        list.push_back(NarrowToWide(path));
+        int errorCode = 0;
+        std::optional<OpenFolder> child = folder.OpenChild(entry.name, errorCode);
+        ok = child && ListFolders(*child, path + '/', list) && ok;
+    }
+    return ok;
+}
+
+// Empties folder; false when something in it remains.
+bool RemoveEverythingIn(OpenFolder& folder, DotFolders dotFolders)
+{
+    std::vector<FolderEntry> entries;
+    bool ok = folder.ReadEntries(entries);
+    for (const FolderEntry& entry : entries) {
+        if (entry.isFolder) {
+            if (IsDotName(entry.name) && dotFolders == DotFolders::Skip) {
+                ok = false;
+                continue;
+            }
+            int errorCode = 0;
+            std::optional<OpenFolder> child = folder.OpenChild(entry.name, errorCode);
+            if (!child) {
+                ok = false;
+                continue;
+            }
+            const bool emptied = RemoveEverythingIn(*child, dotFolders);
+            child.reset();
+            ok = emptied && folder.Remove(entry.name, true) && ok;
+        } else {
+            ok = folder.Remove(entry.name, false) && ok;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+bool MatchesPattern(std::u16string_view name, std::u16string_view pattern)
+{
+    return NameMatchesPattern(WideToNarrow(name), WideToNarrow(pattern));
+}
+
+bool CreateDirectoryPath(const WideString& path)
+{
+    const std::optional<std::string> systemPath = ToSystemPath(path);
+    if (!systemPath)
+        return false;
+    const std::size_t last = systemPath->rfind('/');
+    if (last == std::string::npos)
+        return true;
+    const std::string folder = systemPath->substr(0, last + 1);
+    if (IsFolder(folder))
+        return true;
+    // Outermost first; a folder that is there already is simply passed.
+    for (std::size_t end = systemPath->find('/', 1); end != std::string::npos && end <= last;
+         end = systemPath->find('/', end + 1)) {
+        const std::string step = systemPath->substr(0, end);
+        if (step.back() != '/')
+            ::mkdir(step.c_str(), 0777);
+    }
+    return IsFolder(folder);
+}
+
+bool RemoveDirectoryTree(const WideString& folder, DotFolders dotFolders)
+{
+    const std::optional<std::string> systemPath = ToSystemPath(folder);
+    if (!systemPath)
+        return false;
+    const std::string path = WithoutTrailingSeparators(*systemPath);
+    int errorCode = 0;
+    std::optional<OpenFolder> root = OpenFolder::Open(path, errorCode);
+    if (!root)
+        return IsMissing(errorCode);
+    RemoveEverythingIn(*root, dotFolders);
+    root.reset();
+    return ::rmdir(path.c_str()) == 0;
+}
+
+bool DeleteMatchingFiles(const WideString& folder, const WideString& pattern)
+{
+    const std::optional<std::string> systemPath = ToSystemPath(folder);
+    if (!systemPath)
+        return false;
+    const std::string base = WalkBase(*systemPath);
+    const std::string narrowPattern = WideToNarrow(pattern);
+    int errorCode = 0;
+    std::optional<OpenFolder> root = OpenFolder::Open(WithoutTrailingSeparators(*systemPath), errorCode);
+    if (!root)
+        return IsMissing(errorCode);
+    std::vector<FolderEntry> entries;
+    bool ok = root->ReadEntries(entries);
+    for (const FolderEntry& entry : entries) {
+        if (!NameMatchesPattern(entry.name, narrowPattern))
+            continue;
+        if (!entry.isFolder) {
+            ok = root->Remove(entry.name, false) && ok;
+        } else if (!IsDotName(entry.name)) {
+            // Below a selected folder everything goes; what stays there does
+            // not count against this folder.
+            std::optional<OpenFolder> child = root->OpenChild(entry.name, errorCode);
+            if (child)
+                DeleteEverythingBelow(*child, base + entry.name + '/', nullptr);
+        }
+    }
+    return ok;
+}
+
+bool FindSubdirectories(const WideString& folder, std::vector<WideString>& list)
+{
+    const std::optional<std::string> systemPath = ToSystemPath(folder);
+    if (!systemPath)
+        return false;
+    int errorCode = 0;
+    std::optional<OpenFolder> root = OpenFolder::Open(WithoutTrailingSeparators(*systemPath), errorCode);
+    if (!root)
+        return IsMissing(errorCode);
+    return ListFolders(*root, WalkBase(*systemPath), list);
+}
+
+PrefixDeletion DeleteMatchingPrefixes(const WideString& root, const std::vector<WideString>& prefixes)
+{
+    PrefixDeletion outcome;
+    const PrefixMatcher matcher(prefixes);
+    if (matcher.empty())
+        return outcome;
+    const std::optional<std::string> systemPath = ToSystemPath(root);
+    int errorCode = 0;
+    std::optional<OpenFolder> folder =
+        systemPath ? OpenFolder::Open(WithoutTrailingSeparators(*systemPath), errorCode) : std::nullopt;
+    if (!folder) {
+        outcome.ok = false;
+        outcome.failed.push_back(root);
+        return outcome;
+    }
+    DeleteByPrefixes(*folder, WalkBase(*systemPath), matcher, false, outcome);
+    return outcome;
+}
+
+bool IsSelectedForDeletion(std::u16string_view relativePath, const std::vector<WideString>& prefixes)
+{
+    return PrefixMatcher(prefixes).SelectsFile(WideToNarrow(relativePath));
+}
+
+} // namespace vorlane

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "sys/unique_fd.h"
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorlane {
+
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false; // a real folder; a link to a folder is not one
+};
+
+// One folder of a walk, held open so that its entries are reached relative to
+// it and links on the way are never followed. Where the folder's permissions
+// stand in the way (a read-only folder cannot lose entries), the walk adds
+// the owner's rights, and the folder gets its old permissions back when it is
+// closed.
+class OpenFolder {
+public:
+    // Opens path itself, not what a link there points at. errorCode holds the
+    // system's error when the result is none.
+    static std::optional<OpenFolder> Open(const std::string& path, int& errorCode);
+
+    OpenFolder(OpenFolder&&) = default;
+    OpenFolder& operator=(OpenFolder&&) = delete;
+    ~OpenFolder();
+
+    std::optional<OpenFolder> OpenChild(const std::string& name, int& errorCode);
+
+    // The entries in the order the system lists them, without "." and "..".
+    bool ReadEntries(std::vector<FolderEntry>& entries);
+
+    // Removes a file, a link or an empty folder of this folder.
+    bool Remove(const std::string& name, bool isFolder);
+
+private:
+    OpenFolder(UniqueFd fd, std::optional<mode_t> modeToRestore);
+    // Gives the owner full rights on this folder; false when they cannot be added.
+    bool MakeUsable();
+
+    UniqueFd m_fd;
+    std::optional<mode_t> m_modeToRestore;
+};
+
+} // namespace vorlane
