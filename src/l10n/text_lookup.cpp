@@ -8,6 +8,7 @@ namespace vorlane {
 TextLookup::TextLookup(WideString kitFolder, PropertiesTrace trace)
     : m_kitFolder(std::move(kitFolder)), m_trace(std::move(trace))
 {
+    AddTrailingSeparator(m_kitFolder);
 }
 
 WideString TextLookup::LookupText(const WideString& key)

@@ -13,7 +13,8 @@ inline constexpr std::u16string_view kLanguageCode = u"en";
 // first lookup (and again at later lookups while nothing could be read).
 class TextLookup {
 public:
-    // kitFolder ends with the path separator, or is empty for the current directory.
+    // kitFolder is the kit's folder (a separator is added when missing), or
+    // empty for the current directory.
     explicit TextLookup(WideString kitFolder, PropertiesTrace trace = {});
 
     // The text for a key, or the empty text when there is none.
