@@ -7,21 +7,25 @@
 
 namespace vorlane {
 
-// Writes a shell script: each line followed by LF, then "exit". False when
-// the file cannot be written or a line holds a character that cannot be stored.
+// Writes a shell script (mode 0700, text as UTF-8): each line followed by LF,
+// then "exit". The new file replaces an existing one only once it is whole.
+// False, with nothing written, when the file cannot be written or a line
+// cannot be stored as one line: a lone surrogate, a zero, CR or LF in it.
 bool WriteBatchFile(const WideString& path, const std::vector<WideString>& lines);
 
 struct CommandResult {
     bool started = false;   // false: the program could not be started at all
     int exitStatus = -1;    // exit code, or 128 + signal number
-    std::string errorOutput;
+    std::string errorOutput; // the program's messages, or why it could not start
 
     bool Succeeded() const { return started && exitStatus == 0; }
 };
 
-// Starts argv[0] (a path, or a name looked up on PATH) with the arguments,
-// standard input from /dev/null, waits for it to end and collects what it
-// wrote to standard error. No shell is involved.
+// Starts argv[0] (a path, or a bare name looked up in the absolute entries of
+// PATH, never in the current directory) with the arguments, standard input
+// from /dev/null, waits for it to end and collects what it wrote to standard
+// error and standard output (the last 64 KiB), so nothing of it reaches our
+// own output. No shell is involved.
 CommandResult RunCommand(const std::vector<NarrowString>& argv);
 
 } // namespace vorlane

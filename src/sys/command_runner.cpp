@@ -1,0 +1,254 @@
+#include "sys/command_runner.h"
+
+#include "sys/system_path.h"
+#include "sys/unique_fd.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace vorlane {
+namespace {
+
+// Keep the end of what a tool writes: its final complaint is what matters.
+constexpr std::size_t kMaxCaptured = 64 * 1024;
+constexpr std::string_view kCutMark = "...\n";
+
+// A line of a script must stay one line of text that the shell reads as written.
+bool IsStorableLine(const WideString& line)
+{
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char16_t unit = line[i];
+        if (unit == u'\0' || unit == u'\n' || unit == u'\r')
+            return false;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 == line.size() || line[i + 1] < 0xDC00 || line[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Looks a bare program name up on PATH. Only absolute entries count: an empty
+// or relative entry would mean the current directory, where a kit may have
+// put a program of the same name.
+std::optional<std::string> FindOnPath(const std::string& name)
+{
+    std::string searchPath;
+    if (const char* path = std::getenv("PATH")) {
+        searchPath = path;
+    } else {
+        searchPath.resize(::confstr(_CS_PATH, nullptr, 0));
+        ::confstr(_CS_PATH, searchPath.data(), searchPath.size());
+        searchPath.resize(std::strlen(searchPath.c_str()));
+    }
+    std::size_t start = 0;
+    while (start <= searchPath.size()) {
+        std::size_t end = searchPath.find(':', start);
+        if (end == std::string::npos)
+            end = searchPath.size();
+        std::string folder = searchPath.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty() || folder.front() != '/')
+            continue;
+        if (folder.back() != '/')
+            folder += '/';
+        if (IsExecutableFile(folder + name))
+            return folder + name;
+    }
+    return std::nullopt;
+}
+
+// A descriptor above the standard three, so that placing it as 1 and 2 in
+// the child never meets itself.
+UniqueFd AboveStandardStreams(UniqueFd fd)
+{
+    if (fd.get() > STDERR_FILENO)
+        return fd;
+    return UniqueFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+}
+
+class SpawnSetup {
+public:
+    SpawnSetup()
+    {
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSetup()
+    {
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+};
+
+void AppendCaptured(std::string& captured, bool& cut, const char* bytes, std::size_t size)
+{
+    captured.append(bytes, size);
+    if (captured.size() > 2 * kMaxCaptured) {
+        captured.erase(0, captured.size() - kMaxCaptured);
+        cut = true;
+    }
+}
+
+CommandResult NotStarted(std::string why)
+{
+    CommandResult result;
+    result.errorOutput = std::move(why);
+    return result;
+}
+
+} // namespace
+
+bool WriteBatchFile(const WideString& path, const std::vector<WideString>& lines)
+{
+    const std::optional<std::string> target = ToSystemPath(path);
+    if (!target)
+        return false;
+    std::string script;
+    for (const WideString& line : lines) {
+        if (!IsStorableLine(line))
+            return false;
+        script += WideToNarrow(line);
+        script += '\n';
+    }
+    script += "exit\n";
+
+    // Written beside the target and renamed over it: the file is either the
+    // old one or the whole new one, and a link planted at the name is
+    // replaced rather than followed.
+    std::string temporary = *target + ".XXXXXX";
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.valid())
+        return false;
+    const bool written = ::fchmod(fd.get(), 0700) == 0 && WriteAll(fd.get(), script) && fd.Close() &&
+                         ::rename(temporary.c_str(), target->c_str()) == 0;
+    if (!written)
+        ::unlink(temporary.c_str());
+    return written;
+}
+
+CommandResult RunCommand(const std::vector<NarrowString>& argv)
+{
+    if (argv.empty() || argv.front().empty())
+        return NotStarted("no program to start");
+    for (const NarrowString& argument : argv) {
+        if (argument.find('\0') != NarrowString::npos)
+            return NotStarted(argv.front() + ": an argument holds a zero character");
+    }
+    std::string program = argv.front();
+    if (program.find('/') == std::string::npos) {
+        std::optional<std::string> found = FindOnPath(program);
+        if (!found)
+            return NotStarted(program + ": program not found on PATH");
+        program = std::move(*found);
+    }
+
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return NotStarted(program + ": cannot make a pipe: " + std::strerror(errno));
+    UniqueFd readEnd = AboveStandardStreams(UniqueFd(ends[0]));
+    UniqueFd writeEnd = AboveStandardStreams(UniqueFd(ends[1]));
+    if (!readEnd.valid() || !writeEnd.valid())
+        return NotStarted(program + ": cannot make a pipe: " + std::strerror(errno));
+
+    // Input from nowhere; both output streams into the capture, so that a
+    // tool's messages never mix with our own output (zip reports its errors
+    // on standard output). No other descriptor reaches the program.
+    SpawnSetup setup;
+    ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), STDERR_FILENO);
+    ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+    // The program starts with no signal blocked or ignored, whatever we do.
+    sigset_t signals;
+    ::sigemptyset(&signals);
+    ::posix_spawnattr_setsigmask(&setup.attributes, &signals);
+    ::sigfillset(&signals);
+    ::posix_spawnattr_setsigdefault(&setup.attributes, &signals);
+    ::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> arguments;
+    arguments.reserve(argv.size() + 1);
+    for (const NarrowString& argument : argv)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+
+    pid_t child = -1;
+    const int spawnError =
+        ::posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes, arguments.data(), environ);
+    writeEnd.Close();
+    if (spawnError != 0)
+        return NotStarted(program + ": cannot start: " + std::strerror(spawnError));
+
+    CommandResult result;
+    result.started = true;
+    bool cut = false;
+    std::vector<char> chunk(16 * 1024);
+    while (true) {
+        const ssize_t got = ::read(readEnd.get(), chunk.data(), chunk.size());
+        if (got > 0) {
+            AppendCaptured(result.errorOutput, cut, chunk.data(), static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    if (result.errorOutput.size() > kMaxCaptured) {
+        result.errorOutput.erase(0, result.errorOutput.size() - kMaxCaptured);
+        cut = true;
+    }
+    if (cut)
+        result.errorOutput.insert(0, kCutMark);
+
+    int status = 0;
+    pid_t waited = -1;
+    do {
+        waited = ::waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited < 0) {
+        result.errorOutput += program + ": cannot wait for the program: " + std::strerror(errno);
+        return result;
+    }
+    if (WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.exitStatus = 128 + WTERMSIG(status);
+    return result;
+}
+
+} // namespace vorlane
