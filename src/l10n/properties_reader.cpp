@@ -3,6 +3,7 @@
 #include "sys/unique_fd.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,31 +25,65 @@ constexpr std::u16string_view kDescriptionKeyPart = u"description";
 constexpr std::u16string_view kDescriptionPrefix = u"[G''";
 constexpr char16_t kDescriptionEnd = u']';
 
-// The bytes of an open file, read in blocks. A read error ends them like the
-// end of the file does.
-class ByteSource {
+// Delivers the lines of a properties file one at a time, as a text-mode read
+// sees them: CR LF becomes a line end, byte 0x1A ends the input, bytes map
+// one to one to characters. The file is read in blocks; a read error ends the
+// input like the end of the file does.
+class PropertiesLineSource {
 public:
-    static constexpr int kEnd = -1;
+    explicit PropertiesLineSource(int fd) : m_fd(fd), m_block(kBlockSize) {}
 
-    explicit ByteSource(int fd) : m_fd(fd), m_block(kBlockSize) {}
-
-    int Peek()
+    // The next line without its line break; false at the end of the input, at
+    // a read error and at a line longer than the limit (which ends the input).
+    bool Next(WideString& line)
     {
-        if (m_at == m_size && !Refill())
-            return kEnd;
-        return static_cast<unsigned char>(m_block[m_at]);
-    }
-
-    int Take()
-    {
-        const int byte = Peek();
-        if (byte != kEnd)
-            ++m_at;
-        return byte;
+        line.clear();
+        while (!m_ended) {
+            if (m_at == m_size && !Refill()) {
+                m_ended = true;
+                break;
+            }
+            const char* const begin = m_block.data() + m_at;
+            const char* const end = m_block.data() + m_size;
+            const char* stop = std::find_if(begin, end, [](char c) { return c == '\n' || c == kEndOfInput; });
+            Append(line, begin, stop);
+            // A line may hold one character more while its last one is a
+            // carriage return that the line feed can still remove.
+            if (line.size() > kMaxPropertiesLineLength + 1)
+                return Overlong();
+            if (stop == end) {
+                m_at = m_size;
+                continue;
+            }
+            m_at = static_cast<std::size_t>(stop - m_block.data()) + 1;
+            if (*stop == kEndOfInput) {
+                m_ended = true;
+                break;
+            }
+            if (!line.empty() && line.back() == u'\r')
+                line.pop_back();
+            return line.size() <= kMaxPropertiesLineLength || Overlong();
+        }
+        return !line.empty() && (line.size() <= kMaxPropertiesLineLength || Overlong());
     }
 
 private:
+    static constexpr char kEndOfInput = 0x1A;
     static constexpr std::size_t kBlockSize = 64 * 1024;
+
+    static void Append(WideString& line, const char* begin, const char* end)
+    {
+        const std::size_t old = line.size();
+        line.resize(old + static_cast<std::size_t>(end - begin));
+        std::transform(begin, end, line.begin() + static_cast<std::ptrdiff_t>(old),
+                       [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); });
+    }
+
+    bool Overlong()
+    {
+        m_ended = true;
+        return false;
+    }
 
     bool Refill()
     {
@@ -65,46 +100,6 @@ private:
     std::vector<char> m_block;
     std::size_t m_at = 0;
     std::size_t m_size = 0;
-};
-
-// Delivers the lines of a properties file one at a time, as a text-mode read
-// sees them: CR LF becomes a line end, byte 0x1A ends the input, bytes map
-// one to one to characters.
-class PropertiesLineSource {
-public:
-    explicit PropertiesLineSource(int fd) : m_bytes(fd) {}
-
-    // The next line without its line break; false at the end of the input, at
-    // a read error and at a line longer than the limit (which ends the input).
-    bool Next(WideString& line)
-    {
-        line.clear();
-        if (m_ended)
-            return false;
-        bool consumed = false;
-        for (;;) {
-            const int byte = m_bytes.Take();
-            if (byte == ByteSource::kEnd || byte == kEndOfInput) {
-                m_ended = true;
-                return consumed;
-            }
-            consumed = true;
-            if (byte == '\n')
-                return true;
-            if (byte == '\r' && m_bytes.Peek() == '\n')
-                continue;
-            if (line.size() == kMaxPropertiesLineLength) {
-                m_ended = true;
-                return false;
-            }
-            line.push_back(static_cast<char16_t>(byte));
-        }
-    }
-
-private:
-    static constexpr int kEndOfInput = 0x1A;
-
-    ByteSource m_bytes;
     bool m_ended = false;
 };
 
@@ -132,8 +127,14 @@ WideString ApplyDescriptionRule(const WideString& key, WideString value)
 
 void ReadPropertiesFile(const WideString& path, TextTable& table, const PropertiesTrace& trace)
 {
-    const UniqueFd file(::open(WideToNarrow(path).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid())
+    const NarrowString narrowPath = WideToNarrow(path);
+    if (narrowPath.find('\0') != NarrowString::npos)
+        return; // no file has such a name; a cut-off name could open another one
+    // Only a regular file has texts; opening without blocking keeps a named
+    // pipe in the kit from stalling the program.
+    const UniqueFd file(::open(narrowPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return;
 
     TextTable rawPairs;
@@ -152,7 +153,8 @@ void ReadPropertiesFile(const WideString& path, TextTable& table, const Properti
     for (const auto& [rawKey, rawValue] : rawPairs) {
         WideString key = TrimBlanks(rawKey);
         WideString value = ApplyDescriptionRule(key, TrimBlanks(rawValue));
-        table.try_emplace(std::move(key), std::move(value));
+        // Trimming mostly keeps the raw order, so the end is the usual place.
+        table.try_emplace(table.end(), std::move(key), std::move(value));
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -297,6 +299,14 @@ TEST_F(PropertiesFile, MissingFileAddsNothing)
     EXPECT_FALSE(traced);
 }
 
+TEST_F(PropertiesFile, PathWithZeroOpensNothing)
+{
+    Read("a=1\n");
+    table.clear();
+    ReadPropertiesFile(Path() + u"\0.other"s, table, {});
+    EXPECT_TRUE(table.empty());
+}
+
 TEST_F(PropertiesFile, FolderAddsNothing)
 {
     const test::TempDir folder;
@@ -304,6 +314,15 @@ TEST_F(PropertiesFile, FolderAddsNothing)
     ReadPropertiesFile(NarrowToWide(folder.path().string()), table, [&](const WideString&) { traced = true; });
     EXPECT_TRUE(table.empty());
     EXPECT_FALSE(traced);
+}
+
+TEST_F(PropertiesFile, NamedPipeAddsNothing)
+{
+    const test::TempDir folder;
+    const std::string pipe = folder.folder() + "install_en.properties";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ReadPropertiesFile(NarrowToWide(pipe), table, {});
+    EXPECT_TRUE(table.empty());
 }
 
 TEST(PropertiesFileRead, ReadsWithoutTrace)
