@@ -1,0 +1,42 @@
+#include "cli/confirmation.h"
+
+#include "cli/feature_output.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vorlane::cli {
+
+std::string ConfirmationText(const std::vector<WideString>& names)
+{
+    std::string text = names.size() > 1 ? "Confirm you wish to remove these installfeatures:\n"
+                                        : "Confirm you wish to remove this installfeature:\n";
+    for (const WideString& name : names)
+        text += "     " + OneLine(name) + "\n";
+    return text;
+}
+
+bool IsYes(const std::string& answer)
+{
+    const auto first = answer.find_first_not_of(" \t");
+    const auto last = answer.find_last_not_of(" \t\r");
+    if (first == std::string::npos)
+        return false;
+    std::string word = answer.substr(first, last - first + 1);
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return word == "y" || word == "yes";
+}
+
+bool AskConfirmation(const std::string& text, std::istream& in, std::ostream& out)
+{
+    out << text << "Proceed? [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(in, answer)) {
+        out << '\n';
+        return false;
+    }
+    return IsYes(answer);
+}
+
+} // namespace vorlane::cli

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "manifest/kit.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace vorlane::cli {
+
+// A text that fits on one line of a terminal: control characters (a tab or
+// line break in a name, say) become blanks.
+std::string OneLine(const WideString& text);
+
+// Number of characters (code points) of a UTF-8 text, for aligning columns.
+std::size_t DisplayWidth(const std::string& text);
+
+// One line per installfeature, in the given order: display name, size text
+// and id, in aligned columns.
+std::string FeatureTable(const std::vector<ListedFeature>& features);
+
+// [{"id", "name", "uncompressedSize"}, ...] in the given order.
+nlohmann::json FeaturesJson(const std::vector<ListedFeature>& features);
+
+// JSON text for standard output; never throws (broken text is replaced).
+std::string JsonText(const nlohmann::json& value);
+
+} // namespace vorlane::cli

@@ -1,0 +1,32 @@
+#include "cli/kit_argument.h"
+
+#include "manifest/kit.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace vorlane::cli {
+
+std::optional<NarrowString> KitLocationOfArgument(const NarrowString& argument)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path = fs::absolute(argument, error).lexically_normal();
+    if (error || !fs::exists(path, error))
+        return std::nullopt;
+
+    NarrowString text = path.string();
+    if (fs::is_directory(path, error)) {
+        if (text.back() != '/')
+            text += '/';
+        return text;
+    }
+    return KitLocationOf(text);
+}
+
+std::string MissingKitMessage(const NarrowString& argument)
+{
+    return "No such file or folder: " + argument + "\nGive the kit folder, or any file in it.";
+}
+
+} // namespace vorlane::cli

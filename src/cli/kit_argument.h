@@ -1,0 +1,18 @@
+#pragma once
+
+#include "sys/strings.h"
+
+#include <optional>
+
+namespace vorlane::cli {
+
+// The kit location (absolute, with a trailing separator) that a KIT argument
+// names: a folder stands for itself, a file for the folder it is in, as a
+// file chosen in the window does. Absolute, because the archive tools run in
+// a work folder of their own. None when nothing exists at that path.
+std::optional<NarrowString> KitLocationOfArgument(const NarrowString& argument);
+
+// "No such file or folder: ..." for a KIT argument that names nothing.
+std::string MissingKitMessage(const NarrowString& argument);
+
+} // namespace vorlane::cli

@@ -1,0 +1,23 @@
+#include "cli/kit_loading.h"
+
+#include "cli/kit_argument.h"
+#include "cli/properties_trace.h"
+
+#include <iostream>
+
+namespace vorlane::cli {
+
+std::unique_ptr<Kit> LoadKitOrExplain(const CommandLine& line)
+{
+    const std::optional<NarrowString> location = KitLocationOfArgument(line.kit);
+    if (!location) {
+        std::cerr << MissingKitMessage(line.kit) << '\n';
+        return nullptr;
+    }
+    KitLoad load = LoadManifest(*location, PropertiesTraceFor(line.verbose));
+    if (!load.kit)
+        std::cerr << load.message << '\n';
+    return std::move(load.kit);
+}
+
+} // namespace vorlane::cli

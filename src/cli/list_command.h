@@ -1,0 +1,10 @@
+#pragma once
+
+#include "cli/command_line.h"
+
+namespace vorlane::cli {
+
+// vorlane-cli list KIT [--json]. Returns the exit status.
+int RunListCommand(const CommandLine& line);
+
+} // namespace vorlane::cli

@@ -1,0 +1,36 @@
+#include "cli/command_line.h"
+#include "cli/exit_codes.h"
+#include "cli/list_command.h"
+#include "cli/plan_command.h"
+#include "cli/trim_command.h"
+#include "cli/usage.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    using namespace vorlane::cli;
+
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const ParsedCommandLine parsed = ParseCommandLine(args);
+    if (!parsed.line) {
+        std::cerr << "vorlane-cli: " << parsed.error << "\n\n" << UsageText();
+        return kExitBadInput;
+    }
+
+    const CommandLine& line = *parsed.line;
+    switch (line.command) {
+    case Command::Help:
+        std::cout << UsageText();
+        return kExitSuccess;
+    case Command::List:
+        return RunListCommand(line);
+    case Command::Plan:
+        return RunPlanCommand(line);
+    case Command::Trim:
+        return RunTrimCommand(line);
+    }
+    return kExitBadInput;
+}

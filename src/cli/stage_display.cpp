@@ -1,0 +1,98 @@
+#include "cli/stage_display.h"
+
+#include "cli/terminal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace vorlane::cli {
+
+namespace {
+
+constexpr int kStepPercent = 10;
+constexpr std::size_t kBarCells = 20;
+constexpr auto kStagePause = std::chrono::milliseconds(100);
+
+// The longest start of text with at most width characters, whole UTF-8
+// sequences only.
+std::string FirstCharacters(const std::string& text, std::size_t width)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (count == width)
+                return text.substr(0, i);
+            ++count;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+void StageDisplay::Step()
+{
+    m_percent = std::min(100, m_percent + kStepPercent);
+}
+
+void StageDisplay::FirstStep()
+{
+    Step();
+    ShowStep();
+    std::this_thread::sleep_for(kStagePause);
+}
+
+void StageDisplay::AdvanceStage(const std::string& statusText)
+{
+    Step();
+    ShowStep();
+    std::this_thread::sleep_for(kStagePause);
+    m_text = statusText;
+    ShowText();
+}
+
+void StageLines::ShowText()
+{
+    m_out << Text() << std::endl;
+}
+
+void StageBar::Redraw()
+{
+    // Carriage return, the line, then erase whatever a longer line left.
+    m_out << '\r' << ProgressBarLine(Percent(), Text(), m_columns) << "\x1b[K" << std::flush;
+    m_drawn = true;
+}
+
+void StageBar::Finish()
+{
+    if (m_drawn)
+        m_out << '\n' << std::flush;
+    m_drawn = false;
+}
+
+std::string ProgressBarLine(int percent, const std::string& text, std::size_t columns)
+{
+    const int clamped = std::clamp(percent, 0, 100);
+    const std::size_t filled = kBarCells * static_cast<std::size_t>(clamped) / 100;
+    std::string line = "[" + std::string(filled, '#') + std::string(kBarCells - filled, '-') + "] ";
+    const std::string number = std::to_string(clamped);
+    line += std::string(3 - number.size(), ' ') + number + "%";
+    if (!text.empty())
+        line += " " + text;
+    return FirstCharacters(line, columns > 1 ? columns - 1 : 0);
+}
+
+std::unique_ptr<StageDisplay> StageDisplayForThisProcess()
+{
+    if (IsTerminal(STDERR_FILENO))
+        return std::make_unique<StageBar>(std::cerr, TerminalColumns(STDERR_FILENO));
+    if (IsTerminal(STDOUT_FILENO))
+        return std::make_unique<StageBar>(std::cout, TerminalColumns(STDOUT_FILENO));
+    return std::make_unique<StageLines>(std::cout);
+}
+
+} // namespace vorlane::cli

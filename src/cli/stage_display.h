@@ -1,0 +1,78 @@
+#pragma once
+
+#include "trim/trim_session.h"
+
+#include <cstddef>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace vorlane::cli {
+
+// Shows the stages of a trim run. The bar runs from 0 to 100 in steps of 10:
+// the first step is taken before the engine starts, the engine's stages take
+// the other nine, so a complete run ends full.
+class StageDisplay : public StageObserver {
+public:
+    // Step and pause only, as the run's first step has no text.
+    void FirstStep();
+    // Step, show, pause 100 ms, then show the stage's text.
+    void AdvanceStage(const std::string& statusText) override;
+    // Ends the display (the bar's line) before anything else is written.
+    virtual void Finish() {}
+
+    int Percent() const { return m_percent; }
+
+protected:
+    // The bar moved on; the text is still the previous stage's.
+    virtual void ShowStep() = 0;
+    // A new stage's text.
+    virtual void ShowText() = 0;
+    const std::string& Text() const { return m_text; }
+
+private:
+    void Step();
+
+    int m_percent = 0;
+    std::string m_text;
+};
+
+// One line per stage text, flushed at once: for logs and pipes.
+class StageLines : public StageDisplay {
+public:
+    explicit StageLines(std::ostream& out) : m_out(out) {}
+
+protected:
+    void ShowStep() override {}
+    void ShowText() override;
+
+private:
+    std::ostream& m_out;
+};
+
+// One terminal line, redrawn at every change: bar, percentage, stage text.
+class StageBar : public StageDisplay {
+public:
+    StageBar(std::ostream& out, std::size_t columns) : m_out(out), m_columns(columns) {}
+    void Finish() override;
+
+protected:
+    void ShowStep() override { Redraw(); }
+    void ShowText() override { Redraw(); }
+
+private:
+    void Redraw();
+
+    std::ostream& m_out;
+    std::size_t m_columns;
+    bool m_drawn = false;
+};
+
+// "[######--------------]  30% text", cut to fit in columns - 1 characters.
+std::string ProgressBarLine(int percent, const std::string& text, std::size_t columns);
+
+// A bar on standard error or standard output when either is a terminal,
+// plain lines on standard output otherwise.
+std::unique_ptr<StageDisplay> StageDisplayForThisProcess();
+
+} // namespace vorlane::cli

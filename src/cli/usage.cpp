@@ -1,0 +1,46 @@
+#include "cli/usage.h"
+
+namespace vorlane::cli {
+
+std::string_view UsageText()
+{
+    return R"(Usage:
+  vorlane-cli list KIT [--json]
+  vorlane-cli plan KIT ID... [--json]
+  vorlane-cli trim KIT ID... [--yes]
+  vorlane-cli --help
+
+KIT is the kit folder, or any file in it (such as KIT/updateSite.zip). The
+folder must hold updateSite.zip and deploy/install.xml.
+
+Commands:
+  list   Show the optional installfeatures that can be removed: display name,
+         uncompressed size and id, one per line, in id order.
+  plan   Dry run, changes nothing: the installfeatures to remove, the deletion
+         prefixes in the order they were found, every archive entry the trim
+         would delete and their total uncompressed size.
+  trim   Remove the installfeatures from updateSite.zip and deploy/install.xml.
+         The previous archive is kept as "Copy of updateSite.zip" and the
+         previous manifest as "deploy/Copy of install.xml".
+         Asks for confirmation on a terminal.
+
+ID is an installfeature id exactly as "list" shows it.
+
+Options:
+  --json     list, plan: print JSON instead of text.
+  --yes, -y  trim: do not ask; required when standard input is not a terminal.
+  --verbose  Echo each line of the kit's properties file on standard error.
+  --         End of options: the arguments after it are the kit and ids.
+  --help     Show this text.
+
+zip and unzip are taken from the current directory when they are there, else
+from PATH.
+
+Exit status:
+  0  success
+  1  the trim failed; the kit was put back as it was
+  2  bad input (arguments, kit, ids) or no confirmation; nothing was changed
+)";
+}
+
+} // namespace vorlane::cli
