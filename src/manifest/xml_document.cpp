@@ -160,7 +160,10 @@ Status WriteDocument(const XmlDocument& doc, int fd)
     FileSink sink{fd, 0};
     const char* encoding = doc.Get()->encoding != nullptr ? reinterpret_cast<const char*>(doc.Get()->encoding)
                                                           : nullptr;
-    xmlSaveCtxt* save = xmlSaveToIO(WriteToSink, CloseSink, &sink, encoding, XML_SAVE_AS_XML);
+    // The parser marks a document that had no XML declaration with -1; saving
+    // it without edits should not add one.
+    const int options = XML_SAVE_AS_XML | (doc.Get()->standalone == -1 ? XML_SAVE_NO_DECL : 0);
+    xmlSaveCtxt* save = xmlSaveToIO(WriteToSink, CloseSink, &sink, encoding, options);
     if (save == nullptr)
         return Status::Failure(std::string("cannot write the encoding ") + (encoding != nullptr ? encoding : "UTF-8"));
     const long saved = xmlSaveDoc(save, doc.Get());
@@ -208,7 +211,7 @@ XmlDocument LoadXmlDocument(const WideString& path, std::string* error)
         xmlDoc* doc = xmlCtxtReadFd(context.get(), file.Get(), narrow.c_str(), nullptr, XML_PARSE_NONET);
         t_parseWithoutFetching = nullptr;
         XmlDocument parsed(doc);
-        if (!parsed || !context->wellFormed) {
+        if (!parsed || !context->wellFormed || !context->nsWellFormed) {
             if (reason.empty())
                 reason = "the file is not well-formed XML";
             return XmlDocument();
