@@ -1,0 +1,230 @@
+#include "manifest/install_feature_reader.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+using vorlane::InstallFeature;
+using vorlane::InstallFeatureMap;
+using vorlane::NarrowToWide;
+using vorlane::WideString;
+using vorlane::XmlDocument;
+
+namespace {
+
+class ReaderTest : public ::testing::Test {
+protected:
+    XmlDocument Manifest(const std::string& features)
+    {
+        vorlane::test::WriteFile(dir.path() / "install.xml",
+                                 "<?xml version=\"1.0\"?>\n<kit><install>\n" + features + "</install></kit>\n");
+        return vorlane::LoadXmlDocument(NarrowToWide((dir.path() / "install.xml").string()));
+    }
+
+    // The one record that reading a single installfeature gives.
+    InstallFeature ReadOne(const std::string& feature, bool evaluateActions = false)
+    {
+        const XmlDocument doc = Manifest(feature);
+        EXPECT_TRUE(doc);
+        InstallFeatureMap map;
+        EXPECT_TRUE(vorlane::ReadAllInstallFeatures(doc, map, evaluateActions));
+        EXPECT_EQ(map.size(), 1u) << feature;
+        return map.empty() ? InstallFeature(u"?") : map.begin()->second;
+    }
+
+    vorlane::test::TempDir dir;
+};
+
+TEST_F(ReaderTest, InstallFeatureAttributesAndTheirFallbacks)
+{
+    struct Case {
+        std::string attributes;
+        WideString id, name, description, required, version, show, defaultAttr, mergeaction;
+    };
+    const Case cases[] = {
+        {R"(id="a" name="Spell" description="Checks" required="true" version="1.2" show="true" default="false" mergeaction="keep")",
+         u"a", u"Spell", u"Checks", u"true", u"1.2", u"true", u"false", u"keep"},
+        {R"(id="a")", u"a", u"a", u"a", u"undefined", u"undefined", u"undefined", u"undefined", u"undefined"},
+        {R"(id="a" name="" description="" required="" version="" show="" default="" mergeaction="")",
+         u"a", u"a", u"a", u"", u"", u"", u"", u""},
+        {R"(id="a" name="%a.name")", u"a", u"%a.name", u"%a.name", u"undefined", u"undefined", u"undefined",
+         u"undefined", u"undefined"},
+        {R"(version="2")", u"", u"", u"", u"undefined", u"2", u"undefined", u"undefined", u"undefined"},
+        {R"(name="Only name" description="")", u"", u"Only name", u"Only name", u"undefined", u"undefined",
+         u"undefined", u"undefined", u"undefined"},
+        {R"(ID="upper" Name="upper" id="b")", u"b", u"b", u"b", u"undefined", u"undefined", u"undefined",
+         u"undefined", u"undefined"},
+    };
+    for (const Case& c : cases) {
+        const InstallFeature f = ReadOne("<installfeature " + c.attributes + "/>");
+        SCOPED_TRACE(c.attributes);
+        EXPECT_EQ(f.id, c.id);
+        EXPECT_EQ(f.name, c.name);
+        EXPECT_EQ(f.description, c.description);
+        EXPECT_EQ(f.required, c.required);
+        EXPECT_EQ(f.version, c.version);
+        EXPECT_EQ(f.show, c.show);
+        EXPECT_EQ(f.defaultAttr, c.defaultAttr);
+        EXPECT_EQ(f.mergeaction, c.mergeaction);
+    }
+}
+
+TEST_F(ReaderTest, RequirementAttributesAndTheirFallbacks)
+{
+    const InstallFeature f = ReadOne(
+        "<installfeature id=\"a\"><requirements>"
+        "<feature id=\"r1\" action=\"install\" deferredEnable=\"yes\" download-size=\"33\" match=\"perfect\" "
+        "mergeaction=\"m\" size=\"4\" url=\"u\" version=\"1\"/>"
+        "<feature url=\"\"/>"
+        "<feature/>"
+        "<feature version=\"shadowed\"/>"
+        "</requirements>"
+        "<feature id=\"not-under-requirements\"/>"
+        "<other><feature id=\"nested\"/></other>"
+        "</installfeature>");
+    ASSERT_EQ(f.requirements.size(), 2u);
+    const auto& full = f.requirements.at(u"r1");
+    EXPECT_EQ(full.action, u"install");
+    EXPECT_EQ(full.deferredEnable, u"yes");
+    EXPECT_EQ(full.downloadSize, 33);
+    EXPECT_EQ(full.match, u"perfect");
+    EXPECT_EQ(full.mergeaction, u"m");
+    EXPECT_EQ(full.size, 4);
+    EXPECT_EQ(full.url, u"u");
+    EXPECT_EQ(full.version, u"1");
+
+    // Entries without an id share "undefined": the first one stays.
+    const auto& bare = f.requirements.at(u"undefined");
+    EXPECT_EQ(bare.url, u"");
+    for (const WideString* field : {&bare.action, &bare.deferredEnable, &bare.match, &bare.mergeaction, &bare.version})
+        EXPECT_EQ(*field, u"undefined");
+    EXPECT_EQ(bare.downloadSize, 0);
+    EXPECT_EQ(bare.size, 0);
+}
+
+TEST(ParseIntegerText, ReadsLikeAtol)
+{
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        WideString text;
+        std::int64_t value;
+    };
+    const Case cases[] = {
+        {u"12", 12},           {u"  12abc", 12},          {u"abc", 0},
+        {u"-5", -5},           {u"+7", 7},                {u"", 0},
+        {u"\t\n\v\f\r 9", 9},  {u"- 5", 0},               {u"--5", 0},
+        {u"0x1F", 0},          {u"007", 7},               {u"1 2", 1},
+        {u"\u00A012", 0},      {u"\uFF11", 0},            {u"3000000000", 3000000000},
+        {u"9223372036854775807", kMax}, {u"9223372036854775808", kMax}, {u"99999999999999999999999", kMax},
+        {u"-9223372036854775808", kMin}, {u"-99999999999999999999999", kMin},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vorlane::ParseIntegerText(c.text), c.value) << vorlane::WideToNarrow(c.text);
+}
+
+TEST_F(ReaderTest, UncompressedSizeIsTheSumOfAllSizesInBytes)
+{
+    struct Case {
+        std::string requirements;
+        std::int64_t bytes;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {R"(<feature id="a" size="100"/><feature id="b" size="20"/>)", 120 * 1024},
+        {R"(<feature id="a" size="  12abc"/><feature id="b" size="abc"/>)", 12 * 1024},
+        {R"(<feature id="a" size="-5"/>)", -5 * 1024},
+        // A shadowed duplicate still counts.
+        {R"(<feature id="a" size="1"/><feature id="a" size="2"/>)", 3 * 1024},
+        {R"(<feature id="a" download-size="99"/>)", 0},
+        // Beyond 2 GiB in total: the true size.
+        {R"(<feature id="a" size="2097152"/><feature id="b" size="1048576"/>)", std::int64_t{3} << 30},
+        {R"(<feature id="a" size="9223372036854775807"/><feature id="b" size="5"/>)",
+         std::numeric_limits<std::int64_t>::max()},
+    };
+    for (const Case& c : cases) {
+        const InstallFeature f =
+            ReadOne("<installfeature id=\"x\"><requirements>" + c.requirements + "</requirements></installfeature>");
+        EXPECT_EQ(f.uncompressedSize, c.bytes) << c.requirements;
+    }
+    EXPECT_EQ(ReadOne("<installfeature id=\"x\"/>").uncompressedSize, 0);
+}
+
+TEST_F(ReaderTest, InstallActionMark)
+{
+    struct Case {
+        std::string requirements;
+        bool evaluated;
+    };
+    const Case cases[] = {
+        {"", true},
+        {R"(<feature id="a" action="uninstall"/><feature id="b" action="UnInstall"/>)", false},
+        {R"(<feature id="a" action="uninstall"/><feature id="b"/>)", true},
+        {R"(<feature id="a" action="uninstall"/><feature id="b" action="install"/>)", true},
+        {R"(<feature id="a" action="uninstall "/>)", true},
+        {R"(<feature id="a" action=""/>)", true},
+        {R"(<feature id="a" action="uninstall"/><feature id="a" action="install"/>)", true},
+    };
+    for (const Case& c : cases) {
+        const std::string feature =
+            "<installfeature id=\"x\"><requirements>" + c.requirements + "</requirements></installfeature>";
+        EXPECT_EQ(ReadOne(feature, true).hasInstallAction, c.evaluated) << c.requirements;
+        EXPECT_FALSE(ReadOne(feature, false).hasInstallAction) << c.requirements;
+    }
+}
+
+TEST_F(ReaderTest, AllAndShownQueriesKeepTheFirstRecordPerId)
+{
+    const XmlDocument doc = Manifest(R"(<installfeature id="b" name="B first" show="true"/>
+<installfeature id="a" name="A" show="true"/>
+<installfeature id="b" name="B second" show="true"/>
+<installfeature id="hidden" name="H" show="false"/>
+<installfeature id="upper" name="U" show="TRUE"/>
+<installfeature id="nameless" show="true"/>
+<installfeature/>
+<group><installfeature id="nested" name="N" show="true"/></group>
+)");
+    ASSERT_TRUE(doc);
+    auto ids = [](const InstallFeatureMap& map) {
+        std::string text;
+        for (const auto& [id, feature] : map)
+            text += vorlane::WideToNarrow(id) + "=" + vorlane::WideToNarrow(feature.name) + " ";
+        return text;
+    };
+    InstallFeatureMap all;
+    InstallFeatureMap shown;
+    EXPECT_TRUE(vorlane::ReadAllInstallFeatures(doc, all, false));
+    EXPECT_TRUE(vorlane::ReadShownInstallFeatures(doc, shown, false));
+    EXPECT_EQ(ids(all), "a=A b=B first hidden=H nameless=nameless upper=U ");
+    EXPECT_EQ(ids(shown), "a=A b=B first ");
+
+    // A second run adds only ids that are new; the records stay separate per map.
+    all.at(u"a").SetName(u"changed");
+    EXPECT_TRUE(vorlane::ReadAllInstallFeatures(doc, all, false));
+    EXPECT_EQ(all.at(u"a").name, u"changed");
+    EXPECT_EQ(shown.at(u"a").name, u"A");
+}
+
+TEST_F(ReaderTest, NoDocumentOrNoListReadsNothing)
+{
+    InstallFeatureMap map;
+    EXPECT_FALSE(vorlane::ReadAllInstallFeatures(XmlDocument(), map, false));
+    const XmlDocument doc = Manifest("<installfeature id=\"a\"/>");
+    EXPECT_FALSE(vorlane::ReadInstallFeatures(doc, map, u"//installfeature[", false));
+    EXPECT_FALSE(vorlane::ReadInstallFeatures(doc, map, u"count(//installfeature)", false));
+    EXPECT_TRUE(map.empty());
+    EXPECT_TRUE(vorlane::ReadInstallFeatures(doc, map, u"//nothing", false));
+    EXPECT_TRUE(map.empty());
+}
+
+TEST(LowerCase, MapsOnlyWhatTowlowerMaps)
+{
+    EXPECT_EQ(vorlane::LowerCase(u"UnInstall-AZ_az09"), u"uninstall-az_az09");
+    EXPECT_EQ(vorlane::LowerCase(u""), u"");
+}
+
+} // namespace
