@@ -20,7 +20,7 @@ std::set<std::string> EntriesBelow(const fs::path& root, Keep keep)
     std::set<std::string> found;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
         if (keep(entry.symlink_status()))
-            found.insert(fs::relative(entry.path(), root).string());
+            found.insert(entry.path().lexically_relative(root).string());
     }
     return found;
 }

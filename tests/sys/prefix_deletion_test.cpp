@@ -1,0 +1,178 @@
+#include "sys/directory_ops.h"
+
+#include "support/temp_dir.h"
+#include "tree_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace vorlane {
+namespace {
+
+using test::FilesBelow;
+using test::FoldersBelow;
+
+WideString Wide(const fs::path& path) { return NarrowToWide(path.string()); }
+
+const std::vector<WideString> kPrefixes = {u"com.acme.tools", u"org.x", u"ORG.X.E", u"com.acme.oth", u"lib"};
+
+// An update-site shaped tree with names that match, almost match or differ
+// only in case, dot folders, dot files, names without a dot, and links to
+// places inside and outside the tree. The same seed gives the same tree.
+void BuildTree(const fs::path& root, const fs::path& outside, unsigned seed)
+{
+    static const std::vector<std::string> folderNames = {
+        "plugins", "features", "com.acme.tools_1.0.0", "COM.Acme.Tools_2", "com.acme.other_1", "org.x_3",
+        "lib",     "META-INF", ".svn",                 ".settings",        "dir.x",            "com.acme",
+        "Org.X.extra", "libs", "com.acme.tool"};
+    static const std::vector<std::string> fileNames = {
+        "com.acme.tools_1.0.0.jar", "com.acme.tools.jar", "COM.ACME.TOOLS.source.jar", "com.acme.other.jar",
+        "LICENSE",                  "plugin.xml",         ".project",                  "org.x.properties",
+        "ORG.X",                    "readme",             "com.acme",                  "libfoo.so",
+        "org.y.jar"};
+    std::mt19937 random(seed);
+    const auto pick = [&](const std::vector<std::string>& names) { return names[random() % names.size()]; };
+
+    std::vector<fs::path> folders;
+    const auto fill = [&](auto& self, const fs::path& folder, int depth) -> void {
+        fs::create_directories(folder);
+        folders.push_back(folder);
+        const unsigned files = random() % 5;
+        for (unsigned i = 0; i < files; ++i) {
+            const fs::path file = folder / pick(fileNames);
+            if (!fs::exists(fs::symlink_status(file)))
+                test::WriteFile(file, file.filename().string());
+        }
+        if (depth == 0)
+            return;
+        const unsigned subfolders = random() % 4;
+        for (unsigned i = 0; i < subfolders; ++i) {
+            const fs::path sub = folder / pick(folderNames);
+            if (!fs::exists(fs::symlink_status(sub)))
+                self(self, sub, depth - 1);
+        }
+    };
+    fill(fill, root, 4);
+
+    // Links, named like the rest so that some are selected.
+    for (int i = 0; i < 6; ++i) {
+        const fs::path at = folders[random() % folders.size()];
+        const fs::path link = at / (i % 2 ? pick(folderNames) : pick(fileNames));
+        if (fs::exists(fs::symlink_status(link)))
+            continue;
+        switch (i % 3) {
+        case 0: fs::create_directory_symlink(outside, link); break;
+        case 1: fs::create_symlink(outside / "com.acme.tools.jar", link); break;
+        default: fs::create_directory_symlink(folders[random() % folders.size()], link); break;
+        }
+    }
+}
+
+void DeletePrefixByPrefix(const fs::path& root, const std::vector<WideString>& prefixes)
+{
+    std::vector<WideString> folders;
+    ASSERT_TRUE(FindSubdirectories(Wide(root), folders));
+    for (const WideString& prefix : prefixes) {
+        DeleteMatchingFiles(Wide(root), prefix + u"*.*");
+        for (const WideString& folder : folders)
+            DeleteMatchingFiles(folder, prefix + u"*.*");
+    }
+}
+
+class PrefixDeletionEquivalence : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(PrefixDeletionEquivalence, OneWalkEqualsAWalkPerPrefix)
+{
+    test::TempDir dir;
+    const fs::path outside = dir.path() / "outside";
+    test::WriteFile(outside / "com.acme.tools.jar", "target");
+    test::WriteFile(outside / "lib/org.x.jar", "target");
+    const fs::path byPrefix = dir.path() / "by-prefix";
+    const fs::path oneWalk = dir.path() / "one-walk";
+    BuildTree(byPrefix, outside, GetParam());
+    BuildTree(oneWalk, outside, GetParam());
+    const std::set<std::string> before = FilesBelow(oneWalk);
+    ASSERT_EQ(FilesBelow(byPrefix), before);
+
+    DeletePrefixByPrefix(byPrefix, kPrefixes);
+    const PrefixDeletion outcome = DeleteMatchingPrefixes(Wide(oneWalk), kPrefixes);
+
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_TRUE(outcome.failed.empty());
+    const std::set<std::string> after = FilesBelow(oneWalk);
+    EXPECT_EQ(after, FilesBelow(byPrefix));
+    EXPECT_EQ(FoldersBelow(oneWalk), FoldersBelow(byPrefix));
+    EXPECT_EQ(outcome.deletedFiles, before.size() - after.size());
+    EXPECT_LT(after.size(), before.size());
+    EXPECT_FALSE(after.empty());
+    EXPECT_EQ(FilesBelow(outside), (std::set<std::string>{"com.acme.tools.jar", "lib/org.x.jar"}));
+    EXPECT_EQ(test::ReadFile(outside / "com.acme.tools.jar"), "target");
+
+    // The decision from entry names alone is the walk's decision.
+    for (const std::string& file : before)
+        EXPECT_EQ(IsSelectedForDeletion(NarrowToWide(file), kPrefixes), !after.contains(file)) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedTrees, PrefixDeletionEquivalence, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
+
+class PrefixDeletionTest : public ::testing::Test {
+protected:
+    void Make(const std::string& relative) { test::WriteFile(m_dir.path() / relative, "x"); }
+    const fs::path& root() const { return m_dir.path(); }
+
+private:
+    test::TempDir m_dir;
+};
+
+TEST_F(PrefixDeletionTest, CollectsEveryFailureAndDeletesTheRest)
+{
+    if (!test::CanMakeForeignEntries())
+        GTEST_SKIP() << "needs root to make entries that the work cannot delete";
+    for (const char* path : {"kit/p_1.jar", "kit/fixed/p_2.jar", "kit/fixed/other", "kit/p_dir/fixed/a", "kit/p_dir/b",
+                             "kit/ro/p_3.jar", "kit/q.jar"}) {
+        Make(path);
+    }
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+    fs::permissions(root() / "kit/ro", readOnly);
+    const WideString kit = Wide(root() / "kit");
+
+    const std::optional<bool> expected = test::RunAsUser(
+        root(),
+        [&] {
+            const PrefixDeletion outcome = DeleteMatchingPrefixes(kit, {u"p_"});
+            const std::set<WideString> failed(outcome.failed.begin(), outcome.failed.end());
+            return !outcome.ok && outcome.deletedFiles == 3 &&
+                   failed == std::set<WideString>{kit + u"/fixed/p_2.jar", kit + u"/p_dir/fixed/a"};
+        },
+        {root() / "kit/fixed", root() / "kit/p_dir/fixed"});
+    EXPECT_EQ(expected, true);
+    EXPECT_EQ(FilesBelow(root() / "kit"),
+              (std::set<std::string>{"fixed/p_2.jar", "fixed/other", "p_dir/fixed/a", "q.jar"}));
+    EXPECT_EQ(test::PermissionsOf(root() / "kit/ro"), readOnly);
+}
+
+TEST_F(PrefixDeletionTest, MissingRootIsAFailure)
+{
+    const PrefixDeletion outcome = DeleteMatchingPrefixes(Wide(root() / "never-was"), {u"p_"});
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.failed, std::vector<WideString>{Wide(root() / "never-was")});
+}
+
+TEST_F(PrefixDeletionTest, NoPrefixesDeleteNothing)
+{
+    Make("kit/a.jar");
+    const PrefixDeletion outcome = DeleteMatchingPrefixes(Wide(root() / "kit"), {});
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.deletedFiles, 0u);
+    EXPECT_TRUE(fs::exists(root() / "kit/a.jar"));
+}
+
+} // namespace
+} // namespace vorlane
