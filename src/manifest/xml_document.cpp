@@ -1,5 +1,7 @@
 #include "manifest/xml_document.h"
 
+#include "sys/unique_fd.h"
+
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
@@ -32,31 +34,6 @@ struct XPathObjectFree {
 using ParserContextPtr = std::unique_ptr<xmlParserCtxt, ParserContextFree>;
 using XPathContextPtr = std::unique_ptr<xmlXPathContext, XPathContextFree>;
 using XPathObjectPtr = std::unique_ptr<xmlXPathObject, XPathObjectFree>;
-
-// Closes a file descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return m_fd; }
-    // Closes now and tells whether the close succeeded (a late write error shows here).
-    bool Close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
@@ -186,13 +163,13 @@ XmlDocument LoadXmlDocument(const WideString& path, std::string* error)
             reason = "not a valid file name";
             return XmlDocument();
         }
-        FileDescriptor file(::open(narrow.c_str(), O_RDONLY | O_CLOEXEC));
-        if (file.Get() < 0) {
+        UniqueFd file(::open(narrow.c_str(), O_RDONLY | O_CLOEXEC));
+        if (file.get() < 0) {
             reason = ErrnoText(errno);
             return XmlDocument();
         }
         struct stat info {};
-        if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
             reason = "not a regular file";
             return XmlDocument();
         }
@@ -208,7 +185,7 @@ XmlDocument LoadXmlDocument(const WideString& path, std::string* error)
         t_parseWithoutFetching = context.get();
         // Whitespace is kept and nothing outside the file is read: no network,
         // no external subset, no entity substitution, no validation.
-        xmlDoc* doc = xmlCtxtReadFd(context.get(), file.Get(), narrow.c_str(), nullptr, XML_PARSE_NONET);
+        xmlDoc* doc = xmlCtxtReadFd(context.get(), file.get(), narrow.c_str(), nullptr, XML_PARSE_NONET);
         t_parseWithoutFetching = nullptr;
         XmlDocument parsed(doc);
         if (!parsed || !context->wellFormed || !context->nsWellFormed) {
@@ -296,16 +273,16 @@ Status SaveXmlDocument(const XmlDocument& doc, const WideString& path)
 
     const NarrowString folder = FolderOf(target);
     NarrowString pattern = folder + "." + target.substr(folder.size()) + ".XXXXXX";
-    FileDescriptor file(::mkstemp(pattern.data()));
-    if (file.Get() < 0)
+    UniqueFd file(::mkstemp(pattern.data()));
+    if (file.get() < 0)
         return Status::Failure("cannot create a file in " + (folder.empty() ? NarrowString(".") : folder) + ": " +
                                ErrnoText(errno));
     const NarrowString temporary = pattern;
 
-    Status written = WriteDocument(doc, file.Get());
-    if (written && ::fchmod(file.Get(), mode) != 0)
+    Status written = WriteDocument(doc, file.get());
+    if (written && ::fchmod(file.get(), mode) != 0)
         written = Status::Failure(ErrnoText(errno));
-    if (written && ::fsync(file.Get()) != 0)
+    if (written && ::fsync(file.get()) != 0)
         written = Status::Failure(ErrnoText(errno));
     if (written && !file.Close())
         written = Status::Failure(ErrnoText(errno));
@@ -317,9 +294,9 @@ Status SaveXmlDocument(const XmlDocument& doc, const WideString& path)
     }
 
     // Make the rename itself durable; the new file is already complete.
-    FileDescriptor directory(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.Get() >= 0)
-        ::fsync(directory.Get());
+    UniqueFd directory(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0)
+        ::fsync(directory.get());
     return Status::Ok();
 }
 
