@@ -1,0 +1,22 @@
+#include "app/main_window.h"
+#include "app/user_prompts.h"
+#include "sys/strings.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <iostream>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    // Boxes without a caption of their own show the program file's name.
+    QApplication::setApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+
+    vorlane::app::DialogPrompts prompts;
+    vorlane::app::MainWindow window(prompts, vorlane::GetCurrentDir(), [](const vorlane::WideString& line) {
+        std::cout << vorlane::WideToNarrow(line) << '\n';
+    });
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,70 @@
+// Renders the window with a kit loaded, as a new user sees it after choosing
+// the kit, into a PNG file. Run it with QT_QPA_PLATFORM=offscreen.
+
+#include "app/main_window.h"
+#include "app/user_prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <iostream>
+
+namespace {
+
+// Answers the window's questions without a person: the kit file is given,
+// messages go to standard error, nothing is confirmed.
+class SnapshotPrompts : public vorlane::app::UserPrompts {
+public:
+    explicit SnapshotPrompts(QString kitFile) : m_kitFile(std::move(kitFile)) {}
+
+    void ShowMessage(QWidget*, const QString& text) override { std::cerr << text.toStdString() << '\n'; }
+    bool Confirm(QWidget*, const QString&) override { return false; }
+    std::optional<QString> ChooseFile(QWidget*) override { return m_kitFile; }
+    void ShowAbout(QWidget*) override {}
+
+private:
+    QString m_kitFile;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vorlane"));
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() != 3) {
+        std::cerr << "usage: vorlane-snapshot KIT_FOLDER OUTPUT.png\n";
+        return 2;
+    }
+
+    const QString kitFile = QDir(arguments.at(1)).absoluteFilePath(QStringLiteral("updateSite.zip"));
+    SnapshotPrompts prompts(kitFile);
+    // Tools are looked for beside the kit, so no start-up warning gets in the way.
+    const QString toolDir = QFileInfo(kitFile).absolutePath() + QLatin1Char('/');
+    vorlane::app::MainWindow window(prompts, toolDir.toStdU16String(), {});
+    window.findChild<QPushButton*>(QStringLiteral("browseButton"))->click();
+
+    auto* list = window.findChild<QListWidget*>(QStringLiteral("featureList"));
+    if (list == nullptr || list->count() == 0) {
+        std::cerr << "vorlane-snapshot: the kit lists no installfeatures\n";
+        return 1;
+    }
+    // Show a selection the way a user makes one.
+    list->item(0)->setSelected(true);
+    if (list->count() > 2) {
+        list->item(2)->setSelected(true);
+    }
+
+    window.show();
+    QApplication::processEvents();
+    if (!window.grab().save(arguments.at(2), "PNG")) {
+        std::cerr << "vorlane-snapshot: cannot write " << arguments.at(2).toStdString() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,207 @@
+#include "window_test_support.h"
+
+#include "app/feature_list_delegate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+
+namespace vorlane::test {
+
+void ScriptedPrompts::ShowMessage(QWidget* parent, const QString& text)
+{
+    messages.append(text);
+    messageParents.append(parent);
+}
+
+bool ScriptedPrompts::Confirm(QWidget*, const QString& text)
+{
+    confirmations.append(text);
+    return confirmAnswer;
+}
+
+std::optional<QString> ScriptedPrompts::ChooseFile(QWidget*)
+{
+    ++fileRequests;
+    if (files.isEmpty()) {
+        return std::nullopt;
+    }
+    return files.takeFirst();
+}
+
+void ScriptedPrompts::ShowAbout(QWidget*) { ++aboutRequests; }
+
+namespace {
+
+bool WriteText(const QString& path, const QByteArray& bytes)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return false;
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QString Attribute(const char* name, const QString& value)
+{
+    if (value.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), value.toHtmlEscaped());
+}
+
+QByteArray Manifest(const QList<FeatureSpec>& features)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<product>\n  <install>\n");
+    for (const FeatureSpec& feature : features) {
+        xml += QStringLiteral("    <installfeature") + Attribute("id", feature.id) + Attribute("name", feature.name) +
+               Attribute("show", feature.show) + Attribute("required", feature.required) + QStringLiteral(">\n");
+        xml += QStringLiteral("      <requirements>\n");
+        for (const auto& [id, size] : feature.requirements) {
+            xml += QStringLiteral("        <feature id=\"%1\" version=\"1.0.0\" size=\"%2\" action=\"install\"/>\n")
+                       .arg(id.toHtmlEscaped())
+                       .arg(size);
+        }
+        xml += QStringLiteral("      </requirements>\n    </installfeature>\n");
+    }
+    xml += QStringLiteral("  </install>\n</product>\n");
+    return xml.toUtf8();
+}
+
+} // namespace
+
+bool WriteKit(const QString& folder, const KitSpec& spec, QString* error)
+{
+    const QDir kit(folder);
+    if (spec.withManifest) {
+        if (!WriteText(kit.filePath(QStringLiteral("deploy/install.xml")), Manifest(spec.features)) ||
+            !WriteText(kit.filePath(QStringLiteral("deploy/install_en.properties")),
+                       spec.properties.join(QLatin1Char('\n')).toLatin1() + '\n')) {
+            *error = QStringLiteral("cannot write the manifest");
+            return false;
+        }
+    }
+    if (!spec.withArchive) {
+        return true;
+    }
+
+    QTemporaryDir site;
+    for (const QString& file : spec.siteFiles) {
+        if (!WriteText(QDir(site.path()).filePath(file), "content of " + file.toUtf8() + '\n')) {
+            *error = QStringLiteral("cannot write ") + file;
+            return false;
+        }
+    }
+    QProcess zip;
+    zip.setWorkingDirectory(site.path());
+    zip.start(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"),
+                                      kit.filePath(QStringLiteral("updateSite.zip")), QStringLiteral(".")});
+    if (!zip.waitForFinished(60000) || zip.exitStatus() != QProcess::NormalExit || zip.exitCode() != 0) {
+        *error = QStringLiteral("zip failed: ") + QString::fromLocal8Bit(zip.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+KitSpec StandardKit()
+{
+    KitSpec spec;
+    spec.features = {
+        {QStringLiteral("com.example.spell"), QStringLiteral("%spell.name"), QStringLiteral("true"), {},
+         {{QStringLiteral("org.sample.spell.feature"), 2}}},
+        {QStringLiteral("com.example.hidden"), QStringLiteral("Hidden"), QStringLiteral("false"), {},
+         {{QStringLiteral("org.sample.hidden.feature"), 5}}},
+        {QStringLiteral("Quillon.Admin.Install"), QStringLiteral("Admin"), QStringLiteral("true"), {}, {}},
+        {QStringLiteral("com.example.charts"), QStringLiteral("Charts"), QStringLiteral("true"), {},
+         {{QStringLiteral("org.sample.charts.feature"), 100}, {QStringLiteral("org.sample.core.feature"), 20}}},
+        {QStringLiteral("com.example.needed"), QStringLiteral("Needed"), QStringLiteral("true"), QStringLiteral("true"),
+         {{QStringLiteral("org.sample.core.feature"), 20}}},
+        {QStringLiteral("com.example.upper"), QStringLiteral("Upper"), QStringLiteral("true"), QStringLiteral("TRUE"),
+         {{QStringLiteral("org.sample.upper.feature"), 1}}},
+        {QStringLiteral("Quillon.Designer.Install"), QStringLiteral("Designer"), QStringLiteral("true"), {}, {}},
+        {QStringLiteral("com.example.core"), QStringLiteral("Core"), QStringLiteral("True"), {},
+         {{QStringLiteral("org.sample.core.feature"), 20}}},
+        {QStringLiteral("com.example.nameless"), {}, QStringLiteral("true"), {}, {}},
+        {QStringLiteral("com.example.editor"), QStringLiteral("%editor.name"), QStringLiteral("true"), {},
+         {{QStringLiteral("org.sample.editor.feature"), 30}, {QStringLiteral("org.sample.core.feature"), 20}}},
+        {QStringLiteral("com.example.unknown"), QStringLiteral("%missing.key"), QStringLiteral("true"), {},
+         {{QStringLiteral("org.sample.unknown.feature"), 3}}},
+    };
+    spec.properties = {QStringLiteral("# texts of the test kit"), QStringLiteral("spell.name=Spell checker"),
+                       QStringLiteral("editor.name = Editor")};
+    spec.siteFiles = {QStringLiteral("site.xml"),
+                      QStringLiteral("features/org.sample.spell.feature_1.0.0.jar"),
+                      QStringLiteral("plugins/org.sample.spell_1.0.0.jar"),
+                      QStringLiteral("features/org.sample.charts.feature_1.0.0.jar"),
+                      QStringLiteral("plugins/org.sample.charts_1.0.0.jar"),
+                      QStringLiteral("features/org.sample.core.feature_1.0.0.jar"),
+                      QStringLiteral("plugins/org.sample.core_1.0.0.jar"),
+                      QStringLiteral("features/org.sample.editor.feature_1.0.0.jar"),
+                      QStringLiteral("plugins/org.sample.editor_1.0.0/plugin.xml")};
+    return spec;
+}
+
+QStringList ArchiveEntries(const QString& archive)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
+    unzip.waitForFinished(60000);
+    QStringList entries = QString::fromLocal8Bit(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    entries.sort();
+    return entries;
+}
+
+WindowUnderTest::WindowUnderTest(bool withTools)
+{
+    if (withTools) {
+        for (const QString& tool : {QStringLiteral("zip"), QStringLiteral("unzip")}) {
+            const QString real = QStandardPaths::findExecutable(tool);
+            if (!real.isEmpty()) {
+                QFile::link(real, QDir(currentDir.path()).filePath(tool));
+            }
+        }
+    }
+    const WideString dir = (currentDir.path() + QLatin1Char('/')).toStdU16String();
+    window = std::make_unique<app::MainWindow>(prompts, dir, [this](const WideString& line) { traced.push_back(line); });
+}
+
+void WindowUnderTest::Choose(const QString& path)
+{
+    prompts.files.append(path);
+    Control<QPushButton>("browseButton")->click();
+}
+
+QStringList WindowUnderTest::RowTexts() const
+{
+    QStringList texts;
+    const auto* list = Control<QListWidget>("featureList");
+    for (int row = 0; row < list->count(); ++row) {
+        texts.append(list->item(row)->text());
+    }
+    return texts;
+}
+
+QStringList WindowUnderTest::RowIds() const
+{
+    QStringList ids;
+    const auto* list = Control<QListWidget>("featureList");
+    for (int row = 0; row < list->count(); ++row) {
+        ids.append(list->item(row)->data(app::kFeatureIdRole).toString());
+    }
+    return ids;
+}
+
+void WindowUnderTest::SelectRows(const QList<int>& rows)
+{
+    auto* list = Control<QListWidget>("featureList");
+    list->clearSelection();
+    for (int row : rows) {
+        list->item(row)->setSelected(true);
+    }
+}
+
+} // namespace vorlane::test

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/main_window.h"
+#include "app/user_prompts.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vorlane::test {
+
+// Answers the window's boxes as a test script says and records what was asked.
+class ScriptedPrompts : public app::UserPrompts {
+public:
+    void ShowMessage(QWidget* parent, const QString& text) override;
+    bool Confirm(QWidget* parent, const QString& text) override;
+    std::optional<QString> ChooseFile(QWidget* parent) override;
+    void ShowAbout(QWidget* parent) override;
+
+    // Files to answer with, in order; none left means the dialog is cancelled.
+    QList<std::optional<QString>> files;
+    bool confirmAnswer = true;
+
+    QStringList messages;
+    QList<QWidget*> messageParents;
+    QStringList confirmations;
+    int fileRequests = 0;
+    int aboutRequests = 0;
+};
+
+// One installfeature of a test manifest; an empty attribute value here
+// leaves the attribute out.
+struct FeatureSpec {
+    QString id;
+    QString name;
+    QString show = QStringLiteral("true");
+    QString required;
+    QList<QPair<QString, int>> requirements; // update-site feature id, size in kilobytes
+};
+
+struct KitSpec {
+    QList<FeatureSpec> features;
+    QStringList properties;  // lines of deploy/install_en.properties
+    QStringList siteFiles;   // files of the update site, relative paths
+    bool withManifest = true;
+    bool withArchive = true;
+};
+
+// Writes the kit into folder (which must exist); the archive is packed with
+// the real zip tool. Returns false with a reason in error when that fails.
+bool WriteKit(const QString& folder, const KitSpec& spec, QString* error);
+
+// A kit like the ones administrators trim: hidden, required and fixed
+// installfeatures, "%" names, a shared requirement, document order unlike id order.
+KitSpec StandardKit();
+
+// Entries of a zip archive, as unzip lists them.
+QStringList ArchiveEntries(const QString& archive);
+
+// A window started in a private current directory. With tools, that
+// directory holds links to the real zip and unzip, so no warning is shown.
+class WindowUnderTest {
+public:
+    explicit WindowUnderTest(bool withTools = true);
+
+    template <typename T> T* Control(const char* name) const
+    {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    // Chooses path in the file dialog ("..." pressed).
+    void Choose(const QString& path);
+    QStringList RowTexts() const;
+    QStringList RowIds() const;
+    void SelectRows(const QList<int>& rows);
+
+    QTemporaryDir currentDir;
+    std::vector<WideString> traced;
+    ScriptedPrompts prompts;
+    std::unique_ptr<app::MainWindow> window;
+};
+
+} // namespace vorlane::test
