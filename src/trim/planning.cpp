@@ -1,5 +1,7 @@
 #include "trim/planning.h"
 
+#include "trim/substring_index.h"
+
 #include <unordered_set>
 
 namespace vorlane {
@@ -23,16 +25,33 @@ bool IsContainedInAny(std::u16string_view text, const std::vector<WideString>& l
 void CollectDeletePrefixes(const std::vector<WideString>& chosenRequirementIds,
                            const std::vector<WideString>& remainingRequirementIds, std::vector<WideString>& prefixes)
 {
+    // Both containment tests go through suffix automata, so the work grows
+    // with the total length of the ids rather than with their product.
+    SubstringIndex remaining;
+    for (const WideString& id : remainingRequirementIds)
+        remaining.Add(id);
+    SubstringIndex taken;
+    for (const WideString& prefix : prefixes)
+        taken.Add(prefix);
+
     for (const WideString& id : chosenRequirementIds) {
         const auto firstDot = id.find(u'.');
         if (firstDot == WideString::npos)
             continue;
+        // Each candidate extends the one before, so the walk through the
+        // remaining ids goes on from where the previous candidate ended.
+        SubstringIndex::State state = remaining.Start();
+        std::size_t walked = 0;
         for (auto dot = id.find(u'.', firstDot + 1); dot != WideString::npos; dot = id.find(u'.', dot + 1)) {
+            for (; walked < dot && state != SubstringIndex::kNoState; ++walked)
+                state = remaining.Next(state, id[walked]);
+            if (state != SubstringIndex::kNoState)
+                continue; // a remaining id contains the candidate
             const std::u16string_view candidate(id.data(), dot);
-            if (IsContainedInAny(candidate, remainingRequirementIds))
-                continue;
-            if (!IsContainedInAny(candidate, prefixes))
+            if (!taken.Contains(candidate)) {
                 prefixes.emplace_back(candidate);
+                taken.Add(candidate);
+            }
             break;
         }
     }

@@ -38,11 +38,20 @@ public:
     Status LoadKit(const NarrowString& location, PropertiesTrace trace = {});
     Kit* CurrentKit() { return m_kit.get(); }
 
-    // Chooses the installfeatures to remove (ids of the listed ones, in list order).
-    void SelectFeatures(const std::vector<WideString>& ids);
+    // Chooses the installfeatures to remove (ids of the listed ones, in list
+    // order) with their display names. An id that the list does not offer is
+    // refused: the selection stays as it was and the status names the id.
+    Status SelectFeatures(const std::vector<WideString>& ids);
 
-    // Plans the removal and carries it out; fails with the failed stage's message.
+    // The folder in which a run makes its private area, in place of $TMPDIR
+    // or /tmp; a folder that cannot be used stops the run before it starts.
+    void SetTempRoot(WideString folder) { m_strTempRootOverride = std::move(folder); }
+
+    // Plans the removal (one stage) and carries it out (PerformTrim); fails
+    // with the failed stage's message.
     Status DetermineFeaturesToDelete(StageObserver& observer);
+    // The removal run on the kit with the planned prefixes: eight stages when
+    // it succeeds. On failure the kit is as it was before.
     Status PerformTrim(StageObserver& observer);
 
     const std::vector<WideString>& SelectedIds() const { return m_vecSelectedIds; }
@@ -50,6 +59,9 @@ public:
     const std::vector<WideString>& DeletePrefixes() const { return m_vecDeletePrefixes; }
     const WideString& ZipTool() const { return m_strZipTool; }
     const WideString& UnzipTool() const { return m_strUnzipTool; }
+    const WideString& WorkDir() const { return m_strWorkDir; }
+    const WideString& TempDir() const { return m_strTempDir; }
+    const WideString& SystemDir() const { return m_strSystemDir; }
 
 private:
     std::unique_ptr<Kit> m_kit;
@@ -62,6 +74,7 @@ private:
     WideString m_strCurrentDir;
     WideString m_strZipTool = u"zip";
     WideString m_strUnzipTool = u"unzip";
+    WideString m_strTempRootOverride;
 };
 
 } // namespace vorlane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "manifest/kit.h"
+#include "sys/status.h"
+#include "sys/strings.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vorlane {
+
+// What a removal run would do to a kit, worked out without changing it.
+struct PlannedRemoval {
+    std::vector<WideString> features;  // installfeature ids whose first element leaves the manifest
+    std::vector<WideString> prefixes;  // deletion prefixes, in the order they are found
+    std::vector<NarrowString> entries; // archive files the run deletes, sorted
+    std::uint64_t bytes = 0;           // their total uncompressed size
+};
+
+// Plans the removal of the selected installfeatures and reads the archive's
+// directory (without expanding it) to list the files that the deletion
+// prefixes select, by the same rule as the deletion in the work folder.
+Status PlanRemoval(const Kit& kit, const std::vector<WideString>& selectedIds, PlannedRemoval& plan);
+
+} // namespace vorlane
