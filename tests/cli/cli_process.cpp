@@ -1,0 +1,180 @@
+#include "cli/cli_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+
+extern char** environ;
+
+namespace vorlane::test {
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { Reset(); }
+    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd& operator=(Fd&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    int get() const { return m_fd; }
+    void Reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+class SpawnActions {
+public:
+    SpawnActions() { ::posix_spawn_file_actions_init(&actions); }
+    ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    posix_spawn_file_actions_t actions;
+};
+
+struct Pipe {
+    Fd read, write;
+};
+
+Pipe MakePipe()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe2 failed");
+    Pipe pipe;
+    pipe.read = Fd(fds[0]);
+    pipe.write = Fd(fds[1]);
+    return pipe;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, SpawnActions& setup)
+{
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, args[0], &setup.actions, nullptr, args.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + argv[0]);
+    return pid;
+}
+
+int WaitFor(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            throw std::runtime_error("waitpid failed");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Reads the descriptors until each reports its end; EIO (a terminal whose
+// other side has closed) counts as the end too.
+void ReadUntilEnd(std::vector<std::pair<int, std::string*>> sources)
+{
+    while (!sources.empty()) {
+        std::vector<pollfd> polls;
+        for (const auto& source : sources)
+            polls.push_back(pollfd{source.first, POLLIN, 0});
+        if (::poll(polls.data(), polls.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::runtime_error("poll failed");
+        }
+        for (std::size_t i = polls.size(); i-- > 0;) {
+            if (polls[i].revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t got = ::read(polls[i].fd, buffer, sizeof buffer);
+            if (got > 0)
+                sources[i].second->append(buffer, static_cast<std::size_t>(got));
+            else if (got == 0 || errno != EINTR)
+                sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+std::vector<std::string> CliArgv(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{VORLANE_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+} // namespace
+
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& workingDir)
+{
+    Pipe out = MakePipe();
+    Pipe err = MakePipe();
+    SpawnActions setup;
+    ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, out.write.get(), STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, err.write.get(), STDERR_FILENO);
+    if (!workingDir.empty())
+        ::posix_spawn_file_actions_addchdir_np(&setup.actions, workingDir.c_str());
+
+    const pid_t pid = Spawn(argv, setup);
+    out.write.Reset();
+    err.write.Reset();
+    ProgramRun run;
+    ReadUntilEnd({{out.read.get(), &run.out}, {err.read.get(), &run.err}});
+    run.exitStatus = WaitFor(pid);
+    return run;
+}
+
+ProgramRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& workingDir)
+{
+    return RunProgram(CliArgv(args), workingDir);
+}
+
+ProgramRun RunCliOnTerminal(const std::vector<std::string>& args, const std::string& input)
+{
+    Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (master.get() < 0 || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    const std::string slaveName = ::ptsname(master.get());
+    Fd slave(::open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (slave.get() < 0)
+        throw std::runtime_error("cannot open " + slaveName);
+
+    termios mode{};
+    ::tcgetattr(slave.get(), &mode);
+    ::cfmakeraw(&mode);
+    ::tcsetattr(slave.get(), TCSANOW, &mode);
+
+    SpawnActions setup;
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        ::posix_spawn_file_actions_adddup2(&setup.actions, slave.get(), fd);
+    const pid_t pid = Spawn(CliArgv(args), setup);
+    slave.Reset();
+
+    if (!input.empty() && ::write(master.get(), input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+        throw std::runtime_error("cannot type into the terminal");
+    ProgramRun run;
+    ReadUntilEnd({{master.get(), &run.out}});
+    run.exitStatus = WaitFor(pid);
+    return run;
+}
+
+} // namespace vorlane::test
