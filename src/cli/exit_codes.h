@@ -6,7 +6,7 @@ namespace vorlane::cli {
 // left untouched.
 enum ExitCode : int {
     kExitSuccess = 0,
-    kExitRunFailed = 1, // the trim run failed; the engine put the kit back
+    kExitFailed = 1,    // plan: the archive could not be read; trim: the run failed, the kit was put back
     kExitBadInput = 2,  // bad arguments, kit, ids, or no confirmation
 };
 

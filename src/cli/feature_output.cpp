@@ -47,9 +47,9 @@ std::string FeatureTable(const std::vector<ListedFeature>& features)
     return table;
 }
 
-nlohmann::json FeaturesJson(const std::vector<ListedFeature>& features)
+nlohmann::ordered_json FeaturesJson(const std::vector<ListedFeature>& features)
 {
-    nlohmann::json array = nlohmann::json::array();
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (const ListedFeature& feature : features)
         array.push_back({{"id", WideToNarrow(feature.id)},
                          {"name", WideToNarrow(feature.displayName)},
@@ -57,9 +57,9 @@ nlohmann::json FeaturesJson(const std::vector<ListedFeature>& features)
     return array;
 }
 
-std::string JsonText(const nlohmann::json& value)
+std::string JsonText(const nlohmann::ordered_json& value)
 {
-    return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 } // namespace vorlane::cli

@@ -21,9 +21,9 @@ std::size_t DisplayWidth(const std::string& text);
 std::string FeatureTable(const std::vector<ListedFeature>& features);
 
 // [{"id", "name", "uncompressedSize"}, ...] in the given order.
-nlohmann::json FeaturesJson(const std::vector<ListedFeature>& features);
+nlohmann::ordered_json FeaturesJson(const std::vector<ListedFeature>& features);
 
 // JSON text for standard output; never throws (broken text is replaced).
-std::string JsonText(const nlohmann::json& value);
+std::string JsonText(const nlohmann::ordered_json& value);
 
 } // namespace vorlane::cli

@@ -4,8 +4,8 @@
 #include "cli/feature_choice.h"
 #include "cli/feature_output.h"
 #include "cli/kit_loading.h"
-#include "manifest/kit.h"
-#include "trim/planning.h"
+#include "cli/plan_output.h"
+#include "trim/plan_listing.h"
 
 #include <iostream>
 
@@ -16,14 +16,20 @@ int RunPlanCommand(const CommandLine& line)
     const std::unique_ptr<Kit> kit = LoadKitOrExplain(line);
     if (!kit)
         return kExitBadInput;
+
     const FeatureChoice choice = ChooseFeatures(kit->ListedFeatures(), line.ids);
     if (!choice.unknown.empty()) {
         std::cerr << UnknownIdsMessage(choice.unknown) << '\n';
         return kExitBadInput;
     }
-    const std::vector<WideString> prefixes = PlanDeletePrefixes(kit->AllFeatures(), IdsOf(choice.chosen));
-    for (const auto& p : prefixes)
-        std::cout << WideToNarrow(p) << '\n';
+
+    PlannedRemoval plan;
+    const Status planned = PlanRemoval(*kit, IdsOf(choice.chosen), plan);
+    if (!planned) {
+        std::cerr << "vorlane-cli: no plan could be made: " << planned.message() << '\n';
+        return kExitFailed;
+    }
+    std::cout << (line.json ? JsonText(PlanJson(plan)) : PlanText(plan, choice.chosen));
     return kExitSuccess;
 }
 

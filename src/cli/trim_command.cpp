@@ -71,7 +71,7 @@ int RunTrimCommand(const CommandLine& line)
 
     if (!outcome) {
         std::cerr << "vorlane-cli: the trim failed: " << outcome.message() << '\n';
-        return kExitRunFailed;
+        return kExitFailed;
     }
     return kExitSuccess;
 }

@@ -38,7 +38,8 @@ from PATH.
 
 Exit status:
   0  success
-  1  the trim failed; the kit was put back as it was
+  1  plan: the archive could not be read; trim: the run failed and the kit
+     was put back as it was
   2  bad input (arguments, kit, ids) or no confirmation; nothing was changed
 )";
 }
