@@ -32,35 +32,21 @@ std::string WalkBase(const std::string& systemPath)
     return base;
 }
 
-// Deletes every file below folder, dot rule applied. Counts what it deleted
-// and collects what it could not delete when asked to.
-bool DeleteEverythingBelow(OpenFolder& folder, const std::string& base, PrefixDeletion* outcome)
+// Deletes every file below folder, dot rule applied, as far as it can: what
+// remains below a selected folder does not count against the caller.
+void DeleteEverythingBelow(OpenFolder& folder)
 {
     std::vector<FolderEntry> entries;
-    bool ok = folder.ReadEntries(entries);
+    folder.ReadEntries(entries);
     for (const FolderEntry& entry : entries) {
-        if (entry.isFolder) {
-            if (IsDotName(entry.name))
-                continue;
+        if (!entry.isFolder) {
+            folder.Remove(entry.name, false);
+        } else if (!IsDotName(entry.name)) {
             int errorCode = 0;
-            std::optional<OpenFolder> child = folder.OpenChild(entry.name, errorCode);
-            if (!child) {
-                ok = false;
-                if (outcome)
-                    outcome->failed.push_back(NarrowToWide(base + entry.name));
-                continue;
-            }
-            ok = DeleteEverythingBelow(*child, base + entry.name + '/', outcome) && ok;
-        } else if (folder.Remove(entry.name, false)) {
-            if (outcome)
-                ++outcome->deletedFiles;
-        } else {
-            ok = false;
-            if (outcome)
-                outcome->failed.push_back(NarrowToWide(base + entry.name));
+            if (std::optional<OpenFolder> child = folder.OpenChild(entry.name, errorCode))
+                DeleteEverythingBelow(*child);
         }
     }
-    return ok;
 }
 
 // The walk of the prefix deletion: a file goes when its own name or the name
@@ -188,7 +174,6 @@ bool DeleteMatchingFiles(const WideString& folder, const WideString& pattern)
     const std::optional<std::string> systemPath = ToSystemPath(folder);
     if (!systemPath)
         return false;
-    const std::string base = WalkBase(*systemPath);
     const std::string narrowPattern = WideToNarrow(pattern);
     int errorCode = 0;
     std::optional<OpenFolder> root = OpenFolder::Open(WithoutTrailingSeparators(*systemPath), errorCode);
@@ -202,11 +187,8 @@ bool DeleteMatchingFiles(const WideString& folder, const WideString& pattern)
         if (!entry.isFolder) {
             ok = root->Remove(entry.name, false) && ok;
         } else if (!IsDotName(entry.name)) {
-            // Below a selected folder everything goes; what stays there does
-            // not count against this folder.
-            std::optional<OpenFolder> child = root->OpenChild(entry.name, errorCode);
-            if (child)
-                DeleteEverythingBelow(*child, base + entry.name + '/', nullptr);
+            if (std::optional<OpenFolder> child = root->OpenChild(entry.name, errorCode))
+                DeleteEverythingBelow(*child);
         }
     }
     return ok;

@@ -8,12 +8,19 @@
 
 namespace vorlane {
 
-// Wildcard rules of the folder search, without regard to case: "*.*" matches
-// every name; a prefix followed by "*.*" matches every name beginning with it.
+// Every walk here reads folders itself and never follows a symbolic link: a
+// link is an entry that is not a folder and is removed as a link. A folder
+// given as the start of a walk is not followed either when it is a link.
+// Read-only folders are made writable for as long as the walk needs it.
+
+// Wildcard rules of the folder search, without regard to case (A-Z only):
+// "*.*" matches every name; a prefix followed by "*.*" matches every name
+// beginning with it; any other pattern matches the name equal to it.
 bool MatchesPattern(std::u16string_view name, std::u16string_view pattern);
 
-// Makes sure the folders named by path up to its last separator exist.
-// True when they do afterwards.
+// Makes sure the folders named by path up to its last separator exist,
+// outermost first; the text after it is a file name and is not created.
+// True when they do afterwards (a text without separator names none: true).
 bool CreateDirectoryPath(const WideString& path);
 
 // Folders whose names begin with "." are skipped by every walk; Include
@@ -21,30 +28,35 @@ bool CreateDirectoryPath(const WideString& path);
 enum class DotFolders { Skip, Include };
 
 // Removes a folder with everything below it, read-only files and folders
-// included; links are removed as links. True when the folder is gone.
+// included; links are removed as links. True when the folder is gone (or was
+// never there); false when something remains or path is a file or a link.
 bool RemoveDirectoryTree(const WideString& folder, DotFolders dotFolders = DotFolders::Skip);
 
 // Deletes every file directly in folder that the pattern selects, and every
-// file below each selected subfolder. True when every selected file directly
-// in the folder was deleted.
+// file below each selected subfolder; the folders stay, with the permissions
+// they had. True when every selected file directly in the folder was deleted;
+// a missing folder has nothing to delete (true), an unreadable one gives false.
 bool DeleteMatchingFiles(const WideString& folder, const WideString& pattern);
 
-// Appends every folder below folder, in pre-order (dot rule applied).
+// Appends every folder below folder, in pre-order, siblings in the order the
+// system lists them (dot rule applied). False when a folder could not be read.
 bool FindSubdirectories(const WideString& folder, std::vector<WideString>& list);
 
 struct PrefixDeletion {
     bool ok = true;                 // every selected file was deleted
     std::uint64_t deletedFiles = 0;
-    std::vector<WideString> failed; // files that could not be deleted
+    std::vector<WideString> failed; // files that could not be deleted, folders that could not be read
 };
 
 // One walk of the tree with the effect of DeleteMatchingFiles(prefix + "*.*")
-// in the root and in every folder below it, for every prefix.
+// in the root and in every folder below it, for every prefix. Every failure
+// counts here, and a missing root is one.
 PrefixDeletion DeleteMatchingPrefixes(const WideString& root, const std::vector<WideString>& prefixes);
 
 // True when a file at this relative path ("a/b/c.jar") would be deleted by
 // DeleteMatchingPrefixes: some component matches a prefix and no folder on
-// the way begins with ".".
+// the way begins with "."; a name ending in "/" is a folder and stays. For
+// many paths build one PrefixMatcher (sys/name_match.h) and ask it instead.
 bool IsSelectedForDeletion(std::u16string_view relativePath, const std::vector<WideString>& prefixes);
 
 } // namespace vorlane
