@@ -158,6 +158,26 @@ TEST_F(PrefixDeletionTest, CollectsEveryFailureAndDeletesTheRest)
     EXPECT_EQ(test::PermissionsOf(root() / "kit/ro"), readOnly);
 }
 
+TEST_F(PrefixDeletionTest, ClosedFoldersAreOpenedAndClosedAgain)
+{
+    for (const char* path : {"kit/p_1.jar", "kit/sub/p_2.jar", "kit/sub/q.jar", "kit/p_dir/deep/a"})
+        Make(path);
+    for (const char* path : {"kit/p_dir/deep", "kit/sub", "kit"})
+        fs::permissions(root() / path, fs::perms::none);
+    const WideString kit = Wide(root() / "kit");
+
+    const std::optional<bool> done = test::RunAsUser(root(), [&] {
+        const PrefixDeletion outcome = DeleteMatchingPrefixes(kit, {u"P_"});
+        return outcome.ok && outcome.deletedFiles == 3;
+    });
+    EXPECT_EQ(done, true);
+    for (const char* path : {"kit", "kit/sub", "kit/p_dir/deep"}) {
+        EXPECT_EQ(test::PermissionsOf(root() / path), fs::perms::none) << path;
+        fs::permissions(root() / path, fs::perms::owner_all);
+    }
+    EXPECT_EQ(FilesBelow(root() / "kit"), (std::set<std::string>{"sub/q.jar"}));
+}
+
 TEST_F(PrefixDeletionTest, MissingRootIsAFailure)
 {
     const PrefixDeletion outcome = DeleteMatchingPrefixes(Wide(root() / "never-was"), {u"p_"});
