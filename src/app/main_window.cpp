@@ -34,7 +34,6 @@ const QString kNoFileSelected = QStringLiteral("No File Selected!");
 const QString kNothingSelected = QStringLiteral("Please select installfeatures or click \"Exit\" to close program");
 const QString kConfirmOne = QStringLiteral("Confirm you wish to remove this installfeature:\n");
 const QString kConfirmMany = QStringLiteral("Confirm you wish to remove these installfeatures:\n");
-const QString kRemovalFailed = QStringLiteral("Removal failed: ");
 
 constexpr int kLocationMaxChars = 2048;
 constexpr int kTabStopUnits = 120;
@@ -251,7 +250,10 @@ void MainWindow::OnProcess()
         return;
     }
 
-    m_session.SelectFeatures(ids);
+    if (const Status selected = m_session.SelectFeatures(ids); !selected) {
+        m_prompts.ShowMessage(this, QString::fromStdString(selected.message()));
+        return;
+    }
     m_processedIds = std::move(ids);
     m_process->setEnabled(false);
     m_exit->setEnabled(false);
@@ -280,7 +282,8 @@ void MainWindow::OnRemovalFinished(bool ok, const QString& message)
             }
         }
     } else {
-        m_status->setText(kRemovalFailed + FirstLine(message));
+        // The engine's first line names the stage that failed.
+        m_status->setText(FirstLine(message));
     }
 
     m_progress->setEnabled(false);

@@ -1,0 +1,347 @@
+// "&Process Selection(s)": the checks before a run, the confirmation, and the
+// removal run with the real zip and unzip through to the window's final state.
+
+#include "window_test_support.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using vorlane::test::FeatureSpec;
+using vorlane::test::KitSpec;
+using vorlane::test::WindowUnderTest;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 120000;
+
+QString Folder(const QTemporaryDir& dir) { return dir.path() + QLatin1Char('/'); }
+
+QByteArray Digest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The standard kit plus two installfeatures that show the same name.
+KitSpec KitWithTwins()
+{
+    KitSpec spec = vorlane::test::StandardKit();
+    spec.features.append({QStringLiteral("com.example.twin.a"), QStringLiteral("Twin"), QStringLiteral("true"), {},
+                          {{QStringLiteral("org.sample.twina.feature"), 4}}});
+    spec.features.append({QStringLiteral("com.example.twin.b"), QStringLiteral("Twin"), QStringLiteral("true"), {},
+                          {{QStringLiteral("org.sample.twinb.feature"), 4}}});
+    spec.siteFiles.append(QStringLiteral("features/org.sample.twina.feature_1.0.0.jar"));
+    spec.siteFiles.append(QStringLiteral("features/org.sample.twinb.feature_1.0.0.jar"));
+    return spec;
+}
+
+// What the controls show, to compare a state before and after.
+struct ControlState {
+    bool exitEnabled;
+    bool browseEnabled;
+    bool processEnabled;
+    bool barVisible;
+    bool barEnabled;
+    int barValue;
+    QString status;
+    QStringList rows;
+
+    bool operator==(const ControlState&) const = default;
+};
+
+ControlState StateOf(const WindowUnderTest& test)
+{
+    const auto* bar = test.Control<QProgressBar>("progressBar");
+    return ControlState{test.Control<QPushButton>("exitButton")->isEnabled(),
+                        test.Control<QPushButton>("browseButton")->isEnabled(),
+                        test.Control<QPushButton>("processButton")->isEnabled(),
+                        bar->isVisible(),
+                        bar->isEnabled(),
+                        bar->value(),
+                        test.Control<QLabel>("statusLabel")->text(),
+                        test.RowTexts()};
+}
+
+} // namespace
+
+class WindowProcessTest : public QObject {
+    Q_OBJECT
+private slots:
+    void nothingSelectedAsksForASelection();
+    void cancelledConfirmationChangesNothing_data();
+    void cancelledConfirmationChangesNothing();
+    void confirmedRunTrimsTheKit();
+    void everySelectedRowIsProcessed();
+    void failedRunKeepsKitAndRows();
+
+private:
+    void Start(WindowUnderTest& test, const QString& kit);
+};
+
+void WindowProcessTest::Start(WindowUnderTest& test, const QString& kit)
+{
+    test.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
+    test.Choose(kit + QStringLiteral("updateSite.zip"));
+    QVERIFY(test.prompts.messages.isEmpty());
+}
+
+void WindowProcessTest::nothingSelectedAsksForASelection()
+{
+    QTemporaryDir kit;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+
+    const QString expected = QStringLiteral("Please select installfeatures or click \"Exit\" to close program");
+    WindowUnderTest test;
+    test.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
+
+    // With no kit (an empty list), then with a kit and no row selected.
+    const ControlState empty = StateOf(test);
+    test.Control<QPushButton>("processButton")->click();
+    QCOMPARE(test.prompts.messages, QStringList{expected});
+    QVERIFY(StateOf(test) == empty);
+
+    test.prompts.messages.clear();
+    test.Choose(Folder(kit) + QStringLiteral("updateSite.zip"));
+    const ControlState loaded = StateOf(test);
+    test.Control<QPushButton>("processButton")->click();
+    QCOMPARE(test.prompts.messages, QStringList{expected});
+    QVERIFY(test.prompts.confirmations.isEmpty());
+    QVERIFY(StateOf(test) == loaded);
+}
+
+void WindowProcessTest::cancelledConfirmationChangesNothing_data()
+{
+    QTest::addColumn<QList<int>>("rows"); // in the order they are selected
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("one") << QList<int>{2}
+                         << "Confirm you wish to remove this installfeature:\n     Spell checker\n";
+    QTest::newRow("three, selected bottom up")
+        << QList<int>{4, 0, 2}
+        << "Confirm you wish to remove these installfeatures:\n     Charts\n     Spell checker\n     Upper\n";
+}
+
+void WindowProcessTest::cancelledConfirmationChangesNothing()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(QString, expected);
+
+    QTemporaryDir kit;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    const QByteArray archive = Digest(Folder(kit) + QStringLiteral("updateSite.zip"));
+    const QByteArray manifest = Digest(Folder(kit) + QStringLiteral("deploy/install.xml"));
+
+    WindowUnderTest test;
+    Start(test, Folder(kit));
+    test.SelectRows(rows);
+    const ControlState before = StateOf(test);
+    test.prompts.confirmAnswer = false;
+    test.Control<QPushButton>("processButton")->click();
+
+    QCOMPARE(test.prompts.confirmations, QStringList{expected});
+    QVERIFY(!test.window->IsRunning());
+    QVERIFY(StateOf(test) == before);
+    QVERIFY(!before.barVisible);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(Digest(Folder(kit) + QStringLiteral("updateSite.zip")), archive);
+    QCOMPARE(Digest(Folder(kit) + QStringLiteral("deploy/install.xml")), manifest);
+    QVERIFY(!QFile::exists(Folder(kit) + QStringLiteral("Copy of updateSite.zip")));
+
+    // The user can change the selection and press again.
+    test.prompts.confirmAnswer = false;
+    test.Control<QPushButton>("processButton")->click();
+    QCOMPARE(test.prompts.confirmations.size(), 2);
+}
+
+void WindowProcessTest::confirmedRunTrimsTheKit()
+{
+    QTemporaryDir kit;
+    QTemporaryDir tempRoot;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), KitWithTwins(), &error), qPrintable(error));
+    const QString archivePath = Folder(kit) + QStringLiteral("updateSite.zip");
+    const QString manifestPath = Folder(kit) + QStringLiteral("deploy/install.xml");
+    const QByteArray archive = Digest(archivePath);
+    const QByteArray manifest = ReadAll(manifestPath);
+    const QStringList entriesBefore = vorlane::test::ArchiveEntries(archivePath);
+
+    WindowUnderTest test;
+    test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
+    Start(test, Folder(kit));
+    QCOMPARE(test.RowIds(), (QStringList{"com.example.charts", "com.example.editor", "com.example.spell",
+                                         "com.example.twin.a", "com.example.twin.b", "com.example.unknown",
+                                         "com.example.upper"}));
+
+    // The second of two rows named alike removes its own installfeature.
+    test.SelectRows({4, 2});
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    test.Control<QPushButton>("processButton")->click();
+    QCOMPARE(test.prompts.confirmations,
+             QStringList{"Confirm you wish to remove these installfeatures:\n     Spell checker\n     Twin\n"});
+
+    // During the run: Exit and Process disabled, the bar shown at its first step.
+    QVERIFY(test.window->IsRunning());
+    QVERIFY(!test.Control<QPushButton>("exitButton")->isEnabled());
+    QVERIFY(!test.Control<QPushButton>("processButton")->isEnabled());
+    QVERIFY(test.Control<QPushButton>("browseButton")->isEnabled());
+    auto* bar = test.Control<QProgressBar>("progressBar");
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->isEnabled());
+    QCOMPARE(bar->value(), 10);
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+    // Closing now does not abandon the run.
+    QVERIFY(!test.window->close());
+    QTest::keyClick(test.Control<QListWidget>("featureList"), Qt::Key_Escape);
+    QVERIFY(test.window->isVisible());
+
+    QVERIFY(finished.wait(kRunTimeoutMs));
+    QCOMPARE(finished.constFirst().constFirst().toBool(), true);
+    QVERIFY(test.prompts.messages.isEmpty());
+
+    // The final state of every control.
+    QCOMPARE(test.Control<QLabel>("statusLabel")->text(), QStringLiteral("Processing to remove features COMPLETE."));
+    QVERIFY(bar->isVisible());
+    QVERIFY(!bar->isEnabled());
+    QCOMPARE(bar->value(), 100);
+    QVERIFY(test.Control<QPushButton>("exitButton")->isEnabled());
+    QVERIFY(!test.Control<QPushButton>("browseButton")->isEnabled());
+    QVERIFY(!test.Control<QPushButton>("processButton")->isEnabled());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(test.RowIds(), (QStringList{"com.example.charts", "com.example.editor", "com.example.twin.a",
+                                         "com.example.unknown", "com.example.upper"}));
+    QCOMPARE(test.RowTexts().at(2), QStringLiteral("Twin\t(4096 bytes uncompressed)"));
+
+    // The kit: backups of both files as they were, the chosen parts gone.
+    QCOMPARE(Digest(Folder(kit) + QStringLiteral("Copy of updateSite.zip")), archive);
+    QCOMPARE(ReadAll(Folder(kit) + QStringLiteral("deploy/Copy of install.xml")), manifest);
+    const QByteArray edited = ReadAll(manifestPath);
+    QVERIFY(!edited.contains("\"com.example.spell\""));
+    QVERIFY(!edited.contains("\"com.example.twin.b\""));
+    QVERIFY(edited.contains("\"com.example.twin.a\""));
+    QVERIFY(edited.contains("\"com.example.charts\""));
+    QStringList expectedEntries;
+    for (const QString& entry : entriesBefore) {
+        if (!entry.contains(QStringLiteral("org.sample.spell")) && !entry.contains(QStringLiteral("org.sample.twinb"))) {
+            expectedEntries.append(entry);
+        }
+    }
+    QCOMPARE(vorlane::test::ArchiveEntries(archivePath), expectedEntries);
+    QVERIFY(QDir(tempRoot.path()).isEmpty());
+
+    // Only one run per program start; now the window closes.
+    QVERIFY(test.window->close());
+}
+
+void WindowProcessTest::everySelectedRowIsProcessed()
+{
+    KitSpec spec;
+    for (int i = 0; i < 30; ++i) {
+        const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        spec.features.append({QStringLiteral("com.many.f") + number, QStringLiteral("Feature ") + number,
+                              QStringLiteral("true"), {}, {{QStringLiteral("org.many.f%1.feature").arg(number), 1}}});
+        spec.siteFiles.append(QStringLiteral("features/org.many.f%1.feature_1.0.0.jar").arg(number));
+    }
+    spec.siteFiles.append(QStringLiteral("site.xml"));
+    QTemporaryDir kit;
+    QTemporaryDir tempRoot;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), spec, &error), qPrintable(error));
+
+    WindowUnderTest test;
+    test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
+    Start(test, Folder(kit));
+    QCOMPARE(test.RowTexts().size(), 30);
+    test.Control<QListWidget>("featureList")->selectAll();
+
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    test.Control<QPushButton>("processButton")->click();
+    QCOMPARE(test.prompts.confirmations.size(), 1);
+    const QStringList lines = test.prompts.confirmations.constFirst().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 31);
+    QCOMPARE(lines.constLast(), QStringLiteral("     Feature 29"));
+
+    QVERIFY(finished.wait(kRunTimeoutMs));
+    QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
+    QVERIFY(test.RowTexts().isEmpty());
+    // The emptied features/ folder stays, as the deletion leaves folders.
+    QCOMPARE(vorlane::test::ArchiveEntries(Folder(kit) + QStringLiteral("updateSite.zip")),
+             (QStringList{QStringLiteral("features/"), QStringLiteral("site.xml")}));
+}
+
+void WindowProcessTest::failedRunKeepsKitAndRows()
+{
+    QTemporaryDir kit;
+    QTemporaryDir tempRoot;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    const QString archivePath = Folder(kit) + QStringLiteral("updateSite.zip");
+    {
+        QFile corrupt(archivePath);
+        QVERIFY(corrupt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        corrupt.write("this is not a zip archive\n");
+    }
+    const QByteArray archive = Digest(archivePath);
+    const QByteArray manifest = Digest(Folder(kit) + QStringLiteral("deploy/install.xml"));
+
+    WindowUnderTest test;
+    test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
+    Start(test, Folder(kit));
+    const QStringList rows = test.RowTexts();
+    test.SelectRows({0, 2});
+
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    test.Control<QPushButton>("processButton")->click();
+    QVERIFY(finished.wait(kRunTimeoutMs));
+    QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+
+    // The engine's message is shown; the status line says which stage failed.
+    QCOMPARE(test.prompts.messages.size(), 1);
+    const QString message = test.prompts.messages.constFirst();
+    QVERIFY(message.contains(QStringLiteral("failed")));
+    QCOMPARE(test.prompts.messageParents, QList<QWidget*>{test.window.get()});
+    const QString status = test.Control<QLabel>("statusLabel")->text();
+    QCOMPARE(status, message.section(QLatin1Char('\n'), 0, 0));
+    QVERIFY(status.contains(QStringLiteral("failed")));
+
+    QCOMPARE(test.RowTexts(), rows);
+    auto* bar = test.Control<QProgressBar>("progressBar");
+    QVERIFY(bar->isVisible());
+    QVERIFY(!bar->isEnabled());
+    QVERIFY(bar->value() < 100);
+    QVERIFY(test.Control<QPushButton>("exitButton")->isEnabled());
+    QVERIFY(!test.Control<QPushButton>("browseButton")->isEnabled());
+    QVERIFY(!test.Control<QPushButton>("processButton")->isEnabled());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+
+    QCOMPARE(Digest(archivePath), archive);
+    QCOMPARE(Digest(Folder(kit) + QStringLiteral("deploy/install.xml")), manifest);
+    QVERIFY(!QFile::exists(Folder(kit) + QStringLiteral("Copy of updateSite.zip")));
+    QVERIFY(!QFile::exists(Folder(kit) + QStringLiteral("deploy/Copy of install.xml")));
+    QVERIFY(QDir(tempRoot.path()).isEmpty());
+}
+
+QTEST_MAIN(WindowProcessTest)
+#include "test_window_process.moc"
