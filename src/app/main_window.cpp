@@ -49,6 +49,18 @@ QString ConfirmationText(const QStringList& names)
     return text;
 }
 
+// A font wider than the one the layout was drawn for would cut the centred
+// hint at both ends: widen its box about the same centre, within the window.
+QRect CentredToFit(const QRect& box, int textWidth, int windowWidth)
+{
+    if (textWidth <= box.width()) {
+        return box;
+    }
+    const int width = std::min(textWidth, windowWidth);
+    const int left = std::clamp(box.center().x() - width / 2, 0, windowWidth - width);
+    return QRect(left, box.top(), width, box.height());
+}
+
 QString FirstLine(const QString& text)
 {
     const qsizetype end = text.indexOf(QLatin1Char('\n'));
@@ -125,7 +137,7 @@ void MainWindow::CreateControls()
 
     auto* hint = new QLabel(kHint, this);
     hint->setObjectName(QStringLiteral("hintLabel"));
-    hint->setGeometry(units.Rect(10, 166, 279, 8));
+    hint->setGeometry(CentredToFit(units.Rect(10, 166, 279, 8), hint->fontMetrics().horizontalAdvance(kHint), width()));
     hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     m_process = new QPushButton(QStringLiteral("&Process Selection(s)"), this);

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <iostream>
 
@@ -44,8 +45,8 @@ int main(int argc, char* argv[])
 
     const QString kitFile = QDir(arguments.at(1)).absoluteFilePath(QStringLiteral("updateSite.zip"));
     SnapshotPrompts prompts(kitFile);
-    // Tools are looked for beside the kit, so no start-up warning gets in the way.
-    const QString toolDir = QFileInfo(kitFile).absolutePath() + QLatin1Char('/');
+    // Tools are looked for where zip is installed, so no start-up warning gets in the way.
+    const QString toolDir = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("zip"))).absolutePath() + QLatin1Char('/');
     vorlane::app::MainWindow window(prompts, toolDir.toStdU16String(), {});
     window.findChild<QPushButton*>(QStringLiteral("browseButton"))->click();
 

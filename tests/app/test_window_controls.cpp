@@ -95,7 +95,22 @@ void WindowControlsTest::controlsHaveTheirTextsAndPlaces()
     auto* control = test.window->findChild<QWidget*>(name);
     QVERIFY(control != nullptr);
     const auto dialogUnits = vorlane::app::DialogUnits::ForFont(test.window->font());
-    QCOMPARE(control->geometry(), dialogUnits.Rect(units.x(), units.y(), units.width(), units.height()));
+    const QRect expected = dialogUnits.Rect(units.x(), units.y(), units.width(), units.height());
+    if (name == QLatin1String("hintLabel")) {
+        // The centred hint keeps its line and centre, and shows its whole text.
+        const QRect box = control->geometry();
+        QCOMPARE(box.top(), expected.top());
+        QCOMPARE(box.height(), expected.height());
+        QVERIFY(box.width() >= expected.width());
+        QVERIFY(box.left() >= 0 && box.right() < test.window->width());
+        const int textWidth = control->fontMetrics().horizontalAdvance(text);
+        QVERIFY(box.width() >= std::min(textWidth, test.window->width()));
+        if (box.width() < test.window->width()) {
+            QVERIFY(qAbs(box.center().x() - expected.center().x()) <= 1);
+        }
+    } else {
+        QCOMPARE(control->geometry(), expected);
+    }
 
     QString shown;
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Renders the window with the sample kit loaded into docs/window.png (the
+# picture in README), offscreen, so it can be made on any machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${VORLANE_BUILD_DIR:-build}"
+cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target vorlane-snapshot
+
+# A fresh kit in the build folder, so the picture shows the same location each time.
+kit="$build/sample-kit"
+rm -rf -- "$kit"
+./examples/make-sample-kit.sh "$kit" >/dev/null
+
+mkdir -p docs
+QT_QPA_PLATFORM=offscreen "$build/src/app/vorlane-snapshot" "$kit" docs/window.png
+echo "Wrote docs/window.png"
