@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing, builds Vorlane, makes a fresh
+# copy of the sample kit in build/sample-kit and starts the window there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+install_missing_packages() {
+    if ! command -v dpkg-query >/dev/null 2>&1; then
+        echo "run.sh: not a Debian system; install the packages of .ci/packages yourself." >&2
+        return
+    fi
+    local missing=() package
+    while read -r package; do
+        [ -n "$package" ] || continue
+        if [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" != "install ok installed" ]; then
+            missing+=("$package")
+        fi
+    done < .ci/packages
+    [ "${#missing[@]}" -gt 0 ] || return 0
+
+    local as_root=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "run.sh: missing packages: ${missing[*]}; run as root or install sudo." >&2
+            exit 1
+        fi
+        as_root=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+install_missing_packages
+
+cmake -S . -B build -G Ninja
+cmake --build build
+
+kit="$PWD/build/sample-kit"
+rm -rf -- "$kit"
+./examples/make-sample-kit.sh "$kit"
+
+window="$PWD/build/src/app/vorlane"
+if [ -x "$window" ]; then
+    echo
+    echo "Sample kit: $kit"
+    echo "In the window, press \"...\" and choose any file of that folder (updateSite.zip, say)."
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "run.sh: no display found (DISPLAY and WAYLAND_DISPLAY are empty); the window needs one." >&2
+    fi
+    cd -- "$kit"
+    exec "$window"
+fi
+
+# Without the window, the command line shows what the kit offers.
+echo
+echo "Sample kit: $kit"
+echo "The window is not built; here is what vorlane-cli offers on the sample kit:"
+./build/src/vorlane-cli list "$kit"
+echo
+echo "Try: ./build/src/vorlane-cli plan \"$kit\" Quillon.Charts"
