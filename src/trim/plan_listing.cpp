@@ -1,6 +1,6 @@
 #include "trim/plan_listing.h"
 
-#include "sys/directory_ops.h"
+#include "sys/name_match.h"
 #include "trim/planning.h"
 
 #include <zip.h>
@@ -39,6 +39,8 @@ Status PlanRemoval(const Kit& kit, const std::vector<WideString>& selectedIds, P
     if (!archive)
         return Status::Failure("cannot read " + path + ": " + ZipErrorText(errorCode));
 
+    // The matcher behind IsSelectedForDeletion, built once for all entries.
+    const PrefixMatcher matcher(plan.prefixes);
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t index = 0; index < count; ++index) {
         zip_stat_t info;
@@ -50,7 +52,7 @@ Status PlanRemoval(const Kit& kit, const std::vector<WideString>& selectedIds, P
         const NarrowString name = info.name;
         if (name.empty() || name.back() == '/')
             continue; // folders stay
-        if (!IsSelectedForDeletion(NarrowToWide(name), plan.prefixes))
+        if (!matcher.SelectsFile(name))
             continue;
         plan.entries.push_back(name);
         if (info.valid & ZIP_STAT_SIZE)

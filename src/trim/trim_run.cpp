@@ -36,6 +36,7 @@ std::string ToolFailure(std::string_view tool, const CommandResult& result)
     std::string output = result.errorOutput;
     while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
         output.pop_back();
+    output.erase(0, output.find_first_not_of('\n'));
     if (!output.empty())
         text += ":\n" + output;
     return text;
@@ -201,7 +202,7 @@ private:
         PutKitBack(problems);
         if (!m_areaRemoved && !RemoveDirectoryTree(NarrowToWide(m_request.privateArea), DotFolders::Include))
             problems += "\n     cannot remove the temporary area " + m_request.privateArea;
-        std::string message = std::string(stage) + " failed: " + why.message() + "\n\n";
+        std::string message = "Failed at \"" + std::string(stage) + "\":\n" + why.message() + "\n\n";
         message += problems.empty() ? "The kit was left as it was." : "The kit could not be put back completely:" + problems;
         return TrimOutcome{Status::Failure(message), XmlDocument()};
     }

@@ -1,0 +1,196 @@
+#include "trim_fixture.h"
+
+#include "support/temp_dir.h"
+#include "sys/command_runner.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace vorlane::test {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+struct ZipDiscard {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using ZipArchive = std::unique_ptr<zip_t, ZipDiscard>;
+
+ZipArchive OpenArchive(const fs::path& archive)
+{
+    int error = 0;
+    ZipArchive opened(zip_open(archive.c_str(), ZIP_RDONLY, &error));
+    if (!opened)
+        throw std::runtime_error("cannot open " + archive.string());
+    return opened;
+}
+
+std::string EntryBytes(zip_t* archive, zip_uint64_t index)
+{
+    zip_stat_t info;
+    zip_stat_index(archive, index, 0, &info);
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(archive, index, 0), zip_fclose);
+    std::string bytes(info.size, '\0');
+    if (!file || zip_fread(file.get(), bytes.data(), bytes.size()) != static_cast<zip_int64_t>(bytes.size()))
+        throw std::runtime_error("cannot read an entry");
+    return bytes;
+}
+
+std::string XmlEscaped(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+} // namespace
+
+std::string ManifestText(const std::vector<ManifestFeature>& features)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<install version=\"1\">\n";
+    for (const ManifestFeature& feature : features) {
+        xml += "  <installfeature id=\"" + XmlEscaped(feature.id) + "\" name=\"" + XmlEscaped(feature.name) +
+               "\" show=\"" + (feature.show ? "true" : "false") + "\"" + (feature.required ? " required=\"true\"" : "") +
+               ">\n    <requirements>\n";
+        for (const std::string& requirement : feature.requirements)
+            xml += "      <feature id=\"" + XmlEscaped(requirement) + "\" version=\"1.0\" size=\"4\"/>\n";
+        xml += "    </requirements>\n  </installfeature>\n";
+    }
+    return xml + "</install>\n";
+}
+
+void WriteSite(const fs::path& folder, const std::vector<SiteEntry>& entries)
+{
+    fs::create_directories(folder);
+    for (const SiteEntry& entry : entries) {
+        const fs::path path = folder / entry.path;
+        if (!entry.linkTarget.empty()) {
+            fs::create_directories(path.parent_path());
+            fs::create_symlink(entry.linkTarget, path);
+        } else if (!entry.path.empty() && entry.path.back() == '/') {
+            fs::create_directories(path);
+        } else {
+            WriteFile(path, entry.content);
+        }
+    }
+}
+
+void ZipWithTool(const fs::path& site, const fs::path& archive)
+{
+    const CommandResult packed =
+        RunCommand({"/bin/sh", "-c", "cd \"$1\" && zip -r -q -y \"$2\" .", "sh", site.string(), archive.string()});
+    if (!packed.Succeeded())
+        throw std::runtime_error("zip failed: " + packed.errorOutput);
+}
+
+std::vector<std::string> ArchiveNames(const fs::path& archive)
+{
+    ZipArchive opened = OpenArchive(archive);
+    std::vector<std::string> names;
+    const zip_int64_t count = zip_get_num_entries(opened.get(), 0);
+    for (zip_int64_t index = 0; index < count; ++index)
+        names.emplace_back(zip_get_name(opened.get(), static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool ArchiveHoldsLink(const fs::path& archive, const std::string& name, const std::string& target)
+{
+    ZipArchive opened = OpenArchive(archive);
+    const zip_int64_t index = zip_name_locate(opened.get(), name.c_str(), ZIP_FL_ENC_RAW);
+    if (index < 0)
+        return false;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(opened.get(), static_cast<zip_uint64_t>(index), 0, &system, &attributes);
+    const mode_t mode = attributes >> 16;
+    return system == ZIP_OPSYS_UNIX && S_ISLNK(mode) && EntryBytes(opened.get(), static_cast<zip_uint64_t>(index)) == target;
+}
+
+TreeSnapshot SnapshotTree(const fs::path& folder)
+{
+    TreeSnapshot snapshot;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path& path = it->path();
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0)
+            throw std::runtime_error("cannot stat " + path.string());
+        std::string description = std::to_string(info.st_mode) + ":";
+        if (S_ISLNK(info.st_mode))
+            description += "link:" + fs::read_symlink(path).string();
+        else if (S_ISREG(info.st_mode))
+            description += "file:" + ReadFile(path);
+        else if (S_ISDIR(info.st_mode))
+            description += "folder";
+        snapshot[fs::relative(path, folder).string()] = description;
+    }
+    return snapshot;
+}
+
+RunResult RunWithoutPrivileges(const std::vector<fs::path>& ownedFolders, const std::function<Status()>& operation)
+{
+    if (::geteuid() != 0) {
+        const Status status = operation();
+        return RunResult{status.ok(), status.message(), false};
+    }
+    for (const fs::path& folder : ownedFolders) {
+        // The unprivileged user must reach the folder from the test's own private folder.
+        for (fs::path above = folder.parent_path(); above.has_relative_path() && above != fs::temp_directory_path();
+             above = above.parent_path())
+            fs::permissions(above, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+        if (::lchown(folder.c_str(), kNobody, kNobody) != 0)
+            throw std::runtime_error("cannot chown " + folder.string());
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0)
+                throw std::runtime_error("cannot chown " + entry.path().string());
+    }
+    int channel[2];
+    if (::pipe(channel) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(3);
+        const Status status = operation();
+        const std::string& message = status.message();
+        if (::write(channel[1], message.data(), message.size()) < 0)
+            ::_exit(4);
+        ::_exit(status.ok() ? 0 : 1);
+    }
+    ::close(channel[1]);
+    RunResult result;
+    result.inChild = true;
+    char block[4096];
+    for (ssize_t got; (got = ::read(channel[0], block, sizeof block)) > 0;)
+        result.message.append(block, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        throw std::runtime_error("the unprivileged child failed to run");
+    result.ok = WEXITSTATUS(status) == 0;
+    return result;
+}
+
+} // namespace vorlane::test

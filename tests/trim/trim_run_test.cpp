@@ -1,0 +1,441 @@
+#include "trim_fixture.h"
+
+#include "manifest/xml_document.h"
+#include "support/temp_dir.h"
+#include "../sys/env_guard.h"
+#include "trim/plan_listing.h"
+#include "trim/tool_lookup.h"
+#include "trim/trim_run.h"
+#include "trim/trim_session.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace vorlane::test {
+namespace {
+
+const std::vector<std::string> kStageTexts = {
+    std::string(kExpandingStatus), std::string(kRenamingStatus), std::string(kDeletingStatus),
+    std::string(kCreatingStatus),  std::string(kCopyingStatus),  std::string(kModifyingStatus),
+    std::string(kCleaningStatus),  std::string(kCompleteStatus),
+};
+
+const std::vector<ManifestFeature> kFeatures = {
+    {"Keep.Core", "Core", {"org.sample.core.feature"}, true, true},
+    {"Opt.Editor", "Editor", {"org.sample.editor.feature", "org.sample.core.feature", "LICENSE"}},
+    {"Opt.Tools", "Tools", {"com.tools.plugin.x", "org.sample.viewer.feature"}},
+    // Never listed, still kept: protects what it shares; a case difference protects nothing.
+    {"Hidden.Thing", "Hidden", {"x.org.sample.viewer.y", "Org.Sample.Editor.feature"}, false},
+    {"Opt.Editor", "Editor again", {"org.sample.editor.feature"}},
+    {"Opt.Other", "Other", {"com.tools.keep.feature"}},
+};
+
+const std::vector<std::string> kExpectedPrefixes = {"org.sample.editor", "com.tools.plugin"};
+
+const std::vector<SiteEntry> kSite = {
+    {"LICENSE", "license text\n", ""},
+    {"dir.x/in", "no dot in this name\n", ""},
+    {".hidden", "dot file\n", ""},
+    {".cache/org.sample.editor_1.jar", "below a dot folder\n", ""},
+    {"site.xml", "<site/>\n", ""},
+    {"empty/", "", ""},
+    {"org.sample.editor.readme", "root file of the editor\n", ""},
+    {"features/org.sample.editor.feature_1.0.jar", "editor feature\n", ""},
+    {"features/ORG.SAMPLE.EDITOR.extra.jar", "other case\n", ""},
+    {"features/org.sample.editorial.jar", "longer name, same beginning\n", ""},
+    {"features/org.sample.core.feature_1.0.jar", "core feature\n", ""},
+    {"plugins/org.sample.editor_1.0/plugin.xml", "<plugin/>\n", ""},
+    {"plugins/org.sample.editor_1.0/lib/deep.jar", "deep\n", ""},
+    {"plugins/org.sample.editor_1.0/.inner", "dot file in a selected folder\n", ""},
+    {"plugins/org.sample.editor_1.0/.meta/x", "dot folder in a selected folder\n", ""},
+    {"plugins/org.sample.viewer_1.jar", "viewer\n", ""},
+    {"plugins/com.tools.plugin.x_2.jar", "tools plug-in\n", ""},
+    {"plugins/com.tools.keep_1.jar", "kept tools\n", ""},
+    {"keep.link", "", "LICENSE"},
+};
+
+const std::vector<std::string> kExpectedDeleted = {
+    "features/ORG.SAMPLE.EDITOR.extra.jar",
+    "features/org.sample.editor.feature_1.0.jar",
+    "features/org.sample.editorial.jar",
+    "org.sample.editor.readme",
+    "plugins/com.tools.plugin.x_2.jar",
+    "plugins/org.sample.editor.link",
+    "plugins/org.sample.editor_1.0/.inner",
+    "plugins/org.sample.editor_1.0/lib/deep.jar",
+    "plugins/org.sample.editor_1.0/plugin.xml",
+};
+
+std::vector<std::string> Without(std::vector<std::string> names, const std::vector<std::string>& removed)
+{
+    std::erase_if(names, [&](const std::string& name) {
+        return std::find(removed.begin(), removed.end(), name) != removed.end();
+    });
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>> InstallFeaturesOf(const XmlDocument& document)
+{
+    std::vector<std::pair<std::string, std::string>> found;
+    const std::optional<std::vector<xmlNode*>> nodes = SelectNodeList(document, nullptr, u"//installfeature");
+    if (!nodes)
+        return found;
+    for (xmlNode* node : *nodes)
+        found.emplace_back(WideToNarrow(ReadAttribute(node, u"id").value_or(u"")),
+                           WideToNarrow(ReadAttribute(node, u"name").value_or(u"")));
+    return found;
+}
+
+std::vector<std::pair<std::string, std::string>> InstallFeaturesOf(const fs::path& manifest)
+{
+    return InstallFeaturesOf(LoadXmlDocument(NarrowToWide(manifest.string())));
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    return bytes;
+}
+
+// Caps the size of files that this process and the tools it starts may
+// write, as a full temporary folder would; the signal is ignored here so that
+// our own writes fail instead of ending the test.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+// A kit built from the site entries and features, a temporary root for the
+// runs, a start folder without tools and a file outside that a link names.
+class KitFixture {
+public:
+    KitFixture() { Build(kFeatures, kSite); }
+
+    void Build(const std::vector<ManifestFeature>& features, std::vector<SiteEntry> site)
+    {
+        fs::remove_all(Kit());
+        fs::remove_all(Site());
+        WriteFile(Outside(), "never touched\n");
+        site.push_back({"plugins/org.sample.editor.link", "", Outside().string()});
+        WriteSite(Site(), site);
+        fs::create_directories(Kit() / "deploy");
+        ZipWithTool(Site(), Archive());
+        WriteFile(Manifest(), ManifestText(features));
+        fs::create_directories(TempRoot());
+        fs::create_directories(Start());
+        session.DiscoverTools(NarrowToWide(Start().string()));
+        session.SetTempRoot(NarrowToWide(TempRoot().string()));
+    }
+
+    ::testing::AssertionResult LoadAndSelect(const std::vector<WideString>& ids)
+    {
+        const Status loaded = session.LoadKit(Kit().string() + "/");
+        if (!loaded)
+            return ::testing::AssertionFailure() << loaded.message();
+        const Status selected = session.SelectFeatures(ids);
+        if (!selected)
+            return ::testing::AssertionFailure() << selected.message();
+        return ::testing::AssertionSuccess();
+    }
+
+    fs::path Kit() const { return temp.path() / "kit"; }
+    fs::path Site() const { return temp.path() / "site"; }
+    fs::path Archive() const { return Kit() / "updateSite.zip"; }
+    fs::path Manifest() const { return Kit() / "deploy" / "install.xml"; }
+    fs::path TempRoot() const { return temp.path() / "tmp"; }
+    fs::path Start() const { return temp.path() / "start"; }
+    fs::path Outside() const { return temp.path() / "outside" / "secret.txt"; }
+
+    TempDir temp;
+    TrimSession session;
+    RecordingObserver observer;
+};
+
+class TrimRunTest : public testing::Test {
+protected:
+    KitFixture k;
+};
+
+TEST_F(TrimRunTest, RemovesExactlyTheChosenFeaturesFilesAndElements)
+{
+    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor", u"Opt.Tools"}));
+    const std::vector<std::string> namesBefore = ArchiveNames(k.Archive());
+    const std::string archiveBefore = ReadFile(k.Archive());
+    const std::string manifestBefore = ReadFile(k.Manifest());
+
+    const Status status = k.session.DetermineFeaturesToDelete(k.observer);
+    ASSERT_TRUE(status.ok()) << status.message();
+
+    std::vector<std::string> expectedTexts = {std::string(kDeterminingStatus)};
+    expectedTexts.insert(expectedTexts.end(), kStageTexts.begin(), kStageTexts.end());
+    EXPECT_EQ(k.observer.texts, expectedTexts);
+    std::vector<std::string> prefixes;
+    for (const WideString& prefix : k.session.DeletePrefixes())
+        prefixes.push_back(WideToNarrow(prefix));
+    EXPECT_EQ(prefixes, kExpectedPrefixes);
+
+    EXPECT_EQ(ArchiveNames(k.Archive()), Without(namesBefore, kExpectedDeleted));
+    EXPECT_TRUE(ArchiveHoldsLink(k.Archive(), "keep.link", "LICENSE"));
+    EXPECT_EQ(ReadFile(k.Outside()), "never touched\n");
+    EXPECT_EQ(ReadFile(k.Kit() / "Copy of updateSite.zip"), archiveBefore);
+    EXPECT_EQ(ReadFile(k.Kit() / "deploy" / "Copy of install.xml"), manifestBefore);
+
+    const std::vector<std::pair<std::string, std::string>> expectedElements = {
+        {"Keep.Core", "Core"}, {"Hidden.Thing", "Hidden"}, {"Opt.Editor", "Editor again"}, {"Opt.Other", "Other"}};
+    EXPECT_EQ(InstallFeaturesOf(k.Manifest()), expectedElements);
+    EXPECT_EQ(InstallFeaturesOf(k.session.CurrentKit()->Document()), expectedElements);
+
+    EXPECT_TRUE(fs::is_empty(k.TempRoot()));
+    std::vector<std::string> kitFiles;
+    for (const auto& entry : fs::recursive_directory_iterator(k.Kit()))
+        kitFiles.push_back(fs::relative(entry.path(), k.Kit()).string());
+    std::sort(kitFiles.begin(), kitFiles.end());
+    EXPECT_EQ(kitFiles, (std::vector<std::string>{"Copy of updateSite.zip", "deploy", "deploy/Copy of install.xml",
+                                                  "deploy/install.xml", "updateSite.zip"}));
+}
+
+TEST_F(TrimRunTest, PlanListsWhatTheRunThenRemoves)
+{
+    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor", u"Opt.Tools"}));
+    PlannedRemoval plan;
+    ASSERT_TRUE(PlanRemoval(*k.session.CurrentKit(), k.session.SelectedIds(), plan).ok());
+    EXPECT_EQ(plan.entries, kExpectedDeleted);
+    std::uint64_t bytes = 0;
+    for (const SiteEntry& entry : kSite)
+        if (std::find(kExpectedDeleted.begin(), kExpectedDeleted.end(), entry.path) != kExpectedDeleted.end())
+            bytes += entry.content.size();
+    bytes += k.Outside().string().size(); // the link stores its target
+    EXPECT_EQ(plan.bytes, bytes);
+    EXPECT_EQ(plan.features, (std::vector<WideString>{u"Opt.Editor", u"Opt.Tools"}));
+    EXPECT_EQ(plan.prefixes, (std::vector<WideString>{u"org.sample.editor", u"com.tools.plugin"}));
+
+    const std::vector<std::string> before = ArchiveNames(k.Archive());
+    ASSERT_TRUE(k.session.DetermineFeaturesToDelete(k.observer).ok());
+    const std::vector<std::string> after = ArchiveNames(k.Archive());
+    std::vector<std::string> removed;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(removed));
+    EXPECT_EQ(removed, plan.entries);
+}
+
+TEST_F(TrimRunTest, PlanOfACorruptArchiveFails)
+{
+    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor"}));
+    WriteFile(k.Archive(), "not an archive");
+    PlannedRemoval plan;
+    EXPECT_FALSE(PlanRemoval(*k.session.CurrentKit(), k.session.SelectedIds(), plan).ok());
+}
+
+TEST_F(TrimRunTest, RunWithoutPrefixesRepacksEverythingAndStacksBackupNames)
+{
+    WriteFile(k.Kit() / "Copy of updateSite.zip", "older backup");
+    WriteFile(k.Kit() / "deploy" / "Copy of install.xml", "older manifest backup");
+    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Other"})); // its only requirement is shared by nothing, but "com.tools" is kept
+    const std::vector<std::string> namesBefore = ArchiveNames(k.Archive());
+    const std::string archiveBefore = ReadFile(k.Archive());
+    const std::string manifestBefore = ReadFile(k.Manifest());
+
+    // No planning step: the run itself is eight stages.
+    const Status status = k.session.PerformTrim(k.observer);
+    ASSERT_TRUE(status.ok()) << status.message();
+    EXPECT_EQ(k.observer.texts, kStageTexts);
+    EXPECT_EQ(ArchiveNames(k.Archive()), namesBefore);
+    EXPECT_TRUE(ArchiveHoldsLink(k.Archive(), "plugins/org.sample.editor.link", k.Outside().string()));
+    EXPECT_EQ(ReadFile(k.Kit() / "Copy of updateSite.zip"), "older backup");
+    EXPECT_EQ(ReadFile(k.Kit() / "Copy of Copy of updateSite.zip"), archiveBefore);
+    EXPECT_EQ(ReadFile(k.Kit() / "deploy" / "Copy of install.xml"), "older manifest backup");
+    EXPECT_EQ(ReadFile(k.Kit() / "deploy" / "Copy of Copy of install.xml"), manifestBefore);
+    EXPECT_EQ(InstallFeaturesOf(k.Manifest()).size(), kFeatures.size() - 1);
+}
+
+TEST_F(TrimRunTest, SelectionRefusesIdsThatAreNotListed)
+{
+    ASSERT_TRUE(k.session.LoadKit(k.Kit().string() + "/").ok());
+    ASSERT_TRUE(k.session.SelectFeatures({u"Opt.Tools", u"Opt.Editor"}).ok());
+    EXPECT_EQ(k.session.SelectedNames(), (std::vector<WideString>{u"Tools", u"Editor"}));
+    for (const WideString& id : std::vector<WideString>{u"Keep.Core", u"Hidden.Thing", u"opt.tools", u"No.Such", u""}) {
+        const Status refused = k.session.SelectFeatures({u"Opt.Tools", id});
+        EXPECT_FALSE(refused.ok()) << WideToNarrow(id);
+        EXPECT_NE(refused.message().find("\"" + WideToNarrow(id) + "\""), std::string::npos) << refused.message();
+        EXPECT_EQ(k.session.SelectedIds(), (std::vector<WideString>{u"Opt.Tools", u"Opt.Editor"}));
+    }
+}
+
+TEST_F(TrimRunTest, LoadingAMissingKitLeavesNoKit)
+{
+    ASSERT_TRUE(k.session.LoadKit(k.Kit().string() + "/").ok());
+    const Status failed = k.session.LoadKit((k.temp.path() / "nowhere").string() + "/");
+    EXPECT_FALSE(failed.ok());
+    EXPECT_NE(failed.message().find("DOES NOT EXIST"), std::string::npos);
+    EXPECT_EQ(k.session.CurrentKit(), nullptr);
+    EXPECT_FALSE(k.session.DetermineFeaturesToDelete(k.observer).ok());
+    EXPECT_TRUE(k.observer.texts.empty());
+}
+
+void WriteExecutable(const fs::path& path, const std::string& text)
+{
+    WriteFile(path, text);
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+}
+
+std::vector<SiteEntry> WithFile(std::vector<SiteEntry> site, SiteEntry extra)
+{
+    site.push_back(std::move(extra));
+    return site;
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(KitFixture&)> sabotage; // before the kit is loaded
+    std::string_view failedStage;
+    const char* reason;           // part of the message
+    bool withoutPrivileges = false; // permission bits must count, also as root
+    rlim_t fileSizeLimit = 0;     // 0: none
+    const char* path = nullptr;   // PATH during the run, when set
+};
+
+const FailureCase kFailureCases[] = {
+    {"CorruptArchive", [](KitFixture& k) { WriteFile(k.Archive(), RandomBytes(5000, 1)); }, kExpandingStatus,
+     "unzip ended with exit status 9:\n"},
+    {"NoToolAnywhere",
+     [](KitFixture&) {
+         // A zip in the current directory of the run is not taken for a bare name.
+         WriteExecutable(fs::current_path() / "zip", "#!/bin/sh\nexit 0\n");
+         WriteExecutable(fs::current_path() / "unzip", "#!/bin/sh\nexit 0\n");
+     },
+     kExpandingStatus, "was found neither in the current directory nor on PATH", false, 0, ":.:"},
+    {"OnlyZipMissing",
+     [](KitFixture& k) {
+         std::string why;
+         fs::create_symlink(LocateTool(u"unzip", why).value(), k.Start() / "unzip");
+         k.session.DiscoverTools(NarrowToWide(k.Start().string()));
+     },
+     kExpandingStatus, "the zip tool cannot be run", false, 0, "/nonexistent"},
+    {"ZipToolFails",
+     [](KitFixture& k) {
+         WriteExecutable(k.Start() / "zip", "#!/bin/sh\necho 'zip error: disk on fire' >&2\nexit 15\n");
+         k.session.DiscoverTools(NarrowToWide(k.Start().string()));
+     },
+     kCreatingStatus, "zip ended with exit status 15:\nzip error: disk on fire"},
+    {"ReadOnlyKitFolder", [](KitFixture& k) { fs::permissions(k.Kit(), fs::perms::owner_read | fs::perms::owner_exec); },
+     kRenamingStatus, "Permission denied", true},
+    {"ReadOnlyDeployFolder",
+     [](KitFixture& k) { fs::permissions(k.Kit() / "deploy", fs::perms::owner_read | fs::perms::owner_exec); },
+     kCopyingStatus, "Permission denied", true},
+    {"TemporaryFolderFillsUp",
+     [](KitFixture& k) { k.Build(kFeatures, WithFile(kSite, {"big.bin", RandomBytes(256 * 1024, 2), ""})); },
+     kExpandingStatus, "unzip ended with exit status", false, 64 * 1024},
+    {"NewArchiveCannotBeWritten",
+     [](KitFixture& k) {
+         std::vector<SiteEntry> site = kSite;
+         for (int i = 0; i < 3; ++i)
+             site.push_back({"data/part" + std::to_string(i) + ".bin", RandomBytes(48 * 1024, 3 + i), ""});
+         k.Build(kFeatures, site);
+     },
+     kCreatingStatus, "zip ended with exit status", false, 100 * 1024},
+    {"NothingLeftToPack",
+     [](KitFixture& k) {
+         // Only files that the prefixes select, and no folder.
+         fs::remove_all(k.Site());
+         WriteSite(k.Site(), {{"org.sample.editor.a.jar", "a\n", ""}, {"com.tools.plugin.b.jar", "b\n", ""}});
+         fs::remove(k.Archive());
+         ZipWithTool(k.Site(), k.Archive());
+     },
+     kCreatingStatus, "zip found nothing to pack (exit status 12)"},
+};
+
+class TrimFailureTest : public testing::TestWithParam<FailureCase> {
+protected:
+    KitFixture k;
+};
+
+TEST_P(TrimFailureTest, LeavesTheKitAsItWas)
+{
+    const FailureCase& c = GetParam();
+    const fs::path startDir = fs::current_path();
+    fs::current_path(k.Start());
+    c.sabotage(k);
+    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor", u"Opt.Tools"}));
+    const TreeSnapshot before = SnapshotTree(k.Kit());
+
+    RunResult result;
+    {
+        std::optional<EnvGuard> path;
+        if (c.path)
+            path.emplace("PATH", c.path);
+        std::optional<FileSizeLimit> limit;
+        if (c.fileSizeLimit != 0)
+            limit.emplace(c.fileSizeLimit);
+        const auto run = [&] { return k.session.DetermineFeaturesToDelete(k.observer); };
+        if (c.withoutPrivileges) {
+            result = RunWithoutPrivileges({k.Kit(), k.TempRoot()}, run);
+        } else {
+            const Status status = run();
+            result = RunResult{status.ok(), status.message(), false};
+        }
+    }
+    fs::current_path(startDir);
+
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message.rfind("Failed at \"" + std::string(c.failedStage) + "\":\n", 0), 0u) << result.message;
+    EXPECT_NE(result.message.find(c.reason), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("The kit was left as it was."), std::string::npos) << result.message;
+    if (!result.inChild) {
+        ASSERT_FALSE(k.observer.texts.empty());
+        EXPECT_EQ(k.observer.texts.back(), c.failedStage);
+        EXPECT_EQ(std::find(k.observer.texts.begin(), k.observer.texts.end(), kCompleteStatus), k.observer.texts.end());
+        // The loaded manifest is as it was, so the kit can be trimmed once the cause is gone.
+        EXPECT_EQ(InstallFeaturesOf(k.session.CurrentKit()->Document()).size(), kFeatures.size());
+    }
+    EXPECT_EQ(SnapshotTree(k.Kit()), before);
+    EXPECT_EQ(ReadFile(k.Outside()), "never touched\n");
+    EXPECT_TRUE(fs::is_empty(k.TempRoot()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrimFailureTest, testing::ValuesIn(kFailureCases),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TrimRunTest, WithoutATemporaryFolderNothingStarts)
+{
+    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor"}));
+    const TreeSnapshot before = SnapshotTree(k.Kit());
+    k.session.SetTempRoot(NarrowToWide((k.temp.path() / "no-such-folder").string()));
+    const Status status = k.session.DetermineFeaturesToDelete(k.observer);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.message().rfind(kNoTempDirMessage, 0), 0u) << status.message();
+    EXPECT_EQ(k.observer.texts, std::vector<std::string>{std::string(kDeterminingStatus)});
+    EXPECT_EQ(SnapshotTree(k.Kit()), before);
+}
+
+} // namespace
+} // namespace vorlane::test
