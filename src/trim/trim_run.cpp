@@ -162,8 +162,10 @@ private:
         m_edited = XmlDocument(copy);
         for (const WideString& id : m_request.selectedIds)
             RemoveFirstMatch(m_edited, u".//install/installfeature[@id = " + XPathStringLiteral(id) + u"]");
-        m_manifestSaveAttempted = true;
-        return SaveXmlDocument(m_edited, NarrowToWide(m_request.manifestPath));
+        Status saved = SaveXmlDocument(m_edited, NarrowToWide(m_request.manifestPath));
+        // A failed save leaves the manifest as it was.
+        m_manifestReplaced = saved.ok();
+        return saved;
     }
 
     Status CleanUp()
@@ -189,7 +191,7 @@ private:
         if (!m_archiveBackup.empty() && SomethingAt(m_archiveBackup))
             note(RenameDurably(m_archiveBackup, m_request.archivePath));
         if (!m_manifestBackup.empty() && SomethingAt(m_manifestBackup)) {
-            if (m_manifestSaveAttempted)
+            if (m_manifestReplaced)
                 note(RenameDurably(m_manifestBackup, m_request.manifestPath));
             else if (::unlink(m_manifestBackup.c_str()) != 0)
                 note(Status::Failure("cannot remove " + m_manifestBackup + ": " + ErrnoText(errno)));
@@ -200,10 +202,10 @@ private:
     {
         std::string problems;
         PutKitBack(problems);
-        if (!m_areaRemoved && !RemoveDirectoryTree(NarrowToWide(m_request.privateArea), DotFolders::Include))
-            problems += "\n     cannot remove the temporary area " + m_request.privateArea;
         std::string message = "Failed at \"" + std::string(stage) + "\":\n" + why.message() + "\n\n";
         message += problems.empty() ? "The kit was left as it was." : "The kit could not be put back completely:" + problems;
+        if (!m_areaRemoved && !RemoveDirectoryTree(NarrowToWide(m_request.privateArea), DotFolders::Include))
+            message += "\nThe temporary area " + m_request.privateArea + " could not be removed.";
         return TrimOutcome{Status::Failure(message), XmlDocument()};
     }
 
@@ -213,7 +215,7 @@ private:
     NarrowString m_archiveBackup;
     NarrowString m_newArchiveFolder;
     NarrowString m_manifestBackup;
-    bool m_manifestSaveAttempted = false;
+    bool m_manifestReplaced = false;
     bool m_areaRemoved = false;
     XmlDocument m_edited;
 };

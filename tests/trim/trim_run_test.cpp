@@ -425,6 +425,44 @@ TEST_P(TrimFailureTest, LeavesTheKitAsItWas)
 INSTANTIATE_TEST_SUITE_P(Cases, TrimFailureTest, testing::ValuesIn(kFailureCases),
                          [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// Puts a file where the run's private area is just before the run removes it,
+// so that the last stage fails after the archive and the manifest were replaced.
+class BlockingCleanupObserver : public StageObserver {
+public:
+    explicit BlockingCleanupObserver(TrimSession& session) : m_session(session) {}
+    void AdvanceStage(const std::string& statusText) override
+    {
+        texts.push_back(statusText);
+        if (statusText != kCleaningStatus)
+            return;
+        blocked = fs::path(WideToNarrow(m_session.WorkDir())).parent_path().parent_path();
+        fs::remove_all(blocked);
+        WriteFile(blocked, "in the way");
+    }
+    std::vector<std::string> texts;
+    fs::path blocked;
+
+private:
+    TrimSession& m_session;
+};
+
+TEST_F(TrimRunTest, AFailedCleanupPutsBackTheReplacedArchiveAndManifest)
+{
+    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor", u"Opt.Tools"}));
+    const TreeSnapshot before = SnapshotTree(k.Kit());
+    BlockingCleanupObserver observer(k.session);
+    const Status status = k.session.DetermineFeaturesToDelete(observer);
+
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.message().rfind("Failed at \"" + std::string(kCleaningStatus) + "\":\n", 0), 0u) << status.message();
+    EXPECT_NE(status.message().find("The kit was left as it was."), std::string::npos) << status.message();
+    EXPECT_EQ(observer.texts.back(), kCleaningStatus);
+    EXPECT_EQ(SnapshotTree(k.Kit()), before);
+    EXPECT_EQ(InstallFeaturesOf(k.session.CurrentKit()->Document()).size(), kFeatures.size());
+    EXPECT_EQ(fs::path(WideToNarrow(k.session.TempDir())).parent_path(), k.TempRoot());
+    EXPECT_TRUE(fs::is_regular_file(observer.blocked));
+}
+
 TEST_F(TrimRunTest, WithoutATemporaryFolderNothingStarts)
 {
     ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor"}));
