@@ -17,6 +17,7 @@ int main(int argc, char* argv[])
     vorlane::app::MainWindow window(prompts, vorlane::GetCurrentDir(), [](const vorlane::WideString& line) {
         std::cout << vorlane::WideToNarrow(line) << '\n';
     });
-    window.show();
-    return QApplication::exec();
+    // The program lasts as long as its window; how the window ended does not matter.
+    window.exec();
+    return 0;
 }

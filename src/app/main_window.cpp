@@ -91,7 +91,15 @@ MainWindow::MainWindow(UserPrompts& prompts, const WideString& currentDir, Prope
     connect(m_job.get(), &RemovalJob::Finished, this, &MainWindow::OnRemovalFinished);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // Let a run still in progress end (the program is quitting), and give the
+    // cursor back that it held.
+    if (IsRunning()) {
+        m_job.reset();
+        QApplication::restoreOverrideCursor();
+    }
+}
 
 void MainWindow::CreateControls()
 {

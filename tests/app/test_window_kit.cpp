@@ -4,6 +4,7 @@
 
 #include "app/feature_list_delegate.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +30,7 @@ private slots:
     void anyFileOfTheFolderChoosesTheKit();
     void incompleteFolderIsReported_data();
     void incompleteFolderIsReported();
+    void unreadableManifestIsReported();
     void secondKitReplacesFirst();
     void failedChoiceLeavesNoKit();
     void cancelledDialogKeepsTheKit();
@@ -130,6 +132,25 @@ void WindowKitTest::incompleteFolderIsReported()
     QCOMPARE(test.Control<QLabel>("statusLabel")->text(), kReading);
     QCOMPARE(test.Control<QLabel>("locationLabel")->text(), QStringLiteral("Location of UpdateSite.zip:"));
     QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), Folder(kit));
+}
+
+void WindowKitTest::unreadableManifestIsReported()
+{
+    QTemporaryDir kit;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    QFile manifest(Folder(kit) + QStringLiteral("deploy/install.xml"));
+    QVERIFY(manifest.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    manifest.write("<install><installfeature id=\"a\" name=\"A\" show=\"true\">");
+    manifest.close();
+
+    // An empty list without a word would look like a kit with nothing to remove.
+    WindowUnderTest test;
+    test.Choose(Folder(kit) + QStringLiteral("updateSite.zip"));
+    QCOMPARE(test.prompts.messages.size(), 1);
+    QVERIFY(test.prompts.messages.constFirst().contains(Folder(kit) + QStringLiteral("deploy/install.xml")));
+    QVERIFY(test.RowTexts().isEmpty());
+    QVERIFY(test.window->Session().CurrentKit() == nullptr);
 }
 
 void WindowKitTest::secondKitReplacesFirst()
