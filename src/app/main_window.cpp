@@ -61,10 +61,16 @@ QRect CentredToFit(const QRect& box, int textWidth, int windowWidth)
     return QRect(left, box.top(), width, box.height());
 }
 
-QString FirstLine(const QString& text)
+// The first line of a message, as a status text (without a closing colon
+// that introduced the lines below it).
+QString StatusLineOf(const QString& text)
 {
     const qsizetype end = text.indexOf(QLatin1Char('\n'));
-    return end < 0 ? text : text.left(end);
+    QString line = end < 0 ? text : text.left(end);
+    if (line.endsWith(QLatin1Char(':'))) {
+        line.chop(1);
+    }
+    return line;
 }
 
 } // namespace
@@ -303,7 +309,7 @@ void MainWindow::OnRemovalFinished(bool ok, const QString& message)
         }
     } else {
         // The engine's first line names the stage that failed.
-        m_status->setText(FirstLine(message));
+        m_status->setText(StatusLineOf(message));
     }
 
     m_progress->setEnabled(false);

@@ -33,6 +33,8 @@ public:
     ~MainWindow() override;
 
     TrimSession& Session() { return m_session; }
+    // The removal run; its signals tell each stage as the window shows it.
+    RemovalJob& Job() { return *m_job; }
     bool IsRunning() const;
 
     // Enter outside a push button ends the program, like "&Exit"; neither

@@ -3,6 +3,8 @@
 
 #include "window_test_support.h"
 
+#include "app/removal_job.h"
+
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -196,6 +198,13 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     // The second of two rows named alike removes its own installfeature.
     test.SelectRows({4, 2});
     QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    // Each stage text appears after its progress step: record what the window
+    // shows when a text arrives.
+    QList<QPair<QString, int>> stages;
+    auto* bar = test.Control<QProgressBar>("progressBar");
+    connect(&test.window->Job(), &vorlane::app::RemovalJob::StatusChanged, this, [&] {
+        stages.append({test.Control<QLabel>("statusLabel")->text(), bar->value()});
+    });
     test.Control<QPushButton>("processButton")->click();
     QCOMPARE(test.prompts.confirmations,
              QStringList{"Confirm you wish to remove these installfeatures:\n     Spell checker\n     Twin\n"});
@@ -205,7 +214,6 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     QVERIFY(!test.Control<QPushButton>("exitButton")->isEnabled());
     QVERIFY(!test.Control<QPushButton>("processButton")->isEnabled());
     QVERIFY(test.Control<QPushButton>("browseButton")->isEnabled());
-    auto* bar = test.Control<QProgressBar>("progressBar");
     QVERIFY(bar->isVisible());
     QVERIFY(bar->isEnabled());
     QCOMPARE(bar->value(), 10);
@@ -220,6 +228,18 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     QVERIFY(finished.wait(kRunTimeoutMs));
     QCOMPARE(finished.constFirst().constFirst().toBool(), true);
     QVERIFY(test.prompts.messages.isEmpty());
+    const QList<QPair<QString, int>> expectedStages{
+        {QStringLiteral("Determining features to deleted."), 20},
+        {QStringLiteral("Expanding updateSite.zip to temporary location"), 30},
+        {QStringLiteral("Renaming updateSite.zip to preserve original file"), 40},
+        {QStringLiteral("Deleting feature files from temporary location."), 50},
+        {QStringLiteral("Creating new updateSite.zip file."), 60},
+        {QStringLiteral("Copying install manifest to preserve original."), 70},
+        {QStringLiteral("Modifying install manifest to remove features."), 80},
+        {QStringLiteral("Cleaning up temporary area."), 90},
+        {QStringLiteral("Processing to remove features COMPLETE."), 100},
+    };
+    QCOMPARE(stages, expectedStages);
 
     // The final state of every control.
     QCOMPARE(test.Control<QLabel>("statusLabel")->text(), QStringLiteral("Processing to remove features COMPLETE."));
@@ -320,11 +340,12 @@ void WindowProcessTest::failedRunKeepsKitAndRows()
     // The engine's message is shown; the status line says which stage failed.
     QCOMPARE(test.prompts.messages.size(), 1);
     const QString message = test.prompts.messages.constFirst();
-    QVERIFY(message.contains(QStringLiteral("failed")));
     QCOMPARE(test.prompts.messageParents, QList<QWidget*>{test.window.get()});
     const QString status = test.Control<QLabel>("statusLabel")->text();
-    QCOMPARE(status, message.section(QLatin1Char('\n'), 0, 0));
-    QVERIFY(status.contains(QStringLiteral("failed")));
+    QVERIFY2(status.contains(QStringLiteral("fail"), Qt::CaseInsensitive), qPrintable(status));
+    QVERIFY(status.contains(QStringLiteral("Expanding updateSite.zip")));
+    QVERIFY(message.startsWith(status));
+    QVERIFY(!status.contains(QLatin1Char('\n')));
 
     QCOMPARE(test.RowTexts(), rows);
     auto* bar = test.Control<QProgressBar>("progressBar");
