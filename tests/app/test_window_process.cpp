@@ -41,10 +41,17 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The standard kit plus two installfeatures that show the same name.
-KitSpec KitWithTwins()
+// The standard kit plus two installfeatures that show the same name, one
+// whose name holds a tab and one with characters beyond Latin-1.
+KitSpec KitWithAwkwardNames()
 {
     KitSpec spec = vorlane::test::StandardKit();
+    spec.features.append({QStringLiteral("com.example.tab"), QStringLiteral("Tab\tName"), QStringLiteral("true"), {},
+                          {{QStringLiteral("org.sample.tab.feature"), 1}}});
+    spec.features.append({QStringLiteral("com.example.wide"), QStringLiteral("Čeština ✓ \U0001F600"),
+                          QStringLiteral("true"), {}, {{QStringLiteral("org.sample.wide.feature"), 1}}});
+    spec.siteFiles.append(QStringLiteral("features/org.sample.tab.feature_1.0.0.jar"));
+    spec.siteFiles.append(QStringLiteral("features/org.sample.wide.feature_1.0.0.jar"));
     spec.features.append({QStringLiteral("com.example.twin.a"), QStringLiteral("Twin"), QStringLiteral("true"), {},
                           {{QStringLiteral("org.sample.twina.feature"), 4}}});
     spec.features.append({QStringLiteral("com.example.twin.b"), QStringLiteral("Twin"), QStringLiteral("true"), {},
@@ -181,7 +188,7 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     QTemporaryDir kit;
     QTemporaryDir tempRoot;
     QString error;
-    QVERIFY2(vorlane::test::WriteKit(kit.path(), KitWithTwins(), &error), qPrintable(error));
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), KitWithAwkwardNames(), &error), qPrintable(error));
     const QString archivePath = Folder(kit) + QStringLiteral("updateSite.zip");
     const QString manifestPath = Folder(kit) + QStringLiteral("deploy/install.xml");
     const QByteArray archive = Digest(archivePath);
@@ -192,11 +199,12 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
     Start(test, Folder(kit));
     QCOMPARE(test.RowIds(), (QStringList{"com.example.charts", "com.example.editor", "com.example.spell",
-                                         "com.example.twin.a", "com.example.twin.b", "com.example.unknown",
-                                         "com.example.upper"}));
+                                         "com.example.tab", "com.example.twin.a", "com.example.twin.b",
+                                         "com.example.unknown", "com.example.upper", "com.example.wide"}));
 
-    // The second of two rows named alike removes its own installfeature.
-    test.SelectRows({4, 2});
+    // The second of two rows named alike removes its own installfeature; a
+    // name with a tab or with characters beyond Latin-1 finds its own too.
+    test.SelectRows({8, 5, 2, 3});
     QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
     // Each stage text appears after its progress step: record what the window
     // shows when a text arrives.
@@ -207,7 +215,8 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     });
     test.Control<QPushButton>("processButton")->click();
     QCOMPARE(test.prompts.confirmations,
-             QStringList{"Confirm you wish to remove these installfeatures:\n     Spell checker\n     Twin\n"});
+             QStringList{QStringLiteral("Confirm you wish to remove these installfeatures:\n     Spell checker\n"
+                                        "     Tab\tName\n     Twin\n     Čeština ✓ \U0001F600\n")});
 
     // During the run: Exit and Process disabled, the bar shown at its first step.
     QVERIFY(test.window->IsRunning());
@@ -260,11 +269,17 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     const QByteArray edited = ReadAll(manifestPath);
     QVERIFY(!edited.contains("\"com.example.spell\""));
     QVERIFY(!edited.contains("\"com.example.twin.b\""));
+    QVERIFY(!edited.contains("\"com.example.tab\""));
+    QVERIFY(!edited.contains("\"com.example.wide\""));
     QVERIFY(edited.contains("\"com.example.twin.a\""));
     QVERIFY(edited.contains("\"com.example.charts\""));
     QStringList expectedEntries;
     for (const QString& entry : entriesBefore) {
-        if (!entry.contains(QStringLiteral("org.sample.spell")) && !entry.contains(QStringLiteral("org.sample.twinb"))) {
+        const bool removed = entry.contains(QStringLiteral("org.sample.spell")) ||
+                             entry.contains(QStringLiteral("org.sample.twinb")) ||
+                             entry.contains(QStringLiteral("org.sample.tab")) ||
+                             entry.contains(QStringLiteral("org.sample.wide"));
+        if (!removed) {
             expectedEntries.append(entry);
         }
     }

@@ -51,7 +51,10 @@ QString Attribute(const char* name, const QString& value)
     if (value.isEmpty()) {
         return {};
     }
-    return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), value.toHtmlEscaped());
+    // A tab survives in an attribute only as a character reference.
+    QString escaped = value.toHtmlEscaped();
+    escaped.replace(QLatin1Char('\t'), QStringLiteral("&#9;"));
+    return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), escaped);
 }
 
 QByteArray Manifest(const QList<FeatureSpec>& features)
