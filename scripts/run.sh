@@ -11,7 +11,7 @@ install_missing_packages() {
     fi
     local missing=() package
     while read -r package; do
-        [ -n "$package" ] || continue
+        case "$package" in '' | '#'*) continue ;; esac
         if [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" != "install ok installed" ]; then
             missing+=("$package")
         fi
@@ -41,21 +41,26 @@ rm -rf -- "$kit"
 ./examples/make-sample-kit.sh "$kit"
 
 window="$PWD/build/src/app/vorlane"
-if [ -x "$window" ]; then
-    echo
-    echo "Sample kit: $kit"
+have_display() {
+    [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]
+}
+
+echo
+echo "Sample kit: $kit"
+if [ -x "$window" ] && have_display; then
     echo "In the window, press \"...\" and choose any file of that folder (updateSite.zip, say)."
-    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-        echo "run.sh: no display found (DISPLAY and WAYLAND_DISPLAY are empty); the window needs one." >&2
-    fi
     cd -- "$kit"
     exec "$window"
 fi
 
+if [ -x "$window" ]; then
+    echo "No display here (DISPLAY and WAYLAND_DISPLAY are empty), so the window cannot open."
+    echo "On a desktop, start it with: cd \"$kit\" && \"$window\""
+else
+    echo "The window is not built."
+fi
 # Without the window, the command line shows what the kit offers.
-echo
-echo "Sample kit: $kit"
-echo "The window is not built; here is what vorlane-cli offers on the sample kit:"
+echo "What vorlane-cli offers on the sample kit:"
 ./build/src/vorlane-cli list "$kit"
 echo
-echo "Try: ./build/src/vorlane-cli plan \"$kit\" Quillon.Charts"
+echo "Try: ./build/src/vorlane-cli plan \"$kit\" Quillon.Charts   (see README.md, \"The command line\")"
