@@ -9,6 +9,21 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// Results that did not reach standard output (a full disk, say) must not
+// look like success to a script.
+int AfterOutput(int status)
+{
+    std::cout.flush();
+    if (std::cout)
+        return status;
+    std::cerr << "vorlane-cli: cannot write to standard output\n";
+    return vorlane::cli::kExitFailed;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     using namespace vorlane::cli;
@@ -24,11 +39,11 @@ int main(int argc, char** argv)
     switch (line.command) {
     case Command::Help:
         std::cout << UsageText();
-        return kExitSuccess;
+        return AfterOutput(kExitSuccess);
     case Command::List:
-        return RunListCommand(line);
+        return AfterOutput(RunListCommand(line));
     case Command::Plan:
-        return RunPlanCommand(line);
+        return AfterOutput(RunPlanCommand(line));
     case Command::Trim:
         return RunTrimCommand(line);
     }

@@ -38,8 +38,8 @@ from PATH.
 
 Exit status:
   0  success
-  1  plan: the archive could not be read; trim: the run failed and the kit
-     was put back as it was
+  1  trim: the run failed and the kit was put back as it was; plan: the
+     archive could not be read; list, plan: the output could not be written
   2  bad input (arguments, kit, ids) or no confirmation; nothing was changed
 )";
 }
