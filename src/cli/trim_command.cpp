@@ -3,6 +3,7 @@
 #include "cli/confirmation.h"
 #include "cli/exit_codes.h"
 #include "cli/feature_choice.h"
+#include "cli/interrupt_guard.h"
 #include "cli/kit_argument.h"
 #include "cli/properties_trace.h"
 #include "cli/stage_display.h"
@@ -65,10 +66,13 @@ int RunTrimCommand(const CommandLine& line)
 
     session.SelectFeatures(IdsOf(choice.chosen));
     const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess();
+    const InterruptGuard guard;
     display->FirstStep();
     const Status outcome = session.DetermineFeaturesToDelete(*display);
     display->Finish();
 
+    if (guard.Interrupted() && outcome)
+        std::cerr << "vorlane-cli: interrupted; the run was not stopped halfway and has completed.\n";
     if (!outcome) {
         std::cerr << "vorlane-cli: the trim failed: " << outcome.message() << '\n';
         return kExitFailed;

@@ -7,9 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 extern char** environ;
@@ -123,7 +125,10 @@ std::vector<std::string> CliArgv(const std::vector<std::string>& args)
 
 } // namespace
 
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& workingDir)
+namespace {
+
+ProgramRun RunProgramAndSignal(const std::vector<std::string>& argv, const std::filesystem::path& workingDir,
+                               int signal, std::chrono::milliseconds delay)
 {
     Pipe out = MakePipe();
     Pipe err = MakePipe();
@@ -137,15 +142,31 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesyste
     const pid_t pid = Spawn(argv, setup);
     out.write.Reset();
     err.write.Reset();
+    if (signal != 0) {
+        std::this_thread::sleep_for(delay);
+        ::kill(pid, signal);
+    }
     ProgramRun run;
     ReadUntilEnd({{out.read.get(), &run.out}, {err.read.get(), &run.err}});
     run.exitStatus = WaitFor(pid);
     return run;
 }
 
+} // namespace
+
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& workingDir)
+{
+    return RunProgramAndSignal(argv, workingDir, 0, {});
+}
+
 ProgramRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& workingDir)
 {
     return RunProgram(CliArgv(args), workingDir);
+}
+
+ProgramRun RunCliAndSignal(const std::vector<std::string>& args, int signal, std::chrono::milliseconds delay)
+{
+    return RunProgramAndSignal(CliArgv(args), {}, signal, delay);
 }
 
 ProgramRun RunCliOnTerminal(const std::vector<std::string>& args, const std::string& input)

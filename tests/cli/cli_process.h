@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesyste
 
 // RunProgram on the vorlane-cli under test.
 ProgramRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& workingDir = {});
+
+// RunCli, sending the program signal once delay has passed.
+ProgramRun RunCliAndSignal(const std::vector<std::string>& args, int signal, std::chrono::milliseconds delay);
 
 // Runs vorlane-cli with a pseudo-terminal as standard input, output and error
 // (raw mode: no echo, no line-end translation). input is typed at once;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <csignal>
 #include <set>
 #include <sstream>
 
@@ -126,6 +127,7 @@ TEST_P(PlanAndTrim, PlanListsExactlyTheEntriesThatTrimRemoves)
     const std::string originalArchive = ReadFile(Archive());
     const std::string originalManifest = ReadFile(Manifest());
     const std::vector<std::string> listedBefore = ListedIds(kit.path());
+    const auto snapshot = FolderSnapshot(kit.path());
 
     std::vector<std::string> args{"plan", kit.folder()};
     args.insert(args.end(), c.ids.begin(), c.ids.end());
@@ -143,7 +145,7 @@ TEST_P(PlanAndTrim, PlanListsExactlyTheEntriesThatTrimRemoves)
     for (const std::string& entry : planned)
         bytes += sizes.at(entry);
     EXPECT_EQ(plan.at("bytes").get<std::uint64_t>(), bytes);
-    ASSERT_EQ(ReadFile(Archive()), originalArchive) << "plan changed the archive";
+    ASSERT_EQ(FolderSnapshot(kit.path()), snapshot) << "plan changed the kit";
 
     args = {"trim", kit.folder()};
     args.insert(args.end(), c.ids.begin(), c.ids.end());
@@ -287,6 +289,25 @@ TEST_F(SampleKit, PlanOnACorruptArchiveFailsWithoutChangingIt)
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err, "");
     EXPECT_EQ(FolderSnapshot(kit.path()), snapshot);
+}
+
+TEST_F(SampleKit, AnInterruptNeverLeavesTheKitHalfway)
+{
+    const std::string originalArchive = ReadFile(Archive());
+    const std::string originalManifest = ReadFile(Manifest());
+    const auto snapshot = FolderSnapshot(kit.path());
+
+    // The run takes about a second (ten 100 ms pauses); the signal comes well inside it.
+    const ProgramRun run = RunCliAndSignal({"trim", kit.folder(), "x.help", "--yes"}, SIGINT,
+                                           std::chrono::milliseconds(350));
+    ASSERT_TRUE(run.exitStatus == 0 || run.exitStatus == 1) << run.exitStatus << "\n" << run.err;
+    if (run.exitStatus == 1) {
+        EXPECT_EQ(FolderSnapshot(kit.path()), snapshot);
+    } else {
+        EXPECT_EQ(ReadFile(kit.path() / "Copy of updateSite.zip"), originalArchive);
+        EXPECT_EQ(ReadFile(kit.path() / "deploy" / "Copy of install.xml"), originalManifest);
+        EXPECT_EQ(ListedIds(kit.path()), (std::vector<std::string>{"x.charts", "x.reports", "x.tools"}));
+    }
 }
 
 TEST_F(SampleKit, OnATerminalTheAnswerDecides)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <csignal>
+
+namespace vorlane::cli {
+
+// While it lives, Ctrl-C, a hang-up or a termination request does not end the
+// program in the middle of a trim run: the archive tool that is running gets
+// the signal and stops, so the run fails and puts the kit back, or the run
+// completes. Either way the kit is never left halfway.
+class InterruptGuard {
+public:
+    InterruptGuard();
+    ~InterruptGuard();
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+    // True when one of the signals arrived while the guard was in place.
+    bool Interrupted() const;
+
+private:
+    struct sigaction m_previous[3];
+};
+
+} // namespace vorlane::cli
