@@ -92,6 +92,7 @@ void WriteText(const std::string& path, const std::string& text)
 struct GeneratedKit {
     std::string kit;      // kit folder with trailing "/"
     std::string pristine; // the archive as generated
+    std::string pristineManifest;
     std::vector<WideString> removedIds;
     std::size_t installFeatures = 0;
     std::size_t entries = 0;
@@ -153,7 +154,8 @@ GeneratedKit Generate(const std::string& root, double scale)
         if (i % 4 == 0)
             generated.removedIds.push_back(NarrowToWide(installId));
     }
-    WriteText(generated.kit + "deploy/install.xml", manifest + "</install>\n");
+    generated.pristineManifest = root + "pristine.xml";
+    WriteText(generated.pristineManifest, manifest + "</install>\n");
 
     generated.pristine = root + "pristine.zip";
     Run({"/bin/sh", "-c", "cd \"$1\" && zip -r -q -y \"$2\" .", "sh", site, generated.pristine}, "packing the kit");
@@ -171,9 +173,11 @@ std::int64_t EntryCount(const std::string& archive)
     return count;
 }
 
-void FreshArchive(const GeneratedKit& kit)
+// Puts the kit back as generated.
+void FreshKit(const GeneratedKit& kit)
 {
     Run({"cp", kit.pristine, kit.kit + "updateSite.zip"}, "copying the archive");
+    Run({"cp", kit.pristineManifest, kit.kit + "deploy/install.xml"}, "copying the manifest");
     ::unlink((kit.kit + "Copy of updateSite.zip").c_str());
     ::unlink((kit.kit + "deploy/Copy of install.xml").c_str());
 }
@@ -226,7 +230,7 @@ int main(int argc, char** argv)
     std::printf("kit: %zu entries, %zu folders, %.1f MB uncompressed, archive %.1f MB (made in %.1f s)\n", kit.entries,
                 kit.folders, kit.bytes / 1e6, archiveInfo.st_size / 1e6, SecondsSince(generating));
 
-    FreshArchive(kit);
+    FreshKit(kit);
     PlannedRemoval plan;
     {
         TrimSession session;
@@ -248,7 +252,7 @@ int main(int argc, char** argv)
     std::vector<double> runTimes, bareTimes, deleteTimes, syncTimes, removeTimes;
     for (int round = 0; round < rounds; ++round) {
         // The removal run, as a front end drives it, with an observer that does not pause.
-        FreshArchive(kit);
+        FreshKit(kit);
         Settle();
         TrimSession session;
         session.DiscoverTools(GetCurrentDir());
@@ -264,7 +268,7 @@ int main(int argc, char** argv)
         const std::int64_t entriesAfterRun = EntryCount(kit.kit + "updateSite.zip");
 
         // The bare pipeline on the same archive: one unzip, one rm of the same files, one zip.
-        FreshArchive(kit);
+        FreshKit(kit);
         ::unlink((root + "bare.zip").c_str());
         Settle();
         const Clock::time_point bare = Clock::now();
