@@ -169,6 +169,12 @@ ProgramRun RunCliAndSignal(const std::vector<std::string>& args, int signal, std
     return RunProgramAndSignal(CliArgv(args), {}, signal, delay);
 }
 
+bool TerminalsAvailable()
+{
+    const Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    return master.get() >= 0;
+}
+
 ProgramRun RunCliOnTerminal(const std::vector<std::string>& args, const std::string& input)
 {
     Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));

@@ -24,6 +24,9 @@ ProgramRun RunCli(const std::vector<std::string>& args, const std::filesystem::p
 // RunCli, sending the program signal once delay has passed.
 ProgramRun RunCliAndSignal(const std::vector<std::string>& args, int signal, std::chrono::milliseconds delay);
 
+// True when this system can open a pseudo-terminal.
+bool TerminalsAvailable();
+
 // Runs vorlane-cli with a pseudo-terminal as standard input, output and error
 // (raw mode: no echo, no line-end translation). input is typed at once;
 // everything written to the terminal ends up in out.

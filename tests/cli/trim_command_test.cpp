@@ -312,6 +312,8 @@ TEST_F(SampleKit, AnInterruptNeverLeavesTheKitHalfway)
 
 TEST_F(SampleKit, OnATerminalTheAnswerDecides)
 {
+    if (!TerminalsAvailable())
+        GTEST_SKIP() << "this system opens no pseudo-terminal";
     const auto snapshot = FolderSnapshot(kit.path());
     const ProgramRun declined = RunCliOnTerminal({"trim", kit.folder(), "x.charts"}, "n\n");
     EXPECT_EQ(declined.exitStatus, 2);
