@@ -1,9 +1,11 @@
 #include "manifest/install_feature_reader.h"
 
+#include <array>
 #include <cwctype>
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace vorlane {
 
@@ -37,34 +39,45 @@ bool IsInstallAction(const std::optional<WideString>& action)
     return !action || LowerCase(*action) != u"uninstall";
 }
 
+// Attributes of an installfeature element, in the order of the slots below.
+enum FeatureSlot { kName, kId, kRequired, kVersion, kShow, kDefault, kDescription, kFeatureMergeaction, kFeatureSlots };
+constexpr std::array<std::u16string_view, kFeatureSlots> kFeatureAttributes{
+    u"name", u"id", u"required", u"version", u"show", u"default", u"description", u"mergeaction"};
+
+// Attributes of a requirements/feature entry.
+enum RequirementSlot {
+    kAction, kDeferredEnable, kDownloadSize, kRequirementId, kMatch, kSize, kUrl, kRequirementVersion,
+    kRequirementMergeaction, kRequirementSlots
+};
+constexpr std::array<std::u16string_view, kRequirementSlots> kRequirementAttributes{
+    u"action", u"deferredEnable", u"download-size", u"id", u"match", u"size", u"url", u"version", u"mergeaction"};
+
+template <std::size_t N>
+using AttributeValues = std::array<std::optional<WideString>, N>;
+
+std::int64_t IntegerOrZero(const std::optional<WideString>& text) { return text ? ParseIntegerText(*text) : 0; }
+
 // Reads the requirement entries of one installfeature element into the record.
-void ReadRequirements(const XmlDocument& document, xmlNode* element, InstallFeature& feature, bool evaluateActions)
+void ReadRequirements(const xmlNode* element, std::vector<const xmlNode*>& entries, InstallFeature& feature,
+                      bool evaluateActions)
 {
-    const auto entries = SelectNodeList(document, element, WideString(RequirementsQuery));
-    const std::size_t count = entries ? entries->size() : 0;
+    FindRequirementEntries(element, entries);
 
     std::int64_t kilobytes = 0;
-    bool installs = count == 0 ? evaluateActions : false;
-    for (std::size_t j = 0; j < count; ++j) {
-        const xmlNode* entry = (*entries)[j];
-        if (entry->type != XML_ELEMENT_NODE || entry->properties == nullptr)
-            continue;
-        std::optional<WideString> action = ReadAttribute(entry, u"action");
-        if (IsInstallAction(action))
+    bool installs = entries.empty() ? evaluateActions : false;
+    AttributeValues<kRequirementSlots> values;
+    for (const xmlNode* entry : entries) {
+        ReadAttributes(entry, kRequirementAttributes, values);
+        if (IsInstallAction(values[kAction]))
             installs = true;
-        const std::optional<WideString> downloadSize = ReadAttribute(entry, u"download-size");
-        const std::optional<WideString> size = ReadAttribute(entry, u"size");
-        const std::int64_t sizeValue = size ? ParseIntegerText(*size) : 0;
+        const std::int64_t size = IntegerOrZero(values[kSize]);
         // Every entry counts towards the size, also one that a same-id entry shadows.
-        kilobytes = SaturatingAdd(kilobytes, sizeValue);
-        feature.AddRequirement(RequiredFeature(OrUndefined(std::move(action)),
-                                               OrUndefined(ReadAttribute(entry, u"deferredEnable")),
-                                               downloadSize ? ParseIntegerText(*downloadSize) : 0,
-                                               OrUndefined(ReadAttribute(entry, u"id")),
-                                               OrUndefined(ReadAttribute(entry, u"match")),
-                                               OrUndefined(ReadAttribute(entry, u"mergeaction")), sizeValue,
-                                               OrUndefined(ReadAttribute(entry, u"url")),
-                                               OrUndefined(ReadAttribute(entry, u"version"))));
+        kilobytes = SaturatingAdd(kilobytes, size);
+        feature.AddRequirement(RequiredFeature(
+            OrUndefined(std::move(values[kAction])), OrUndefined(std::move(values[kDeferredEnable])),
+            IntegerOrZero(values[kDownloadSize]), OrUndefined(std::move(values[kRequirementId])),
+            OrUndefined(std::move(values[kMatch])), OrUndefined(std::move(values[kRequirementMergeaction])), size,
+            OrUndefined(std::move(values[kUrl])), OrUndefined(std::move(values[kRequirementVersion]))));
     }
     feature.SetUncompressedSize(SaturatingKilobytesToBytes(kilobytes));
     feature.SetHasInstallAction(evaluateActions ? installs : false);
@@ -77,40 +90,54 @@ bool ReadInstallFeatures(const XmlDocument& document, InstallFeatureMap& target,
 {
     if (!document)
         return false;
-    const auto nodes = SelectNodeList(document, nullptr, WideString(query));
-    if (!nodes)
+    const XPathQuery featuresQuery(document, query);
+    std::vector<xmlNode*> nodes;
+    if (!featuresQuery.Select(nullptr, nodes))
         return false;
 
-    for (xmlNode* node : *nodes) {
+    std::vector<const xmlNode*> entries;
+    AttributeValues<kFeatureSlots> values;
+    for (xmlNode* node : nodes) {
         // An element without any attribute carries nothing to read.
         if (node->type != XML_ELEMENT_NODE || node->properties == nullptr)
             continue;
-        std::optional<WideString> name = ReadAttribute(node, u"name");
-        WideString id = ReadAttribute(node, u"id").value_or(WideString());
-        if (!name || name->empty())
-            name = id;
-        std::optional<WideString> required = ReadAttribute(node, u"required");
-        std::optional<WideString> version = ReadAttribute(node, u"version");
-        std::optional<WideString> show = ReadAttribute(node, u"show");
-        std::optional<WideString> defaultAttr = ReadAttribute(node, u"default");
-        std::optional<WideString> description = ReadAttribute(node, u"description");
-        if (!description || description->empty())
-            description = *name;
-        std::optional<WideString> mergeaction = ReadAttribute(node, u"mergeaction");
+        ReadAttributes(node, kFeatureAttributes, values);
+        WideString id = values[kId].value_or(WideString());
+        WideString name = values[kName] && !values[kName]->empty() ? std::move(*values[kName]) : id;
+        WideString description =
+            values[kDescription] && !values[kDescription]->empty() ? std::move(*values[kDescription]) : name;
 
         InstallFeature feature(id);
-        feature.SetName(std::move(*name));
-        feature.SetRequired(OrUndefined(std::move(required)));
-        feature.SetVersion(OrUndefined(std::move(version)));
-        feature.SetShow(OrUndefined(std::move(show)));
-        feature.SetDefault(OrUndefined(std::move(defaultAttr)));
-        feature.SetDescription(std::move(*description));
-        feature.SetMergeaction(OrUndefined(std::move(mergeaction)));
-        ReadRequirements(document, node, feature, evaluateActions);
+        feature.SetName(std::move(name));
+        feature.SetRequired(OrUndefined(std::move(values[kRequired])));
+        feature.SetVersion(OrUndefined(std::move(values[kVersion])));
+        feature.SetShow(OrUndefined(std::move(values[kShow])));
+        feature.SetDefault(OrUndefined(std::move(values[kDefault])));
+        feature.SetDescription(std::move(description));
+        feature.SetMergeaction(OrUndefined(std::move(values[kFeatureMergeaction])));
+        ReadRequirements(node, entries, feature, evaluateActions);
 
         target.try_emplace(std::move(id), std::move(feature));
     }
     return true;
+}
+
+void FindRequirementEntries(const xmlNode* installfeature, std::vector<const xmlNode*>& entries)
+{
+    // An unprefixed XPath name test matches an element of that name in no namespace.
+    auto isElementNamed = [](const xmlNode* node, const char* name) {
+        return node->type == XML_ELEMENT_NODE && node->ns == nullptr &&
+               xmlStrEqual(node->name, reinterpret_cast<const xmlChar*>(name));
+    };
+    entries.clear();
+    for (const xmlNode* group = installfeature->children; group != nullptr; group = group->next) {
+        if (!isElementNamed(group, "requirements"))
+            continue;
+        for (const xmlNode* entry = group->children; entry != nullptr; entry = entry->next) {
+            if (isElementNamed(entry, "feature") && entry->properties != nullptr)
+                entries.push_back(entry);
+        }
+    }
 }
 
 bool ReadAllInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace vorlane {
 
@@ -25,6 +26,12 @@ bool ReadInstallFeatures(const XmlDocument& document, InstallFeatureMap& target,
                          bool evaluateActions);
 bool ReadAllInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions);
 bool ReadShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions);
+
+// The nodes that RequirementsQuery selects relative to an installfeature
+// element, in document order, found by walking its children (the reader runs
+// this once per installfeature, where an XPath evaluation would cost more than
+// the rest of the reading).
+void FindRequirementEntries(const xmlNode* installfeature, std::vector<const xmlNode*>& entries);
 
 // Each code unit mapped as towlower maps it.
 WideString LowerCase(std::u16string_view text);

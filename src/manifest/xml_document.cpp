@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -24,15 +25,11 @@ namespace {
 struct ParserContextFree {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
-struct XPathContextFree {
-    void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }
-};
 struct XPathObjectFree {
     void operator()(xmlXPathObject* object) const { xmlXPathFreeObject(object); }
 };
 
 using ParserContextPtr = std::unique_ptr<xmlParserCtxt, ParserContextFree>;
-using XPathContextPtr = std::unique_ptr<xmlXPathContext, XPathContextFree>;
 using XPathObjectPtr = std::unique_ptr<xmlXPathObject, XPathObjectFree>;
 
 std::string ErrnoText(int error) { return std::strerror(error); }
@@ -77,6 +74,31 @@ bool HasZero(const NarrowString& text) { return text.find('\0') != NarrowString:
 
 const xmlChar* XmlText(const NarrowString& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
 
+// UTF-8 from libxml2 as UTF-16; plain ASCII, the usual case, needs no decoding.
+WideString WideFromXml(const xmlChar* text)
+{
+    const xmlChar* end = text;
+    bool ascii = true;
+    for (; *end != 0; ++end)
+        ascii = ascii && *end < 0x80;
+    if (ascii)
+        return WideString(text, end);
+    return NarrowToWide(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(end - text)));
+}
+
+// Whether zero-terminated UTF-8 text and UTF-16 text hold the same characters.
+bool SameText(const xmlChar* utf8, std::u16string_view wide)
+{
+    std::size_t i = 0;
+    for (; utf8[i] != 0 && i < wide.size(); ++i) {
+        if (utf8[i] >= 0x80 || wide[i] >= 0x80)
+            return NarrowToWide(reinterpret_cast<const char*>(utf8 + i)) == wide.substr(i);
+        if (utf8[i] != wide[i])
+            return false;
+    }
+    return utf8[i] == 0 && i == wide.size();
+}
+
 // The text an attribute holds, entity references included as the parser kept them.
 WideString AttributeValue(const xmlAttr* attribute)
 {
@@ -84,20 +106,20 @@ WideString AttributeValue(const xmlAttr* attribute)
     if (children == nullptr)
         return WideString();
     if (children->next == nullptr && children->type == XML_TEXT_NODE && children->content != nullptr)
-        return NarrowToWide(reinterpret_cast<const char*>(children->content));
+        return WideFromXml(children->content);
     std::unique_ptr<xmlChar, decltype(xmlFree)> value(xmlNodeListGetString(attribute->doc, children, 1), xmlFree);
-    return value ? NarrowToWide(reinterpret_cast<const char*>(value.get())) : WideString();
+    return value ? WideFromXml(value.get()) : WideString();
 }
 
-bool AttributeNameIs(const xmlAttr* attribute, std::string_view name)
+// Matches the name as written in the document, prefix included.
+bool AttributeNameIs(const xmlAttr* attribute, std::u16string_view name)
 {
-    const std::string_view local = reinterpret_cast<const char*>(attribute->name);
     const xmlChar* prefix = attribute->ns != nullptr ? attribute->ns->prefix : nullptr;
     if (prefix == nullptr)
-        return local == name;
-    const std::string_view prefixText = reinterpret_cast<const char*>(prefix);
-    return name.size() == prefixText.size() + 1 + local.size() && name.substr(0, prefixText.size()) == prefixText &&
-           name[prefixText.size()] == ':' && name.substr(prefixText.size() + 1) == local;
+        return SameText(attribute->name, name);
+    const std::size_t colon = name.find(u':');
+    return colon != std::u16string_view::npos && SameText(prefix, name.substr(0, colon)) &&
+           SameText(attribute->name, name.substr(colon + 1));
 }
 
 // Output sink that writes to a descriptor and remembers the first failure.
@@ -200,23 +222,29 @@ XmlDocument LoadXmlDocument(const WideString& path, std::string* error)
     return document;
 }
 
-std::optional<std::vector<xmlNode*>> SelectNodeList(const XmlDocument& doc, xmlNode* context, const WideString& query)
+XPathQuery::XPathQuery(const XmlDocument& doc, std::u16string_view query) : m_doc(doc.Get())
 {
-    if (!doc)
-        return std::nullopt;
     const NarrowString expression = WideToNarrow(query);
-    if (HasZero(expression))
-        return std::nullopt;
-    XPathContextPtr xpath(xmlXPathNewContext(doc.Get()));
-    if (!xpath)
-        return std::nullopt;
+    if (!doc || HasZero(expression))
+        return;
+    m_context.reset(xmlXPathNewContext(m_doc));
+    if (!m_context)
+        return;
     // Invalid queries are a result here, not a message on standard error.
-    xpath->error = [](void*, xmlError*) {};
-    xpath->node = context != nullptr ? context : reinterpret_cast<xmlNode*>(doc.Get());
-    XPathObjectPtr result(xmlXPathEvalExpression(XmlText(expression), xpath.get()));
+    m_context->error = [](void*, xmlError*) {};
+    xmlXPathContextSetCache(m_context.get(), 1, -1, 0);
+    m_expression.reset(xmlXPathCtxtCompile(m_context.get(), XmlText(expression)));
+}
+
+bool XPathQuery::Select(xmlNode* context, std::vector<xmlNode*>& nodes) const
+{
+    nodes.clear();
+    if (!m_expression)
+        return false;
+    m_context->node = context != nullptr ? context : reinterpret_cast<xmlNode*>(m_doc);
+    XPathObjectPtr result(xmlXPathCompiledEval(m_expression.get(), m_context.get()));
     if (!result || result->type != XPATH_NODESET)
-        return std::nullopt;
-    std::vector<xmlNode*> nodes;
+        return false;
     if (const xmlNodeSet* set = result->nodesetval; set != nullptr) {
         nodes.reserve(static_cast<std::size_t>(set->nodeNr));
         // Namespace nodes are copies that die with the result; they are left out.
@@ -225,19 +253,42 @@ std::optional<std::vector<xmlNode*>> SelectNodeList(const XmlDocument& doc, xmlN
                 nodes.push_back(set->nodeTab[i]);
         }
     }
+    return true;
+}
+
+std::optional<std::vector<xmlNode*>> SelectNodeList(const XmlDocument& doc, xmlNode* context, const WideString& query)
+{
+    const XPathQuery compiled(doc, query);
+    std::vector<xmlNode*> nodes;
+    if (!compiled.Select(context, nodes))
+        return std::nullopt;
     return nodes;
 }
 
-std::optional<WideString> ReadAttribute(const xmlNode* element, const WideString& name)
+std::optional<WideString> ReadAttribute(const xmlNode* element, std::u16string_view name)
 {
+    std::optional<WideString> value;
+    ReadAttributes(element, std::span(&name, 1), std::span(&value, 1));
+    return value;
+}
+
+void ReadAttributes(const xmlNode* element, std::span<const std::u16string_view> names,
+                    std::span<std::optional<WideString>> values)
+{
+    const std::size_t count = std::min(names.size(), values.size());
+    for (std::size_t i = 0; i < count; ++i)
+        values[i].reset();
     if (element == nullptr || element->type != XML_ELEMENT_NODE)
-        return std::nullopt;
-    const NarrowString narrow = WideToNarrow(name);
+        return;
+    // Attribute names are unique within an element, so each one fills at most one slot.
     for (const xmlAttr* attribute = element->properties; attribute != nullptr; attribute = attribute->next) {
-        if (AttributeNameIs(attribute, narrow))
-            return AttributeValue(attribute);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!values[i] && AttributeNameIs(attribute, names[i])) {
+                values[i] = AttributeValue(attribute);
+                break;
+            }
+        }
     }
-    return std::nullopt;
 }
 
 bool RemoveFirstMatch(XmlDocument& doc, const WideString& query)

@@ -4,9 +4,12 @@
 #include "sys/strings.h"
 
 #include <libxml/tree.h>
+#include <libxml/xpath.h>
 
 #include <memory>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace vorlane {
@@ -33,13 +36,45 @@ private:
 // error text, when asked for, tells why.
 XmlDocument LoadXmlDocument(const WideString& path, std::string* error = nullptr);
 
+struct XPathContextFree {
+    void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }
+};
+struct XPathExpressionFree {
+    void operator()(xmlXPathCompExpr* expression) const { xmlXPathFreeCompExpr(expression); }
+};
+
+// An XPath query compiled once, to be run against many context nodes of one
+// document (the reader runs one per installfeature).
+class XPathQuery {
+public:
+    XPathQuery(const XmlDocument& doc, std::u16string_view query);
+
+    // False when the query does not compile or there is no document.
+    explicit operator bool() const { return m_expression != nullptr; }
+
+    // Replaces nodes with what the query selects relative to context (the
+    // document node when null), in document order. False when the query
+    // cannot be run or gives no node set.
+    bool Select(xmlNode* context, std::vector<xmlNode*>& nodes) const;
+
+private:
+    xmlDoc* m_doc = nullptr;
+    std::unique_ptr<xmlXPathContext, XPathContextFree> m_context;
+    std::unique_ptr<xmlXPathCompExpr, XPathExpressionFree> m_expression;
+};
+
 // Nodes that an XPath query selects, in document order, evaluated relative to
 // context (the document node when context is null). None when the query
 // cannot be run.
 std::optional<std::vector<xmlNode*>> SelectNodeList(const XmlDocument& doc, xmlNode* context, const WideString& query);
 
 // The attribute's text (empty for an empty value), or none when absent.
-std::optional<WideString> ReadAttribute(const xmlNode* element, const WideString& name);
+std::optional<WideString> ReadAttribute(const xmlNode* element, std::u16string_view name);
+
+// Several attributes in one pass over the element's attribute list: values[i]
+// receives the text of names[i], or none when it is absent.
+void ReadAttributes(const xmlNode* element, std::span<const std::u16string_view> names,
+                    std::span<std::optional<WideString>> values);
 
 // Removes the first node in document order that the query selects, with its
 // subtree. True when a node was removed.

@@ -228,3 +228,35 @@ TEST(LowerCase, MapsOnlyWhatTowlowerMaps)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReaderTest, RequirementWalkSelectsWhatTheRequirementsQuerySelects)
+{
+    const XmlDocument doc = Manifest(R"(<installfeature id="a" xmlns:q="urn:q">
+  <requirements><feature id="1"/><feature/><!-- c --><feature id="2">text</feature>
+    <feature xmlns="urn:other" id="other-namespace"/><q:feature id="prefixed"/><feature xmlns:n="urn:n" />
+    <requirements><feature id="nested"/></requirements></requirements>
+  <q:requirements><feature id="in-prefixed-group"/></q:requirements>
+  <group><requirements><feature id="deeper"/></requirements></group>
+  <requirements xmlns="urn:other"><feature id="default-namespace-group"/></requirements>
+  <requirements><feature id="3" q:flag="x"/></requirements>
+</installfeature>
+<installfeature id="b"/>
+)");
+    ASSERT_TRUE(doc);
+    const auto features = vorlane::SelectNodeList(doc, nullptr, WideString(vorlane::AllFeaturesQuery));
+    ASSERT_TRUE(features && features->size() == 2);
+    for (xmlNode* feature : *features) {
+        const auto selected = vorlane::SelectNodeList(doc, feature, WideString(vorlane::RequirementsQuery));
+        ASSERT_TRUE(selected);
+        std::vector<const xmlNode*> walked;
+        vorlane::FindRequirementEntries(feature, walked);
+        EXPECT_EQ(walked, std::vector<const xmlNode*>(selected->begin(), selected->end()));
+    }
+    std::vector<const xmlNode*> walked;
+    vorlane::FindRequirementEntries(features->front(), walked);
+    EXPECT_EQ(walked.size(), 3u);
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// Measures how long reading a kit's installfeatures takes against libxml2's
+// own parse and query of the same manifest, and how fast properties are read.
+#include "l10n/properties_reader.h"
+#include "manifest/install_feature_reader.h"
+#include "manifest/xml_document.h"
+
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+
+#include <malloc.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The fastest of several runs, in milliseconds. What a run builds is freed
+// by release, outside the measured time.
+double BestOf(int runs, const std::function<void()>& work, const std::function<void()>& release)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        release();
+        // Hand freed memory back now, so that the next run does not pay for
+        // consolidating what this one left behind.
+        malloc_trim(0);
+    }
+    return best;
+}
+
+void WriteManifest(const fs::path& file, int features)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<install version=\"3\">\n";
+    for (int i = 0; i < features; ++i) {
+        out << "  <installfeature id=\"Quillon.Feature" << i << "\" name=\"%feature" << i << ".name\" description=\"%feature"
+            << i << ".description\" required=\"" << (i % 17 == 0 ? "true" : "false") << "\" version=\"1.0." << i
+            << "\" show=\"" << (i % 3 == 0 ? "false" : "true") << "\" default=\"true\">\n    <requirements>\n";
+        for (int j = 0; j < 10; ++j) {
+            out << "      <feature id=\"org.quillon.part" << (i * 7 + j) % (features * 3 + 10) << "\" version=\"2.1." << j
+                << "\" url=\"features/org.quillon.part" << j << "_2.1.jar\" match=\"perfect\" size=\"" << (100 + j * 37)
+                << "\" download-size=\"" << (50 + j * 11) << "\" action=\"" << (j % 2 ? "install" : "uninstall")
+                << "\"/>\n";
+        }
+        out << "    </requirements>\n  </installfeature>\n";
+    }
+    out << "</install>\n";
+}
+
+void WriteProperties(const fs::path& file, int lines)
+{
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < lines; ++i) {
+        if (i % 50 == 0)
+            out << "# section " << i << "\n";
+        else
+            out << "feature" << i << ".name = Feature number " << i << " \\u00e9dition\n";
+    }
+}
+
+// libxml2 by itself: parse, then the two installfeature queries.
+xmlDoc* LibxmlParseAndQuery(const std::string& path)
+{
+    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+    xmlXPathContext* context = xmlXPathNewContext(doc);
+    for (const char* query : {".//install/installfeature", ".//install/installfeature[@name and @show = \"true\"]"}) {
+        xmlXPathObject* result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(query), context);
+        xmlXPathFreeObject(result);
+    }
+    xmlXPathFreeContext(context);
+    return doc;
+}
+
+} // namespace
+
+int main()
+{
+    std::string pattern = (fs::temp_directory_path() / "vorlane-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path folder = pattern;
+
+    std::printf("%12s %10s %12s %12s %8s %14s\n", "features", "file MB", "Vorlane ms", "libxml2 ms", "ratio",
+                "us/feature");
+    for (const int features : {1000, 10000, 100000}) {
+        const fs::path manifest = folder / ("install-" + std::to_string(features) + ".xml");
+        WriteManifest(manifest, features);
+        const vorlane::WideString widePath = vorlane::NarrowToWide(manifest.string());
+        const int runs = features >= 100000 ? 3 : features >= 10000 ? 7 : 25;
+
+        vorlane::XmlDocument doc;
+        vorlane::InstallFeatureMap all;
+        vorlane::InstallFeatureMap shown;
+        std::size_t readCount = 0;
+        const double ours = BestOf(
+            runs,
+            [&] {
+                doc = vorlane::LoadXmlDocument(widePath);
+                vorlane::ReadAllInstallFeatures(doc, all, false);
+                vorlane::ReadShownInstallFeatures(doc, shown, false);
+                readCount = all.size() + shown.size();
+            },
+            [&] {
+                doc = vorlane::XmlDocument();
+                all.clear();
+                shown.clear();
+            });
+        xmlDoc* plain = nullptr;
+        const double libxml = BestOf(
+            runs, [&] { plain = LibxmlParseAndQuery(manifest.string()); }, [&] { xmlFreeDoc(plain); });
+        std::printf("%12d %10.1f %12.1f %12.1f %8.2f %14.2f\n", features,
+                    static_cast<double>(fs::file_size(manifest)) / 1e6, ours, libxml, ours / libxml,
+                    ours * 1000.0 / features);
+        if (readCount == 0)
+            std::printf("  (nothing was read)\n");
+        fs::remove(manifest);
+    }
+
+    const int lines = 100000;
+    const fs::path properties = folder / "install_en.properties";
+    WriteProperties(properties, lines);
+    const vorlane::WideString wideProperties = vorlane::NarrowToWide(properties.string());
+    std::size_t keys = 0;
+    vorlane::TextTable table;
+    const double read = BestOf(
+        7,
+        [&] {
+            vorlane::ReadPropertiesFile(wideProperties, table, {});
+            keys = table.size();
+        },
+        [&] { table.clear(); });
+    std::printf("\nproperties: %d lines (%zu keys) read in %.1f ms, %.1f ms per 100,000 lines\n", lines, keys, read,
+                read * 100000.0 / lines);
+
+    fs::remove_all(folder);
+    return 0;
+}
