@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <ostream>
 #include <sstream>
 
 namespace vorlane::test {
@@ -21,6 +22,8 @@ struct ListCase {
     std::vector<FeatureSpec> features;
     std::optional<std::string> properties;
     std::vector<Listed> expected;
+
+    friend void PrintTo(const ListCase& c, std::ostream* os) { *os << c.description; }
 };
 
 const ArchiveEntries kSomeArchive{{"site.xml", "<site/>"}};
@@ -123,7 +126,7 @@ TEST_P(ListCommand, TextShowsNameSizeAndIdOnePerLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kits, ListCommand, ::testing::ValuesIn(ListCases()));
+INSTANTIATE_TEST_SUITE_P(Kits, ListCommand, ::testing::ValuesIn(ListCases()), DescribedCase());
 
 TEST(ListCommandLayout, ColumnsLineUpWhateverTheNameLength)
 {
@@ -203,6 +206,8 @@ struct BrokenKitCase {
     std::string manifest;
     bool withArchive;
     std::vector<std::string> messageParts; // in this order
+
+    friend void PrintTo(const BrokenKitCase& c, std::ostream* os) { *os << c.description; }
 };
 
 class ListCommandBrokenKit : public ::testing::TestWithParam<BrokenKitCase> {};
@@ -247,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "updateSite.zip file  DOES NOT EXIST:\n     ", "KIT", "updateSite.zip\n\n",
                        "Please choose correct directory location."}},
         BrokenKitCase{"manifest not well-formed", true, "<install><installfeature id=\"a\" show=\"true\">", true,
-                      {"KIT", "deploy/install.xml", "Please choose correct directory location."}}));
+                      {"KIT", "deploy/install.xml", "Please choose correct directory location."}}), DescribedCase());
 
 TEST(ListCommandBrokenKit, ManifestOnlyLineWhenOnlyTheManifestIsMissing)
 {

@@ -112,6 +112,22 @@ std::map<std::string, std::string> FolderSnapshot(const fs::path& folder)
     return files;
 }
 
+std::string CaseName(const std::string& description)
+{
+    std::string name;
+    bool wordStart = true;
+    for (const char c : description) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) {
+            wordStart = true;
+            continue;
+        }
+        name += wordStart && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        wordStart = false;
+    }
+    return name;
+}
+
 std::vector<std::string> UnzipListing(const fs::path& archive)
 {
     const ProgramRun run = RunProgram({"/usr/bin/unzip", "-Z1", archive.string()});

@@ -54,4 +54,16 @@ std::vector<std::string> UnzipListing(const std::filesystem::path& archive);
 // Uncompressed size of each entry of an archive (libzip).
 std::map<std::string, std::uint64_t> EntrySizes(const std::filesystem::path& archive);
 
+// A test name made of a case's description: its words, capitalised and joined.
+std::string CaseName(const std::string& description);
+
+// Names parameterised tests after the description field of their case.
+struct DescribedCase {
+    template <typename Info>
+    std::string operator()(const Info& info) const
+    {
+        return CaseName(info.param.description);
+    }
+};
+
 } // namespace vorlane::test

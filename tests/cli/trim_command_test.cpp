@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <ostream>
 #include <algorithm>
 #include <csignal>
 #include <set>
@@ -117,6 +118,8 @@ struct PlanCase {
     std::vector<std::string> ids;
     std::vector<std::string> prefixes;
     std::vector<std::string> entries;
+
+    friend void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.description; }
 };
 
 class PlanAndTrim : public SampleKit, public ::testing::WithParamInterface<PlanCase> {};
@@ -197,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"a hidden installfeature protects what it shares",
                  {"x.tools"},
                  {"org.sample.tools"},
-                 {"features/org.sample.tools.feature_1.0.jar", "plugins/org.sample.tools_1.0.jar"}}));
+                 {"features/org.sample.tools.feature_1.0.jar", "plugins/org.sample.tools_1.0.jar"}}), DescribedCase());
 
 TEST_F(SampleKit, PlanAsTextNamesEverything)
 {
@@ -218,6 +221,8 @@ struct RefusedCase {
     const char* description;
     std::vector<std::string> args; // after the kit
     std::vector<std::string> messageParts;
+
+    friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.description; }
 };
 
 class RefusedRequest : public SampleKit, public ::testing::WithParamInterface<RefusedCase> {};
@@ -250,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"trim", "x.charts", "x.nothing", "x.help", "--yes"},
                     {"\"x.nothing\""}},
         RefusedCase{"plan refuses an unknown id too", {"plan", "x.nothing", "--json"}, {"\"x.nothing\""}},
-        RefusedCase{"trim without a terminal and without --yes", {"trim", "x.charts"}, {"--yes"}}));
+        RefusedCase{"trim without a terminal and without --yes", {"trim", "x.charts"}, {"--yes"}}), DescribedCase());
 
 TEST_F(SampleKit, NamingAnInstallfeatureTwiceRemovesOneElement)
 {

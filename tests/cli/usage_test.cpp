@@ -1,6 +1,9 @@
 #include "cli/cli_process.h"
+#include "cli/test_kit.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace vorlane::test {
 namespace {
@@ -11,6 +14,8 @@ struct UsageCase {
     int exitStatus;
     bool usageOnStdout; // else on standard error
     const char* errorPart;
+
+    friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.description; }
 };
 
 class CommandLineUsage : public ::testing::TestWithParam<UsageCase> {};
@@ -42,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"list without kit", {"list"}, 2, false, "kit"},
                       UsageCase{"list with an id", {"list", "/x", "extra"}, 2, false, "\"extra\""},
                       UsageCase{"plan without ids", {"plan", "/x"}, 2, false, "id"},
-                      UsageCase{"trim without ids", {"trim", "/x", "--yes"}, 2, false, "id"}));
+                      UsageCase{"trim without ids", {"trim", "/x", "--yes"}, 2, false, "id"}), DescribedCase());
 
 } // namespace
 } // namespace vorlane::test
