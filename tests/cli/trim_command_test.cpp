@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <ostream>
 #include <algorithm>
 #include <csignal>
+#include <ostream>
 #include <set>
 #include <sstream>
 
