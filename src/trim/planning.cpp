@@ -27,7 +27,11 @@ void CollectDeletePrefixes(const std::vector<WideString>& chosenRequirementIds,
 {
     // Both containment tests go through suffix automata, so the work grows
     // with the total length of the ids rather than with their product.
+    std::size_t totalLength = 0;
+    for (const WideString& id : remainingRequirementIds)
+        totalLength += id.size();
     SubstringIndex remaining;
+    remaining.Reserve(totalLength);
     for (const WideString& id : remainingRequirementIds)
         remaining.Add(id);
     SubstringIndex taken;

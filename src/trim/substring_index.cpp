@@ -1,5 +1,7 @@
 #include "trim/substring_index.h"
 
+#include <bit>
+
 namespace vorlane {
 namespace {
 
@@ -16,83 +18,108 @@ std::uint64_t Mix(std::uint64_t key)
     return key;
 }
 
+// Slots are kept at most 70% full.
+std::size_t SlotsFor(std::size_t edges)
+{
+    return std::bit_ceil(edges * 10 / 7 + 64);
+}
+
 } // namespace
 
-SubstringIndex::SubstringIndex() : m_slots(64, Slot{0, kNoEdge})
+SubstringIndex::SubstringIndex() : m_keys(SlotsFor(0), kFreeSlot), m_targets(m_keys.size())
 {
     NewState(0, kNoState);
 }
 
-SubstringIndex::State SubstringIndex::NewState(std::uint32_t length, State link)
+void SubstringIndex::Reserve(std::size_t totalLength)
 {
-    m_length.push_back(length);
-    m_link.push_back(link);
-    m_firstEdge.push_back(kNoEdge);
-    return static_cast<State>(m_length.size() - 1);
+    // A suffix automaton has fewer than twice as many states and three times
+    // as many edges as it has code units; real ids share much, so plan for less.
+    m_states.reserve(m_states.size() + totalLength + totalLength / 2);
+    const std::size_t edges = m_edgeCount + totalLength * 2;
+    if (SlotsFor(edges) > m_keys.size())
+        Rehash(SlotsFor(edges));
 }
 
-std::uint32_t SubstringIndex::FindEdge(State from, char16_t symbol) const
+SubstringIndex::State SubstringIndex::NewState(std::uint32_t length, State link)
 {
-    const std::uint64_t key = KeyOf(from, symbol);
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t index = Mix(key) & mask;; index = (index + 1) & mask) {
-        const Slot& slot = m_slots[index];
-        if (slot.edge == kNoEdge)
-            return kNoEdge;
-        if (slot.key == key)
-            return slot.edge;
-    }
+    m_states.push_back(StateData{length, link, kEndOfList});
+    return static_cast<State>(m_states.size() - 1);
+}
+
+std::size_t SubstringIndex::SlotOf(State state, char16_t symbol) const
+{
+    const std::uint64_t key = KeyOf(state, symbol);
+    const std::size_t mask = m_keys.size() - 1;
+    std::size_t slot = Mix(key) & mask;
+    while (m_keys[slot] != key && m_keys[slot] != kFreeSlot)
+        slot = (slot + 1) & mask;
+    return slot;
 }
 
 SubstringIndex::State SubstringIndex::Next(State state, char16_t symbol) const
 {
     if (state == kNoState)
         return kNoState;
-    const std::uint32_t edge = FindEdge(state, symbol);
-    return edge == kNoEdge ? kNoState : m_edges[edge].target;
+    const std::size_t slot = SlotOf(state, symbol);
+    return m_keys[slot] == kFreeSlot ? kNoState : m_targets[slot];
 }
 
-void SubstringIndex::Grow()
+void SubstringIndex::Rehash(std::size_t slotCount)
 {
-    std::vector<Slot> old(m_slots.size() * 2, Slot{0, kNoEdge});
-    old.swap(m_slots);
-    const std::size_t mask = m_slots.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.edge == kNoEdge)
+    std::vector<std::uint64_t> keys(slotCount, kFreeSlot);
+    std::vector<State> targets(slotCount);
+    keys.swap(m_keys);
+    targets.swap(m_targets);
+    const std::size_t mask = m_keys.size() - 1;
+    for (std::size_t old = 0; old < keys.size(); ++old) {
+        if (keys[old] == kFreeSlot)
             continue;
-        std::size_t index = Mix(slot.key) & mask;
-        while (m_slots[index].edge != kNoEdge)
-            index = (index + 1) & mask;
-        m_slots[index] = slot;
+        std::size_t slot = Mix(keys[old]) & mask;
+        while (m_keys[slot] != kFreeSlot)
+            slot = (slot + 1) & mask;
+        m_keys[slot] = keys[old];
+        m_targets[slot] = targets[old];
     }
 }
 
-void SubstringIndex::SetEdge(State from, char16_t symbol, State target)
+void SubstringIndex::MakeRoomForEdge()
 {
-    const std::uint32_t existing = FindEdge(from, symbol);
-    if (existing != kNoEdge) {
-        m_edges[existing].target = target;
-        return;
-    }
-    if ((m_edges.size() + 1) * 2 > m_slots.size())
-        Grow();
-    const auto edge = static_cast<std::uint32_t>(m_edges.size());
-    m_edges.push_back(Edge{target, m_firstEdge[from], symbol});
-    m_firstEdge[from] = edge;
-    const std::uint64_t key = KeyOf(from, symbol);
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t index = Mix(key) & mask;
-    while (m_slots[index].edge != kNoEdge)
-        index = (index + 1) & mask;
-    m_slots[index] = Slot{key, edge};
+    if (SlotsFor(m_edgeCount + 1) > m_keys.size())
+        Rehash(SlotsFor(m_edgeCount + 1) * 2);
+}
+
+void SubstringIndex::Insert(std::size_t slot, State from, char16_t symbol, State target)
+{
+    m_keys[slot] = KeyOf(from, symbol);
+    m_targets[slot] = target;
+    ++m_edgeCount;
+    m_symbols.push_back(SymbolLink{m_states[from].firstSymbol, symbol});
+    m_states[from].firstSymbol = static_cast<std::uint32_t>(m_symbols.size() - 1);
 }
 
 void SubstringIndex::CopyEdges(State from, State to)
 {
-    for (std::uint32_t edge = m_firstEdge[from]; edge != kNoEdge; edge = m_edges[edge].nextOfState) {
-        const Edge copy = m_edges[edge]; // SetEdge may move the edge store
-        SetEdge(to, copy.symbol, copy.target);
+    for (std::uint32_t link = m_states[from].firstSymbol; link != kEndOfList; link = m_symbols[link].next) {
+        const char16_t symbol = m_symbols[link].symbol; // read before Insert grows the list
+        MakeRoomForEdge();
+        const State target = m_targets[SlotOf(from, symbol)];
+        Insert(SlotOf(to, symbol), to, symbol, target);
     }
+}
+
+SubstringIndex::State SubstringIndex::Split(State p, char16_t symbol, State q)
+{
+    const State clone = NewState(m_states[p].length + 1, m_states[q].link);
+    CopyEdges(q, clone);
+    for (; p != kNoState; p = m_states[p].link) {
+        const std::size_t slot = SlotOf(p, symbol);
+        if (m_keys[slot] == kFreeSlot || m_targets[slot] != q)
+            break;
+        m_targets[slot] = clone;
+    }
+    m_states[q].link = clone;
+    return clone;
 }
 
 void SubstringIndex::Add(std::u16string_view text)
@@ -101,38 +128,26 @@ void SubstringIndex::Add(std::u16string_view text)
     State last = 0;
     for (const char16_t symbol : text) {
         // Each text starts again at the root, so the state for the longer
-        // text may exist already; split it when it also stands for longer ones.
+        // text may exist already; it is split when it also stands for longer ones.
         const State existing = Next(last, symbol);
         if (existing != kNoState) {
-            if (m_length[last] + 1 == m_length[existing]) {
-                last = existing;
-                continue;
-            }
-            const State clone = NewState(m_length[last] + 1, m_link[existing]);
-            CopyEdges(existing, clone);
-            for (State p = last; p != kNoState && Next(p, symbol) == existing; p = m_link[p])
-                SetEdge(p, symbol, clone);
-            m_link[existing] = clone;
-            last = clone;
+            last = m_states[last].length + 1 == m_states[existing].length ? existing : Split(last, symbol, existing);
             continue;
         }
-        const State current = NewState(m_length[last] + 1, 0);
+        const State current = NewState(m_states[last].length + 1, 0);
         State p = last;
-        for (; p != kNoState && Next(p, symbol) == kNoState; p = m_link[p])
-            SetEdge(p, symbol, current);
-        if (p != kNoState) {
-            const State q = Next(p, symbol);
-            if (m_length[p] + 1 == m_length[q]) {
-                m_link[current] = q;
-            } else {
-                const State clone = NewState(m_length[p] + 1, m_link[q]);
-                CopyEdges(q, clone);
-                for (; p != kNoState && Next(p, symbol) == q; p = m_link[p])
-                    SetEdge(p, symbol, clone);
-                m_link[q] = clone;
-                m_link[current] = clone;
+        State q = kNoState;
+        for (; p != kNoState; p = m_states[p].link) {
+            MakeRoomForEdge();
+            const std::size_t slot = SlotOf(p, symbol);
+            if (m_keys[slot] != kFreeSlot) {
+                q = m_targets[slot];
+                break;
             }
+            Insert(slot, p, symbol, current);
         }
+        if (q != kNoState)
+            m_states[current].link = m_states[p].length + 1 == m_states[q].length ? q : Split(p, symbol, q);
         last = current;
     }
 }

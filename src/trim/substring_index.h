@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,10 @@ public:
 
     SubstringIndex();
 
+    // Makes room for texts of this many code units in all, so that adding
+    // them does not have to regrow the tables.
+    void Reserve(std::size_t totalLength);
+
     void Add(std::u16string_view text);
 
     // True when text is a contiguous part of an added text; an empty text
@@ -29,28 +34,36 @@ public:
     State Next(State state, char16_t symbol) const;
 
 private:
-    struct Edge {
-        State target;
-        std::uint32_t nextOfState; // the next edge leaving the same state
+    struct StateData {
+        std::uint32_t length;
+        State link;
+        std::uint32_t firstSymbol; // head of the list of symbols leaving the state
+    };
+    struct SymbolLink {
+        std::uint32_t next;
         char16_t symbol;
     };
-    struct Slot {
-        std::uint64_t key;
-        std::uint32_t edge; // kNoEdge when the slot is free
-    };
-    static constexpr std::uint32_t kNoEdge = UINT32_MAX;
+    static constexpr std::uint32_t kEndOfList = UINT32_MAX;
+    static constexpr std::uint64_t kFreeSlot = UINT64_MAX;
 
     State NewState(std::uint32_t length, State link);
-    void SetEdge(State from, char16_t symbol, State target);
+    // The slot of (state, symbol): the one holding it, or the free one where it belongs.
+    std::size_t SlotOf(State state, char16_t symbol) const;
+    void Insert(std::size_t slot, State from, char16_t symbol, State target);
     void CopyEdges(State from, State to);
-    std::uint32_t FindEdge(State from, char16_t symbol) const;
-    void Grow();
+    // Makes sure that one more edge fits without a regrowth during probing.
+    void MakeRoomForEdge();
+    void Rehash(std::size_t slotCount);
+    // Splits q for the edge p --symbol--> q: a clone of q gets q's edges and
+    // takes every edge to q on p's suffix path. Returns the clone.
+    State Split(State p, char16_t symbol, State q);
 
-    std::vector<std::uint32_t> m_length;
-    std::vector<State> m_link;
-    std::vector<std::uint32_t> m_firstEdge;
-    std::vector<Edge> m_edges;
-    std::vector<Slot> m_slots; // open addressing on (state, symbol)
+    std::vector<StateData> m_states;
+    std::vector<SymbolLink> m_symbols;
+    // Open addressing on (state, symbol) -> target.
+    std::vector<std::uint64_t> m_keys;
+    std::vector<State> m_targets;
+    std::size_t m_edgeCount = 0;
     std::uint64_t m_textCount = 0;
 };
 

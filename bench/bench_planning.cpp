@@ -1,0 +1,104 @@
+// Removal planning on manifests with many requirement ids: the time should
+// grow linearly with the number of ids. Usage: bench_planning
+
+#include "trim/planning.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace vorlane;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+WideString Widened(const std::string& text) { return NarrowToWide(text); }
+
+// requirementIds ids over installfeatures of ten each: eight of their own
+// ("com.vendorV.productP.moduleNNNNNN.feature") and two from a shared core
+// set, so that planning meets both protected and free candidates.
+InstallFeatureMap MakeFeatures(std::size_t requirementIds, std::vector<WideString>& selected)
+{
+    InstallFeatureMap features;
+    const std::size_t count = requirementIds / 10;
+    std::size_t module = 0;
+    for (std::size_t f = 0; f < count; ++f) {
+        const WideString id = Widened("Bench.Feature" + std::to_string(1000000 + f));
+        InstallFeature feature(id);
+        for (int r = 0; r < 8; ++r, ++module) {
+            const std::string requirement = "com.vendor" + std::to_string(module % 7) + ".product" +
+                                            std::to_string(module % 13) + ".module" + std::to_string(100000 + module) +
+                                            ".feature";
+            feature.AddRequirement(RequiredFeature(u"", u"", 0, Widened(requirement), u"", u"", 0, u"", u""));
+        }
+        for (int r = 0; r < 2; ++r) {
+            const std::string core = "org.core.part" + std::to_string((f * 2 + r) % 50) + ".feature";
+            feature.AddRequirement(RequiredFeature(u"", u"", 0, Widened(core), u"", u"", 0, u"", u""));
+        }
+        features.try_emplace(id, std::move(feature));
+        if (f % 4 == 0)
+            selected.push_back(id);
+    }
+    return features;
+}
+
+// The containment test as plainly stated, for contrast: every candidate
+// against every remaining id.
+std::vector<WideString> PlainPrefixes(const RequirementSplit& split)
+{
+    std::vector<WideString> prefixes;
+    for (const WideString& id : split.chosen) {
+        std::size_t dot = id.find(u'.');
+        if (dot == WideString::npos)
+            continue;
+        while ((dot = id.find(u'.', dot + 1)) != WideString::npos) {
+            const std::u16string_view candidate(id.data(), dot);
+            if (IsContainedInAny(candidate, split.remaining))
+                continue;
+            if (!IsContainedInAny(candidate, prefixes))
+                prefixes.emplace_back(candidate);
+            break;
+        }
+    }
+    return prefixes;
+}
+
+template <typename Work>
+double BestSeconds(int repeats, Work work)
+{
+    double best = 1e30;
+    for (int i = 0; i < repeats; ++i) {
+        const Clock::time_point start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main()
+{
+    std::printf("%10s %12s %10s %14s %12s\n", "ids", "plan (s)", "prefixes", "us per id", "vs 10,000");
+    double base = 0;
+    for (const std::size_t ids : {std::size_t{10000}, std::size_t{30000}, std::size_t{100000}, std::size_t{300000}}) {
+        std::vector<WideString> selected;
+        const InstallFeatureMap features = MakeFeatures(ids, selected);
+        std::size_t found = 0;
+        const double seconds = BestSeconds(5, [&] { found = PlanDeletePrefixes(features, selected).size(); });
+        if (base == 0)
+            base = seconds;
+        std::printf("%10zu %12.4f %10zu %14.3f %11.1fx\n", ids, seconds, found, seconds / ids * 1e6, seconds / base);
+
+        if (ids == 10000) {
+            const RequirementSplit split = SplitRequirements(features, selected);
+            std::size_t plainFound = 0;
+            const double plain = BestSeconds(1, [&] { plainFound = PlainPrefixes(split).size(); });
+            std::printf("%10s plain search on the same ids: %.4f s, %zu prefixes (%s)\n", "", plain, plainFound,
+                        plainFound == found ? "same" : "DIFFERENT");
+        }
+    }
+    return 0;
+}
