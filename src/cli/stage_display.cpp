@@ -1,5 +1,6 @@
 #include "cli/stage_display.h"
 
+#include "cli/feature_output.h"
 #include "cli/terminal.h"
 
 #include <unistd.h>
@@ -62,8 +63,15 @@ void StageLines::ShowText()
 
 void StageBar::Redraw()
 {
-    // Carriage return, the line, then erase whatever a longer line left.
-    m_out << '\r' << ProgressBarLine(Percent(), Text(), m_columns) << "\x1b[K" << std::flush;
+    // Back to the start of the line; blanks cover what a longer line left
+    // (no escape sequences, so a plain terminal shows it as well).
+    const std::string line = ProgressBarLine(Percent(), Text(), m_columns);
+    const std::size_t width = DisplayWidth(line);
+    m_out << '\r' << line;
+    if (width < m_drawnWidth)
+        m_out << std::string(m_drawnWidth - width, ' ');
+    m_out << std::flush;
+    m_drawnWidth = std::max(width, m_drawnWidth);
     m_drawn = true;
 }
 

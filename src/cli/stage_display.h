@@ -65,6 +65,7 @@ private:
 
     std::ostream& m_out;
     std::size_t m_columns;
+    std::size_t m_drawnWidth = 0;
     bool m_drawn = false;
 };
 

@@ -8,6 +8,7 @@
 #include "cli/properties_trace.h"
 #include "cli/stage_display.h"
 #include "cli/terminal.h"
+#include "trim/kit_files.h"
 #include "trim/trim_session.h"
 
 #include <unistd.h>
@@ -64,6 +65,10 @@ int RunTrimCommand(const CommandLine& line)
     if (!Confirmed(line, choice.chosen))
         return kExitBadInput;
 
+    // The names that are free now are the ones the run gives its backups.
+    const NarrowString archiveBackup = FreeBackupPath(*location, "updateSite.zip");
+    const NarrowString manifestBackup = FreeBackupPath(*location + "deploy/", "install.xml");
+
     session.SelectFeatures(IdsOf(choice.chosen));
     const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess();
     const InterruptGuard guard;
@@ -77,6 +82,8 @@ int RunTrimCommand(const CommandLine& line)
         std::cerr << "vorlane-cli: the trim failed: " << outcome.message() << '\n';
         return kExitFailed;
     }
+    std::cout << "Previous archive kept as " << archiveBackup << "\nPrevious manifest kept as " << manifestBackup
+              << std::endl;
     return kExitSuccess;
 }
 

@@ -29,9 +29,11 @@ ID is an installfeature id exactly as "list" shows it.
 Options:
   --json     list, plan: print JSON instead of text.
   --yes, -y  trim: do not ask; required when standard input is not a terminal.
-  --verbose  Echo each line of the kit's properties file on standard error.
+  --verbose, -v
+             Echo each line of the kit's properties file on standard error,
+             and say where zip and unzip were not found.
   --         End of options: the arguments after it are the kit and ids.
-  --help     Show this text.
+  --help, -h Show this text.
 
 zip and unzip are taken from the current directory when they are there, else
 from PATH.

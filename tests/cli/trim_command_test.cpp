@@ -28,6 +28,15 @@ const std::vector<std::string> kStageLines{
     "Processing to remove features COMPLETE.",
 };
 
+// What a successful trim prints when it is not on a terminal.
+std::vector<std::string> StageLinesThenBackups(const fs::path& kit, const std::string& copies)
+{
+    std::vector<std::string> lines = kStageLines;
+    lines.push_back("Previous archive kept as " + (kit / (copies + "updateSite.zip")).string());
+    lines.push_back("Previous manifest kept as " + (kit / "deploy" / (copies + "install.xml")).string());
+    return lines;
+}
+
 std::string SampleManifest()
 {
     return ManifestXml({
@@ -155,7 +164,7 @@ TEST_P(PlanAndTrim, PlanListsExactlyTheEntriesThatTrimRemoves)
     args.push_back("--yes");
     const ProgramRun trimRun = RunCli(args);
     ASSERT_EQ(trimRun.exitStatus, 0) << trimRun.err;
-    EXPECT_EQ(Lines(trimRun.out), kStageLines);
+    EXPECT_EQ(Lines(trimRun.out), StageLinesThenBackups(kit.path(), "Copy of "));
 
     // Both backups are the originals, byte for byte.
     EXPECT_EQ(ReadFile(kit.path() / "Copy of updateSite.zip"), originalArchive);
@@ -270,6 +279,24 @@ TEST_F(SampleKit, NamingAnInstallfeatureTwiceRemovesOneElement)
     const nlohmann::json after = nlohmann::json::parse(listed.out);
     ASSERT_EQ(after.size(), 1u) << listed.out;
     EXPECT_EQ(after[0].at("name"), "Second");
+}
+
+TEST_F(SampleKit, ASecondRunKeepsTheFirstBackupsAndNamesItsOwn)
+{
+    const std::string originalArchive = ReadFile(Archive());
+    const std::string originalManifest = ReadFile(Manifest());
+    ASSERT_EQ(RunCli({"trim", kit.folder(), "x.charts", "--yes"}).exitStatus, 0);
+    const std::string firstArchive = ReadFile(Archive());
+    const std::string firstManifest = ReadFile(Manifest());
+
+    const ProgramRun second = RunCli({"trim", kit.path().string(), "x.help", "--yes"});
+    ASSERT_EQ(second.exitStatus, 0) << second.err;
+    EXPECT_EQ(Lines(second.out), StageLinesThenBackups(kit.path(), "Copy of Copy of "));
+    EXPECT_EQ(ReadFile(kit.path() / "Copy of updateSite.zip"), originalArchive);
+    EXPECT_EQ(ReadFile(kit.path() / "deploy" / "Copy of install.xml"), originalManifest);
+    EXPECT_EQ(ReadFile(kit.path() / "Copy of Copy of updateSite.zip"), firstArchive);
+    EXPECT_EQ(ReadFile(kit.path() / "deploy" / "Copy of Copy of install.xml"), firstManifest);
+    EXPECT_EQ(ListedIds(kit.path()), (std::vector<std::string>{"x.reports", "x.tools"}));
 }
 
 TEST_F(SampleKit, FailingRunExitsWithOneAndLeavesTheKitByteIdentical)
