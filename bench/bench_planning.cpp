@@ -81,24 +81,31 @@ double BestSeconds(int repeats, Work work)
 
 int main()
 {
-    std::printf("%10s %12s %10s %14s %12s\n", "ids", "plan (s)", "prefixes", "us per id", "vs 10,000");
+    std::printf("%8s %10s %10s %12s %9s %11s %10s %12s\n", "ids", "plan (s)", "split (s)", "prefixes (s)", "prefixes",
+                "us per id", "vs 10,000", "plain (s)");
     double base = 0;
     for (const std::size_t ids : {std::size_t{10000}, std::size_t{30000}, std::size_t{100000}, std::size_t{300000}}) {
         std::vector<WideString> selected;
         const InstallFeatureMap features = MakeFeatures(ids, selected);
         std::size_t found = 0;
         const double seconds = BestSeconds(5, [&] { found = PlanDeletePrefixes(features, selected).size(); });
+        RequirementSplit split;
+        const double splitSeconds = BestSeconds(5, [&] { split = SplitRequirements(features, selected); });
+        const double collectSeconds = BestSeconds(5, [&] {
+            std::vector<WideString> prefixes;
+            CollectDeletePrefixes(split.chosen, split.remaining, prefixes);
+        });
         if (base == 0)
             base = seconds;
-        std::printf("%10zu %12.4f %10zu %14.3f %11.1fx\n", ids, seconds, found, seconds / ids * 1e6, seconds / base);
-
-        if (ids == 10000) {
-            const RequirementSplit split = SplitRequirements(features, selected);
+        std::printf("%8zu %10.4f %10.4f %12.4f %9zu %11.3f %9.1fx", ids, seconds, splitSeconds, collectSeconds, found,
+                    seconds / ids * 1e6, seconds / base);
+        // The plain search grows with the square of the ids; it is shown where it still ends soon.
+        if (ids <= 30000) {
             std::size_t plainFound = 0;
             const double plain = BestSeconds(1, [&] { plainFound = PlainPrefixes(split).size(); });
-            std::printf("%10s plain search on the same ids: %.4f s, %zu prefixes (%s)\n", "", plain, plainFound,
-                        plainFound == found ? "same" : "DIFFERENT");
+            std::printf(" %12.4f%s", plain, plainFound == found ? "" : " (DIFFERENT RESULT)");
         }
+        std::printf("\n");
     }
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "trim/planning.h"
+#include "trim/occurrence_trie.h"
 #include "trim/substring_index.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,27 @@ TEST(SubstringIndex, AnswersLikeAScanOfEveryText)
         for (const WideString& text : texts)
             for (std::size_t start = 0; start < text.size(); ++start)
                 EXPECT_TRUE(index.Contains(std::u16string_view(text).substr(start)));
+    }
+}
+
+TEST(OccurrenceTrie, MarksThePatternPartsThatOccurInTheTexts)
+{
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        const Ids patterns = RandomIds(random, 6, 8, u"ab.\u00e9");
+        const Ids texts = RandomIds(random, 6, 12, u"ab.\u00e9");
+        OccurrenceTrie trie;
+        std::vector<std::pair<WideString, OccurrenceTrie::Node>> parts;
+        for (const WideString& pattern : patterns) {
+            OccurrenceTrie::Node node = OccurrenceTrie::kRoot;
+            for (std::size_t length = 1; length <= pattern.size(); ++length) {
+                node = trie.Step(node, pattern[length - 1]);
+                parts.emplace_back(pattern.substr(0, length), node);
+            }
+        }
+        trie.MarkOccurrencesIn(texts);
+        for (const auto& [part, node] : parts)
+            EXPECT_EQ(trie.Occurs(node), IsContainedInAny(part, texts)) << WideToNarrow(part);
     }
 }
 
