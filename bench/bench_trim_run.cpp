@@ -115,7 +115,8 @@ GeneratedKit Generate(const std::string& root, double scale)
     const std::size_t fileSize = 17600;
     const std::string site = root + "site/";
     generated.kit = root + "kit/";
-    Require(CreateDirectoryPath(NarrowToWide(site + "features/x")) && CreateDirectoryPath(NarrowToWide(site + "plugins/x")) &&
+    Require(CreateDirectoryPath(NarrowToWide(site + "features/x")) &&
+                CreateDirectoryPath(NarrowToWide(site + "plugins/x")) &&
                 CreateDirectoryPath(NarrowToWide(generated.kit + "deploy/x")),
             "cannot create folders");
     generated.folders = 2;
@@ -126,7 +127,8 @@ GeneratedKit Generate(const std::string& root, double scale)
         const std::string id = std::string("org.bench.f") + number;
         WriteText(site + "features/" + id + ".feature_1.0.jar", maker.Make(fileSize));
         const std::string plugin = site + "plugins/" + id + ".plugin_1.0/";
-        Require(CreateDirectoryPath(NarrowToWide(plugin + "lib/x")) && CreateDirectoryPath(NarrowToWide(plugin + "META-INF/x")),
+        Require(CreateDirectoryPath(NarrowToWide(plugin + "lib/x")) &&
+                    CreateDirectoryPath(NarrowToWide(plugin + "META-INF/x")),
                 "cannot create plug-in folders");
         generated.folders += 3;
         for (int i = 0; i < 16; ++i) {
@@ -144,7 +146,8 @@ GeneratedKit Generate(const std::string& root, double scale)
     for (int i = 0; i < installFeatures; ++i) {
         Id(i, number, sizeof number);
         const std::string installId = std::string("Bench.Part") + number;
-        manifest += "  <installfeature id=\"" + installId + "\" name=\"Part " + number + "\" show=\"true\">\n    <requirements>\n";
+        manifest += "  <installfeature id=\"" + installId + "\" name=\"Part " + number + "\" show=\"true\">\n";
+        manifest += "    <requirements>\n";
         for (int r = 0; r < 10; ++r) {
             char requirement[16];
             Id(i * 10 + r, requirement, sizeof requirement);
@@ -222,7 +225,8 @@ int main(int argc, char** argv)
     Require(MakePrivateDirectory(tempRoot, "bench-trim-", area).ok(), "no temporary folder");
     const std::string root = WideToNarrow(area);
 
-    std::printf("scale %.3g (1 = about 300 MB uncompressed, 20,000 entries, 3,000 folders), %d rounds\n", scale, rounds);
+    std::printf("scale %.3g (1 = about 300 MB uncompressed, 20,000 entries, 3,000 folders), %d rounds\n", scale,
+                rounds);
     const Clock::time_point generating = Clock::now();
     const GeneratedKit kit = Generate(root, scale);
     struct stat archiveInfo {};
@@ -300,11 +304,13 @@ int main(int argc, char** argv)
     std::printf("medians over %d rounds:\n", rounds);
     std::printf("removal run:            %7.3f s (+ %.1f s of stage pauses = %.3f s)\n", run, kPausesSeconds,
                 run + kPausesSeconds);
-    std::printf("bare pipeline:          %7.3f s (not in it: sync of the archive %.3f s, rm -rf of the work folder %.3f s)\n",
+    std::printf("bare pipeline:          %7.3f s (not in it: sync of the archive %.3f s, "
+                "rm -rf of the work folder %.3f s)\n",
                 bare, Median(syncTimes), Median(removeTimes));
     std::printf("zip -d:                 %7.3f s\n", remove);
     std::printf("run / bare pipeline:    %7.3f (aim 1.1: run <= %.3f s)\n", run / bare, 1.1 * bare);
-    std::printf("run+pauses / bare:      %7.3f (aim: <= %.3f s)\n", (run + kPausesSeconds) / bare, 1.1 * bare + kPausesSeconds);
+    std::printf("run+pauses / bare:      %7.3f (aim: <= %.3f s)\n", (run + kPausesSeconds) / bare,
+                1.1 * bare + kPausesSeconds);
     std::printf("run / zip -d:           %7.3f\n", run / remove);
 
     Require(RemoveDirectoryTree(NarrowToWide(root), DotFolders::Include), "cannot remove " + root);

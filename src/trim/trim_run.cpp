@@ -112,7 +112,8 @@ private:
 
     Status DeleteFeatureFiles()
     {
-        const PrefixDeletion deletion = DeleteMatchingPrefixes(NarrowToWide(m_request.workDir), m_request.deletePrefixes);
+        const PrefixDeletion deletion =
+            DeleteMatchingPrefixes(NarrowToWide(m_request.workDir), m_request.deletePrefixes);
         if (deletion.ok)
             return Status::Ok();
         std::string text = std::to_string(deletion.failed.size()) + " file(s) could not be deleted";
@@ -203,7 +204,8 @@ private:
         std::string problems;
         PutKitBack(problems);
         std::string message = "Failed at \"" + std::string(stage) + "\":\n" + why.message() + "\n\n";
-        message += problems.empty() ? "The kit was left as it was." : "The kit could not be put back completely:" + problems;
+        message += problems.empty() ? std::string("The kit was left as it was.")
+                                    : "The kit could not be put back completely:" + problems;
         if (!m_areaRemoved && !RemoveDirectoryTree(NarrowToWide(m_request.privateArea), DotFolders::Include))
             message += "\nThe temporary area " + m_request.privateArea + " could not be removed.";
         return TrimOutcome{Status::Failure(message), XmlDocument()};

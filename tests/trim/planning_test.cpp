@@ -76,7 +76,8 @@ const PrefixCase kPrefixCases[] = {
     {"a shorter candidate inside a listed prefix is not appended",
      {u"org.sample.edit.x"}, {u"org.sample.core"}, {u"org.sample.editor"}, {u"org.sample.editor"}},
     {"a longer candidate is appended",
-     {u"org.sample.editors.x"}, {u"org.sample.core"}, {u"org.sample.editor"}, {u"org.sample.editor", u"org.sample.editors"}},
+     {u"org.sample.editors.x"}, {u"org.sample.core"}, {u"org.sample.editor"},
+     {u"org.sample.editor", u"org.sample.editors"}},
     {"a shared id yields one entry", {u"a.b.c", u"a.b.c"}, {}, {}, {u"a.b"}},
     {"order follows the chosen ids", {u"z.y.x", u"a.b.c"}, {}, {}, {u"z.y", u"a.b"}},
     {"consecutive dots", {u"a..b"}, {}, {}, {u"a."}},
@@ -86,7 +87,9 @@ const PrefixCase kPrefixCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CollectDeletePrefixesTest, testing::ValuesIn(kPrefixCases),
-                         [](const testing::TestParamInfo<PrefixCase>& info) { return "case" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<PrefixCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
 
 TEST(IsContainedInAny, FollowsTheSubstringRule)
 {

@@ -68,7 +68,8 @@ std::string ManifestText(const std::vector<ManifestFeature>& features)
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<install version=\"1\">\n";
     for (const ManifestFeature& feature : features) {
         xml += "  <installfeature id=\"" + XmlEscaped(feature.id) + "\" name=\"" + XmlEscaped(feature.name) +
-               "\" show=\"" + (feature.show ? "true" : "false") + "\"" + (feature.required ? " required=\"true\"" : "") +
+               "\" show=\"" + (feature.show ? "true" : "false") + "\"" +
+               (feature.required ? " required=\"true\"" : "") +
                ">\n    <requirements>\n";
         for (const std::string& requirement : feature.requirements)
             xml += "      <feature id=\"" + XmlEscaped(requirement) + "\" version=\"1.0\" size=\"4\"/>\n";
@@ -122,7 +123,8 @@ bool ArchiveHoldsLink(const fs::path& archive, const std::string& name, const st
     zip_uint32_t attributes = 0;
     zip_file_get_external_attributes(opened.get(), static_cast<zip_uint64_t>(index), 0, &system, &attributes);
     const mode_t mode = attributes >> 16;
-    return system == ZIP_OPSYS_UNIX && S_ISLNK(mode) && EntryBytes(opened.get(), static_cast<zip_uint64_t>(index)) == target;
+    return system == ZIP_OPSYS_UNIX && S_ISLNK(mode) &&
+           EntryBytes(opened.get(), static_cast<zip_uint64_t>(index)) == target;
 }
 
 TreeSnapshot SnapshotTree(const fs::path& folder)

@@ -347,7 +347,8 @@ const FailureCase kFailureCases[] = {
          k.session.DiscoverTools(NarrowToWide(k.Start().string()));
      },
      kCreatingStatus, "zip ended with exit status 15:\nzip error: disk on fire"},
-    {"ReadOnlyKitFolder", [](KitFixture& k) { fs::permissions(k.Kit(), fs::perms::owner_read | fs::perms::owner_exec); },
+    {"ReadOnlyKitFolder",
+     [](KitFixture& k) { fs::permissions(k.Kit(), fs::perms::owner_read | fs::perms::owner_exec); },
      kRenamingStatus, "Permission denied", true},
     {"ReadOnlyDeployFolder",
      [](KitFixture& k) { fs::permissions(k.Kit() / "deploy", fs::perms::owner_read | fs::perms::owner_exec); },
@@ -454,7 +455,8 @@ TEST_F(TrimRunTest, AFailedCleanupPutsBackTheReplacedArchiveAndManifest)
     const Status status = k.session.DetermineFeaturesToDelete(observer);
 
     EXPECT_FALSE(status.ok());
-    EXPECT_EQ(status.message().rfind("Failed at \"" + std::string(kCleaningStatus) + "\":\n", 0), 0u) << status.message();
+    const std::string failedAt = "Failed at \"" + std::string(kCleaningStatus) + "\":\n";
+    EXPECT_EQ(status.message().rfind(failedAt, 0), 0u) << status.message();
     EXPECT_NE(status.message().find("The kit was left as it was."), std::string::npos) << status.message();
     EXPECT_EQ(observer.texts.back(), kCleaningStatus);
     EXPECT_EQ(SnapshotTree(k.Kit()), before);
