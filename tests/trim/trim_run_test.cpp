@@ -291,6 +291,16 @@ TEST_F(TrimRunTest, SelectionRefusesIdsThatAreNotListed)
     }
 }
 
+TEST_F(TrimRunTest, SelectionTakesTheNamesThroughTheKitTexts)
+{
+    std::vector<ManifestFeature> features = kFeatures;
+    features[2].name = "%tools.name";
+    k.Build(features, kSite);
+    WriteFile(k.Kit() / "deploy" / "install_en.properties", "tools.name=Tool Box\n");
+    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Tools", u"Opt.Editor"}));
+    EXPECT_EQ(k.session.SelectedNames(), (std::vector<WideString>{u"Tool Box", u"Editor"}));
+}
+
 TEST_F(TrimRunTest, LoadingAMissingKitLeavesNoKit)
 {
     ASSERT_TRUE(k.session.LoadKit(k.Kit().string() + "/").ok());
@@ -375,6 +385,18 @@ const FailureCase kFailureCases[] = {
      kCreatingStatus, "zip found nothing to pack (exit status 12)"},
 };
 
+// Runs a test in a folder of its own choosing.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const fs::path& folder) : m_previous(fs::current_path()) { fs::current_path(folder); }
+    ~CurrentDirectory() { fs::current_path(m_previous); }
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+private:
+    fs::path m_previous;
+};
+
 class TrimFailureTest : public testing::TestWithParam<FailureCase> {
 protected:
     KitFixture k;
@@ -383,8 +405,7 @@ protected:
 TEST_P(TrimFailureTest, LeavesTheKitAsItWas)
 {
     const FailureCase& c = GetParam();
-    const fs::path startDir = fs::current_path();
-    fs::current_path(k.Start());
+    const CurrentDirectory inStart(k.Start());
     c.sabotage(k);
     ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor", u"Opt.Tools"}));
     const TreeSnapshot before = SnapshotTree(k.Kit());
@@ -405,7 +426,6 @@ TEST_P(TrimFailureTest, LeavesTheKitAsItWas)
             result = RunResult{status.ok(), status.message(), false};
         }
     }
-    fs::current_path(startDir);
 
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message.rfind("Failed at \"" + std::string(c.failedStage) + "\":\n", 0), 0u) << result.message;
