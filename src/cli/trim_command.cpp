@@ -66,8 +66,10 @@ int RunTrimCommand(const CommandLine& line)
         return kExitBadInput;
 
     // The names that are free now are the ones the run gives its backups.
-    const NarrowString archiveBackup = FreeBackupPath(*location, "updateSite.zip");
-    const NarrowString manifestBackup = FreeBackupPath(*location + "deploy/", "install.xml");
+    const NarrowString archiveBackup = FreeBackupPath(*location, WideToNarrow(kArchiveName));
+    const NarrowString manifestPath = *location + WideToNarrow(kManifestName);
+    const NarrowString manifestFolder = FolderOf(manifestPath);
+    const NarrowString manifestBackup = FreeBackupPath(manifestFolder, manifestPath.substr(manifestFolder.size()));
 
     session.SelectFeatures(IdsOf(choice.chosen));
     const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess();
