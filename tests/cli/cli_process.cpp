@@ -10,8 +10,8 @@
 #include <csignal>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 extern char** environ;
@@ -92,7 +92,7 @@ int WaitFor(pid_t pid)
 
 // Reads the descriptors until each reports its end; EIO (a terminal whose
 // other side has closed) counts as the end too.
-void ReadUntilEnd(std::vector<std::pair<int, std::string*>> sources)
+void ReadUntilEnd(std::vector<std::pair<int, std::string*>> sources, const std::function<void()>& afterRead = {})
 {
     while (!sources.empty()) {
         std::vector<pollfd> polls;
@@ -108,9 +108,11 @@ void ReadUntilEnd(std::vector<std::pair<int, std::string*>> sources)
                 continue;
             char buffer[4096];
             const ssize_t got = ::read(polls[i].fd, buffer, sizeof buffer);
-            if (got > 0)
+            if (got > 0) {
                 sources[i].second->append(buffer, static_cast<std::size_t>(got));
-            else if (got == 0 || errno != EINTR)
+                if (afterRead)
+                    afterRead();
+            } else if (got == 0 || errno != EINTR)
                 sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
@@ -127,8 +129,9 @@ std::vector<std::string> CliArgv(const std::vector<std::string>& args)
 
 namespace {
 
+// Runs argv; when signal is not 0, sends it once standard output holds trigger.
 ProgramRun RunProgramAndSignal(const std::vector<std::string>& argv, const std::filesystem::path& workingDir,
-                               int signal, std::chrono::milliseconds delay)
+                               int signal, const std::string& trigger)
 {
     Pipe out = MakePipe();
     Pipe err = MakePipe();
@@ -142,12 +145,14 @@ ProgramRun RunProgramAndSignal(const std::vector<std::string>& argv, const std::
     const pid_t pid = Spawn(argv, setup);
     out.write.Reset();
     err.write.Reset();
-    if (signal != 0) {
-        std::this_thread::sleep_for(delay);
-        ::kill(pid, signal);
-    }
     ProgramRun run;
-    ReadUntilEnd({{out.read.get(), &run.out}, {err.read.get(), &run.err}});
+    bool signalled = signal == 0;
+    ReadUntilEnd({{out.read.get(), &run.out}, {err.read.get(), &run.err}}, [&] {
+        if (!signalled && run.out.find(trigger) != std::string::npos) {
+            ::kill(pid, signal);
+            signalled = true;
+        }
+    });
     run.exitStatus = WaitFor(pid);
     return run;
 }
@@ -164,9 +169,9 @@ ProgramRun RunCli(const std::vector<std::string>& args, const std::filesystem::p
     return RunProgram(CliArgv(args), workingDir);
 }
 
-ProgramRun RunCliAndSignal(const std::vector<std::string>& args, int signal, std::chrono::milliseconds delay)
+ProgramRun RunCliAndSignal(const std::vector<std::string>& args, int signal, const std::string& trigger)
 {
-    return RunProgramAndSignal(CliArgv(args), {}, signal, delay);
+    return RunProgramAndSignal(CliArgv(args), {}, signal, trigger);
 }
 
 bool TerminalsAvailable()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,8 +20,8 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesyste
 // RunProgram on the vorlane-cli under test.
 ProgramRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& workingDir = {});
 
-// RunCli, sending the program signal once delay has passed.
-ProgramRun RunCliAndSignal(const std::vector<std::string>& args, int signal, std::chrono::milliseconds delay);
+// RunCli, sending the program signal as soon as its standard output holds trigger.
+ProgramRun RunCliAndSignal(const std::vector<std::string>& args, int signal, const std::string& trigger);
 
 // True when this system can open a pseudo-terminal.
 bool TerminalsAvailable();

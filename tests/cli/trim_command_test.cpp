@@ -329,9 +329,8 @@ TEST_F(SampleKit, AnInterruptNeverLeavesTheKitHalfway)
     const std::string originalManifest = ReadFile(Manifest());
     const auto snapshot = FolderSnapshot(kit.path());
 
-    // The run takes about a second (ten 100 ms pauses); the signal comes well inside it.
-    const ProgramRun run = RunCliAndSignal({"trim", kit.folder(), "x.help", "--yes"}, SIGINT,
-                                           std::chrono::milliseconds(350));
+    // The signal comes as the expansion starts, in the middle of the run.
+    const ProgramRun run = RunCliAndSignal({"trim", kit.folder(), "x.help", "--yes"}, SIGINT, kStageLines[1]);
     ASSERT_TRUE(run.exitStatus == 0 || run.exitStatus == 1) << run.exitStatus << "\n" << run.err;
     if (run.exitStatus == 1) {
         EXPECT_EQ(FolderSnapshot(kit.path()), snapshot);
