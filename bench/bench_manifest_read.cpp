@@ -23,21 +23,18 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The fastest of several runs, in milliseconds. What a run builds is freed
-// by release, outside the measured time.
-double BestOf(int runs, const std::function<void()>& work, const std::function<void()>& release)
+// Time of one call in milliseconds; what the call builds is freed by release,
+// outside the measured time.
+double TimeOnce(const std::function<void()>& work, const std::function<void()>& release)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        release();
-        // Hand freed memory back now, so that the next run does not pay for
-        // consolidating what this one left behind.
-        malloc_trim(0);
-    }
-    return best;
+    const auto start = Clock::now();
+    work();
+    const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    release();
+    // Hand freed memory back now, so that the next run does not pay for
+    // consolidating what this one left behind.
+    malloc_trim(0);
+    return elapsed;
 }
 
 void WriteManifest(const fs::path& file, int features)
@@ -100,28 +97,34 @@ int main()
         const fs::path manifest = folder / ("install-" + std::to_string(features) + ".xml");
         WriteManifest(manifest, features);
         const vorlane::WideString widePath = vorlane::NarrowToWide(manifest.string());
-        const int runs = features >= 100000 ? 3 : features >= 10000 ? 7 : 25;
+        const int runs = features >= 100000 ? 5 : features >= 10000 ? 11 : 31;
 
         vorlane::XmlDocument doc;
         vorlane::InstallFeatureMap all;
         vorlane::InstallFeatureMap shown;
         std::size_t readCount = 0;
-        const double ours = BestOf(
-            runs,
-            [&] {
-                doc = vorlane::LoadXmlDocument(widePath);
-                vorlane::ReadAllInstallFeatures(doc, all, false);
-                vorlane::ReadShownInstallFeatures(doc, shown, false);
-                readCount = all.size() + shown.size();
-            },
-            [&] {
-                doc = vorlane::XmlDocument();
-                all.clear();
-                shown.clear();
-            });
+        auto readFeatures = [&] {
+            doc = vorlane::LoadXmlDocument(widePath);
+            vorlane::ReadAllInstallFeatures(doc, all, false);
+            vorlane::ReadShownInstallFeatures(doc, shown, false);
+            readCount = all.size() + shown.size();
+        };
+        auto releaseFeatures = [&] {
+            doc = vorlane::XmlDocument();
+            all.clear();
+            shown.clear();
+        };
         xmlDoc* plain = nullptr;
-        const double libxml = BestOf(
-            runs, [&] { plain = LibxmlParseAndQuery(manifest.string()); }, [&] { xmlFreeDoc(plain); });
+        auto parseAndQuery = [&] { plain = LibxmlParseAndQuery(manifest.string()); };
+        auto releasePlain = [&] { xmlFreeDoc(plain); };
+
+        // Alternate the two so that a busy machine slows both alike; keep the best of each.
+        double ours = 1e300;
+        double libxml = 1e300;
+        for (int run = 0; run < runs; ++run) {
+            ours = std::min(ours, TimeOnce(readFeatures, releaseFeatures));
+            libxml = std::min(libxml, TimeOnce(parseAndQuery, releasePlain));
+        }
         std::printf("%12d %10.1f %12.1f %12.1f %8.2f %14.2f\n", features,
                     static_cast<double>(fs::file_size(manifest)) / 1e6, ours, libxml, ours / libxml,
                     ours * 1000.0 / features);
@@ -136,13 +139,15 @@ int main()
     const vorlane::WideString wideProperties = vorlane::NarrowToWide(properties.string());
     std::size_t keys = 0;
     vorlane::TextTable table;
-    const double read = BestOf(
-        7,
-        [&] {
-            vorlane::ReadPropertiesFile(wideProperties, table, {});
-            keys = table.size();
-        },
-        [&] { table.clear(); });
+    double read = 1e300;
+    for (int run = 0; run < 7; ++run) {
+        read = std::min(read, TimeOnce(
+                                  [&] {
+                                      vorlane::ReadPropertiesFile(wideProperties, table, {});
+                                      keys = table.size();
+                                  },
+                                  [&] { table.clear(); }));
+    }
     std::printf("\nproperties: %d lines (%zu keys) read in %.1f ms, %.1f ms per 100,000 lines\n", lines, keys, read,
                 read * 100000.0 / lines);
 

@@ -25,8 +25,8 @@ InstallFeature::InstallFeature(WideString id_) : id(std::move(id_)) {}
 
 void InstallFeature::AddRequirement(RequiredFeature requirement)
 {
-    WideString key = requirement.GetId();
-    requirements.try_emplace(std::move(key), std::move(requirement));
+    // The node's key is copied from the id before the record is moved into it.
+    requirements.try_emplace(requirement.id, std::move(requirement));
 }
 
 WideString InstallFeature::GetDisplayName(TextLookup& texts)

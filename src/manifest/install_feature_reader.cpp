@@ -68,7 +68,8 @@ void ReadRequirements(const xmlNode* element, std::vector<const xmlNode*>& entri
     AttributeValues<kRequirementSlots> values;
     for (const xmlNode* entry : entries) {
         ReadAttributes(entry, kRequirementAttributes, values);
-        if (IsInstallAction(values[kAction]))
+        // The mark is only kept when actions are evaluated.
+        if (evaluateActions && !installs && IsInstallAction(values[kAction]))
             installs = true;
         const std::int64_t size = IntegerOrZero(values[kSize]);
         // Every entry counts towards the size, also one that a same-id entry shadows.

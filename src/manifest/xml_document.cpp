@@ -77,13 +77,16 @@ const xmlChar* XmlText(const NarrowString& text) { return reinterpret_cast<const
 // UTF-8 from libxml2 as UTF-16; plain ASCII, the usual case, needs no decoding.
 WideString WideFromXml(const xmlChar* text)
 {
-    const xmlChar* end = text;
-    bool ascii = true;
-    for (; *end != 0; ++end)
-        ascii = ascii && *end < 0x80;
-    if (ascii)
-        return WideString(text, end);
-    return NarrowToWide(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(end - text)));
+    const std::size_t length = std::strlen(reinterpret_cast<const char*>(text));
+    xmlChar highBits = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        highBits |= text[i];
+    if (highBits >= 0x80)
+        return NarrowToWide(std::string_view(reinterpret_cast<const char*>(text), length));
+    WideString wide(length, u'\0');
+    for (std::size_t i = 0; i < length; ++i)
+        wide[i] = text[i];
+    return wide;
 }
 
 // Whether zero-terminated UTF-8 text and UTF-16 text hold the same characters.
@@ -282,8 +285,13 @@ void ReadAttributes(const xmlNode* element, std::span<const std::u16string_view>
         return;
     // Attribute names are unique within an element, so each one fills at most one slot.
     for (const xmlAttr* attribute = element->properties; attribute != nullptr; attribute = attribute->next) {
+        // The first character as written rules out most names without a full comparison.
+        const xmlChar* written = attribute->ns != nullptr && attribute->ns->prefix != nullptr ? attribute->ns->prefix
+                                                                                            : attribute->name;
+        const char16_t lead = written[0];
         for (std::size_t i = 0; i < count; ++i) {
-            if (!values[i] && AttributeNameIs(attribute, names[i])) {
+            const bool leadMatches = names[i].empty() || lead >= 0x80 || names[i][0] >= 0x80 || names[i][0] == lead;
+            if (!values[i] && leadMatches && AttributeNameIs(attribute, names[i])) {
                 values[i] = AttributeValue(attribute);
                 break;
             }

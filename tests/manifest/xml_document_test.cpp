@@ -179,6 +179,28 @@ TEST_F(XmlDocumentTest, ReadAttributeTellsAbsentFromEmpty)
         EXPECT_EQ(ReadAttribute(f, c.name), c.expected) << vorlane::WideToNarrow(c.name);
 }
 
+TEST_F(XmlDocumentTest, ReadAttributesFillsEverySlotInOnePass)
+{
+    const XmlDocument doc = Load("<install xmlns:q=\"urn:q\"><f url=\"u\" q:id=\"p\" id=\"i\" action=\"\"/>"
+                                 "<f version=\"v\"/></install>");
+    ASSERT_TRUE(doc);
+    const auto nodes = SelectNodeList(doc, nullptr, u"//f");
+    ASSERT_TRUE(nodes && nodes->size() == 2);
+    const std::u16string_view names[] = {u"action", u"id", u"version", u"q:id", u"url"};
+    std::optional<WideString> values[5];
+    vorlane::ReadAttributes(nodes->front(), names, values);
+    EXPECT_EQ(values[0], WideString());
+    EXPECT_EQ(values[1], WideString(u"i"));
+    EXPECT_EQ(values[2], std::nullopt);
+    EXPECT_EQ(values[3], WideString(u"p"));
+    EXPECT_EQ(values[4], WideString(u"u"));
+    // Values of an earlier element never leak into the next one.
+    vorlane::ReadAttributes((*nodes)[1], names, values);
+    for (int i : {0, 1, 3, 4})
+        EXPECT_EQ(values[i], std::nullopt) << i;
+    EXPECT_EQ(values[2], WideString(u"v"));
+}
+
 TEST_F(XmlDocumentTest, SelectNodeListRunsRelativeToTheContextAndRejectsBadQueries)
 {
     const XmlDocument doc = Load("<install><installfeature id=\"a\"><requirements><feature id=\"r1\"/>"
