@@ -47,10 +47,8 @@ struct XPathExpressionFree {
 // document (the reader runs one per installfeature).
 class XPathQuery {
 public:
+    // A query that does not compile, or no document, selects nothing: Select gives false.
     XPathQuery(const XmlDocument& doc, std::u16string_view query);
-
-    // False when the query does not compile or there is no document.
-    explicit operator bool() const { return m_expression != nullptr; }
 
     // Replaces nodes with what the query selects relative to context (the
     // document node when null), in document order. False when the query
