@@ -11,7 +11,7 @@
 #include <QListWidget>
 #include <QtTest>
 
-using vorlane::test::KitSpec;
+using vorlane::test::KitRecipe;
 using vorlane::test::WindowUnderTest;
 
 namespace {
@@ -116,11 +116,11 @@ void WindowKitTest::incompleteFolderIsReported()
     QFETCH(QString, expected);
 
     QTemporaryDir kit;
-    KitSpec spec = vorlane::test::StandardKit();
-    spec.withManifest = withManifest;
-    spec.withArchive = withArchive;
+    KitRecipe recipe = vorlane::test::StandardKit();
+    recipe.withManifest = withManifest;
+    recipe.withArchive = withArchive;
     QString error;
-    QVERIFY2(vorlane::test::WriteKit(kit.path(), spec, &error), qPrintable(error));
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), recipe, &error), qPrintable(error));
 
     WindowUnderTest test;
     test.Choose(Folder(kit) + QStringLiteral("updateSite.zip"));
@@ -161,7 +161,7 @@ void WindowKitTest::secondKitReplacesFirst()
     QVERIFY2(vorlane::test::WriteKit(first.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
 
     // The second kit shares one id with another name, and its own texts.
-    KitSpec other;
+    KitRecipe other;
     other.features = {
         {QStringLiteral("com.example.spell"), QStringLiteral("%spell.name"), QStringLiteral("true"), {},
          {{QStringLiteral("org.other.spell.feature"), 7}}},

@@ -17,7 +17,7 @@
 #include <QtTest>
 
 using vorlane::test::FeatureSpec;
-using vorlane::test::KitSpec;
+using vorlane::test::KitRecipe;
 using vorlane::test::WindowUnderTest;
 
 namespace {
@@ -43,22 +43,22 @@ QByteArray ReadAll(const QString& path)
 
 // The standard kit plus two installfeatures that show the same name, one
 // whose name holds a tab and one with characters beyond Latin-1.
-KitSpec KitWithAwkwardNames()
+KitRecipe KitWithAwkwardNames()
 {
-    KitSpec spec = vorlane::test::StandardKit();
-    spec.features.append({QStringLiteral("com.example.tab"), QStringLiteral("Tab\tName"), QStringLiteral("true"), {},
+    KitRecipe recipe = vorlane::test::StandardKit();
+    recipe.features.append({QStringLiteral("com.example.tab"), QStringLiteral("Tab\tName"), QStringLiteral("true"), {},
                           {{QStringLiteral("org.sample.tab.feature"), 1}}});
-    spec.features.append({QStringLiteral("com.example.wide"), QStringLiteral("Čeština ✓ \U0001F600"),
+    recipe.features.append({QStringLiteral("com.example.wide"), QStringLiteral("Čeština ✓ \U0001F600"),
                           QStringLiteral("true"), {}, {{QStringLiteral("org.sample.wide.feature"), 1}}});
-    spec.siteFiles.append(QStringLiteral("features/org.sample.tab.feature_1.0.0.jar"));
-    spec.siteFiles.append(QStringLiteral("features/org.sample.wide.feature_1.0.0.jar"));
-    spec.features.append({QStringLiteral("com.example.twin.a"), QStringLiteral("Twin"), QStringLiteral("true"), {},
+    recipe.siteFiles.append(QStringLiteral("features/org.sample.tab.feature_1.0.0.jar"));
+    recipe.siteFiles.append(QStringLiteral("features/org.sample.wide.feature_1.0.0.jar"));
+    recipe.features.append({QStringLiteral("com.example.twin.a"), QStringLiteral("Twin"), QStringLiteral("true"), {},
                           {{QStringLiteral("org.sample.twina.feature"), 4}}});
-    spec.features.append({QStringLiteral("com.example.twin.b"), QStringLiteral("Twin"), QStringLiteral("true"), {},
+    recipe.features.append({QStringLiteral("com.example.twin.b"), QStringLiteral("Twin"), QStringLiteral("true"), {},
                           {{QStringLiteral("org.sample.twinb.feature"), 4}}});
-    spec.siteFiles.append(QStringLiteral("features/org.sample.twina.feature_1.0.0.jar"));
-    spec.siteFiles.append(QStringLiteral("features/org.sample.twinb.feature_1.0.0.jar"));
-    return spec;
+    recipe.siteFiles.append(QStringLiteral("features/org.sample.twina.feature_1.0.0.jar"));
+    recipe.siteFiles.append(QStringLiteral("features/org.sample.twinb.feature_1.0.0.jar"));
+    return recipe;
 }
 
 // What the controls show, to compare a state before and after.
@@ -292,18 +292,18 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
 
 void WindowProcessTest::everySelectedRowIsProcessed()
 {
-    KitSpec spec;
+    KitRecipe recipe;
     for (int i = 0; i < 30; ++i) {
         const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-        spec.features.append({QStringLiteral("com.many.f") + number, QStringLiteral("Feature ") + number,
+        recipe.features.append({QStringLiteral("com.many.f") + number, QStringLiteral("Feature ") + number,
                               QStringLiteral("true"), {}, {{QStringLiteral("org.many.f%1.feature").arg(number), 1}}});
-        spec.siteFiles.append(QStringLiteral("features/org.many.f%1.feature_1.0.0.jar").arg(number));
+        recipe.siteFiles.append(QStringLiteral("features/org.many.f%1.feature_1.0.0.jar").arg(number));
     }
-    spec.siteFiles.append(QStringLiteral("site.xml"));
+    recipe.siteFiles.append(QStringLiteral("site.xml"));
     QTemporaryDir kit;
     QTemporaryDir tempRoot;
     QString error;
-    QVERIFY2(vorlane::test::WriteKit(kit.path(), spec, &error), qPrintable(error));
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), recipe, &error), qPrintable(error));
 
     WindowUnderTest test;
     test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());

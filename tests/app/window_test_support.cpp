@@ -77,23 +77,23 @@ QByteArray Manifest(const QList<FeatureSpec>& features)
 
 } // namespace
 
-bool WriteKit(const QString& folder, const KitSpec& spec, QString* error)
+bool WriteKit(const QString& folder, const KitRecipe& recipe, QString* error)
 {
     const QDir kit(folder);
-    if (spec.withManifest) {
-        if (!WriteText(kit.filePath(QStringLiteral("deploy/install.xml")), Manifest(spec.features)) ||
+    if (recipe.withManifest) {
+        if (!WriteText(kit.filePath(QStringLiteral("deploy/install.xml")), Manifest(recipe.features)) ||
             !WriteText(kit.filePath(QStringLiteral("deploy/install_en.properties")),
-                       spec.properties.join(QLatin1Char('\n')).toLatin1() + '\n')) {
+                       recipe.properties.join(QLatin1Char('\n')).toLatin1() + '\n')) {
             *error = QStringLiteral("cannot write the manifest");
             return false;
         }
     }
-    if (!spec.withArchive) {
+    if (!recipe.withArchive) {
         return true;
     }
 
     QTemporaryDir site;
-    for (const QString& file : spec.siteFiles) {
+    for (const QString& file : recipe.siteFiles) {
         if (!WriteText(QDir(site.path()).filePath(file), "content of " + file.toUtf8() + '\n')) {
             *error = QStringLiteral("cannot write ") + file;
             return false;
@@ -110,10 +110,10 @@ bool WriteKit(const QString& folder, const KitSpec& spec, QString* error)
     return true;
 }
 
-KitSpec StandardKit()
+KitRecipe StandardKit()
 {
-    KitSpec spec;
-    spec.features = {
+    KitRecipe recipe;
+    recipe.features = {
         {QStringLiteral("com.example.spell"), QStringLiteral("%spell.name"), QStringLiteral("true"), {},
          {{QStringLiteral("org.sample.spell.feature"), 2}}},
         {QStringLiteral("com.example.hidden"), QStringLiteral("Hidden"), QStringLiteral("false"), {},
@@ -134,9 +134,9 @@ KitSpec StandardKit()
         {QStringLiteral("com.example.unknown"), QStringLiteral("%missing.key"), QStringLiteral("true"), {},
          {{QStringLiteral("org.sample.unknown.feature"), 3}}},
     };
-    spec.properties = {QStringLiteral("# texts of the test kit"), QStringLiteral("spell.name=Spell checker"),
+    recipe.properties = {QStringLiteral("# texts of the test kit"), QStringLiteral("spell.name=Spell checker"),
                        QStringLiteral("editor.name = Editor")};
-    spec.siteFiles = {QStringLiteral("site.xml"),
+    recipe.siteFiles = {QStringLiteral("site.xml"),
                       QStringLiteral("features/org.sample.spell.feature_1.0.0.jar"),
                       QStringLiteral("plugins/org.sample.spell_1.0.0.jar"),
                       QStringLiteral("features/org.sample.charts.feature_1.0.0.jar"),
@@ -145,7 +145,7 @@ KitSpec StandardKit()
                       QStringLiteral("plugins/org.sample.core_1.0.0.jar"),
                       QStringLiteral("features/org.sample.editor.feature_1.0.0.jar"),
                       QStringLiteral("plugins/org.sample.editor_1.0.0/plugin.xml")};
-    return spec;
+    return recipe;
 }
 
 QStringList ArchiveEntries(const QString& archive)

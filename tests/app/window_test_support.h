@@ -44,7 +44,7 @@ struct FeatureSpec {
     QList<QPair<QString, int>> requirements; // update-site feature id, size in kilobytes
 };
 
-struct KitSpec {
+struct KitRecipe {
     QList<FeatureSpec> features;
     QStringList properties;  // lines of deploy/install_en.properties
     QStringList siteFiles;   // files of the update site, relative paths
@@ -54,11 +54,11 @@ struct KitSpec {
 
 // Writes the kit into folder (which must exist); the archive is packed with
 // the real zip tool. Returns false with a reason in error when that fails.
-bool WriteKit(const QString& folder, const KitSpec& spec, QString* error);
+bool WriteKit(const QString& folder, const KitRecipe& recipe, QString* error);
 
 // A kit like the ones administrators trim: hidden, required and fixed
 // installfeatures, "%" names, a shared requirement, document order unlike id order.
-KitSpec StandardKit();
+KitRecipe StandardKit();
 
 // Entries of a zip archive, as unzip lists them.
 QStringList ArchiveEntries(const QString& archive);
