@@ -91,8 +91,10 @@ int main()
     }
     const fs::path folder = pattern;
 
-    std::printf("%12s %10s %12s %12s %8s %14s\n", "features", "file MB", "Vorlane ms", "libxml2 ms", "ratio",
-                "us/feature");
+    // "copy ms": a plain copy of the two maps that the read built, the part of
+    // the reading that only allocates and fills the records.
+    std::printf("%10s %9s %11s %11s %7s %11s %9s\n", "features", "file MB", "Vorlane ms", "libxml2 ms", "ratio",
+                "us/feature", "copy ms");
     for (const int features : {1000, 10000, 100000}) {
         const fs::path manifest = folder / ("install-" + std::to_string(features) + ".xml");
         WriteManifest(manifest, features);
@@ -125,9 +127,26 @@ int main()
             ours = std::min(ours, TimeOnce(readFeatures, releaseFeatures));
             libxml = std::min(libxml, TimeOnce(parseAndQuery, releasePlain));
         }
-        std::printf("%12d %10.1f %12.1f %12.1f %8.2f %14.2f\n", features,
+        double copy = 1e300;
+        readFeatures();
+        for (int run = 0; run < runs; ++run) {
+            vorlane::InstallFeatureMap allCopy;
+            vorlane::InstallFeatureMap shownCopy;
+            copy = std::min(copy, TimeOnce(
+                                      [&] {
+                                          allCopy = all;
+                                          shownCopy = shown;
+                                      },
+                                      [&] {
+                                          allCopy.clear();
+                                          shownCopy.clear();
+                                      }));
+        }
+        releaseFeatures();
+
+        std::printf("%10d %9.1f %11.1f %11.1f %7.2f %11.2f %9.1f\n", features,
                     static_cast<double>(fs::file_size(manifest)) / 1e6, ours, libxml, ours / libxml,
-                    ours * 1000.0 / features);
+                    ours * 1000.0 / features, copy);
         if (readCount == 0)
             std::printf("  (nothing was read)\n");
         fs::remove(manifest);
