@@ -188,7 +188,8 @@ XmlDocument LoadXmlDocument(const WideString& path, std::string* error)
             reason = "not a valid file name";
             return XmlDocument();
         }
-        UniqueFd file(::open(narrow.c_str(), O_RDONLY | O_CLOEXEC));
+        // Without O_NONBLOCK a named pipe in the manifest's place would block the open.
+        UniqueFd file(::open(narrow.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (file.get() < 0) {
             reason = ErrnoText(errno);
             return XmlDocument();

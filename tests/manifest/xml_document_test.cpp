@@ -68,6 +68,7 @@ TEST_F(XmlDocumentTest, LoadFailsWithReasonForMissingBrokenAndNonFiles)
         fs::path path;
     };
     fs::create_directories(dir.path() / "folder.xml");
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.xml").c_str(), 0600), 0);
     const Case cases[] = {
         {"missing file", nullptr, dir.path() / "absent.xml"},
         {"unclosed element", "<install><installfeature id=\"a\"></install>", file},
@@ -75,6 +76,7 @@ TEST_F(XmlDocumentTest, LoadFailsWithReasonForMissingBrokenAndNonFiles)
         {"empty file", "", file},
         {"undeclared prefix", "<p:install/>", file},
         {"a folder", nullptr, dir.path() / "folder.xml"},
+        {"a named pipe", nullptr, dir.path() / "pipe.xml"},
     };
     for (const Case& c : cases) {
         if (c.bytes != nullptr)
@@ -342,8 +344,11 @@ TEST_F(XmlDocumentTest, FailedSaveReportsAndLeavesTheTargetAlone)
         {"folder is read-only", readOnly / "install.xml", rootIgnoresModes},
     };
     for (const Case& c : cases) {
-        if (c.skip)
+        if (c.skip) {
+            // The super-user writes into read-only folders; the other cases still run.
+            RecordProperty("skipped", c.label);
             continue;
+        }
         const fs::path folder = c.target.parent_path();
         const auto before = fs::exists(folder) ? std::distance(fs::directory_iterator(folder), fs::directory_iterator()) : 0;
         const vorlane::Status saved = SaveXmlDocument(doc, Wide(c.target));
