@@ -36,6 +36,8 @@ struct ListedFeature {
 // One loaded kit: its paths, its manifest, its installfeatures and its texts.
 class Kit {
 public:
+    // Reads the installfeatures of the document: all of them, and those the
+    // list offers (shown ones without the fixed ids and the required ones).
     Kit(NarrowString location, XmlDocument document, PropertiesTrace trace);
 
     const NarrowString& Location() const { return m_location; }
