@@ -1,5 +1,6 @@
 #include "sys/command_runner.h"
 
+#include "sys/program_lookup.h"
 #include "sys/system_path.h"
 #include "sys/unique_fd.h"
 
@@ -10,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -51,42 +51,6 @@ bool WriteAll(int fd, std::string_view bytes)
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
-}
-
-bool IsExecutableFile(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// Looks a bare program name up on PATH. Only absolute entries count: an empty
-// or relative entry would mean the current directory, where a kit may have
-// put a program of the same name.
-std::optional<std::string> FindOnPath(const std::string& name)
-{
-    std::string searchPath;
-    if (const char* path = std::getenv("PATH")) {
-        searchPath = path;
-    } else {
-        searchPath.resize(::confstr(_CS_PATH, nullptr, 0));
-        ::confstr(_CS_PATH, searchPath.data(), searchPath.size());
-        searchPath.resize(std::strlen(searchPath.c_str()));
-    }
-    std::size_t start = 0;
-    while (start <= searchPath.size()) {
-        std::size_t end = searchPath.find(':', start);
-        if (end == std::string::npos)
-            end = searchPath.size();
-        std::string folder = searchPath.substr(start, end - start);
-        start = end + 1;
-        if (folder.empty() || folder.front() != '/')
-            continue;
-        if (folder.back() != '/')
-            folder += '/';
-        if (IsExecutableFile(folder + name))
-            return folder + name;
-    }
-    return std::nullopt;
 }
 
 // A descriptor above the standard three, so that placing it as 1 and 2 in
