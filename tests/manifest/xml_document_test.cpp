@@ -1,6 +1,7 @@
 #include "manifest/xml_document.h"
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
@@ -331,29 +332,25 @@ TEST_F(XmlDocumentTest, FailedSaveReportsAndLeavesTheTargetAlone)
     const fs::path readOnly = dir.path() / "read-only";
     WriteFile(readOnly / "install.xml", "old");
     fs::permissions(readOnly, fs::perms(0555));
-    const bool rootIgnoresModes = ::geteuid() == 0;
 
     struct Case {
         const char* label;
         fs::path target;
-        bool skip;
+        bool unprivileged; // root writes into read-only folders: the save runs as an ordinary user
     };
     const Case cases[] = {
         {"target is a folder", folderTarget, false},
         {"folder does not exist", dir.path() / "absent" / "install.xml", false},
-        {"folder is read-only", readOnly / "install.xml", rootIgnoresModes},
+        {"folder is read-only", readOnly / "install.xml", true},
     };
     for (const Case& c : cases) {
-        if (c.skip) {
-            // The super-user writes into read-only folders; the other cases still run.
-            RecordProperty("skipped", c.label);
-            continue;
-        }
         const fs::path folder = c.target.parent_path();
         const auto before = fs::exists(folder) ? std::distance(fs::directory_iterator(folder), fs::directory_iterator()) : 0;
-        const vorlane::Status saved = SaveXmlDocument(doc, Wide(c.target));
-        EXPECT_FALSE(saved) << c.label;
-        EXPECT_FALSE(saved.message().empty()) << c.label;
+        const auto save = [&] { return SaveXmlDocument(doc, Wide(c.target)); };
+        const vorlane::test::WorkResult saved =
+            c.unprivileged ? vorlane::test::RunUnprivileged({folder}, save) : vorlane::test::WorkResult(save());
+        EXPECT_FALSE(saved.ok) << c.label;
+        EXPECT_FALSE(saved.message.empty()) << c.label;
         if (fs::exists(folder)) {
             EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), before) << c.label;
         }

@@ -1,6 +1,7 @@
 #include "sys/directory_ops.h"
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "tree_helpers.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST_F(DirectoryOpsTest, CreateDirectoryPathTellsWhenTheFolderCannotBeMade)
     fs::create_directory(root() / "locked");
     fs::permissions(root() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     const WideString inLocked = Root() + u"/locked/new/name";
-    EXPECT_EQ(test::RunAsUser(root(), [&] { return !CreateDirectoryPath(inLocked); }), true);
+    EXPECT_TRUE(test::RunUnprivileged({root()}, [&] { return !CreateDirectoryPath(inLocked); }).ok);
     EXPECT_FALSE(fs::exists(root() / "locked/new"));
 }
 
@@ -103,7 +104,7 @@ TEST_F(DirectoryOpsTest, RemoveDirectoryTreeRemovesReadOnlyFilesAndFolders)
     for (const std::u16string suffix : {u"", u"/"}) {
         SCOPED_TRACE(WideToNarrow(suffix));
         const WideString tree = Root() + u"/tree" + suffix;
-        EXPECT_EQ(test::RunAsUser(root(), [&] { return RemoveDirectoryTree(tree); }), true);
+        EXPECT_TRUE(test::RunUnprivileged({root()}, [&] { return RemoveDirectoryTree(tree); }).ok);
         EXPECT_FALSE(fs::exists(fs::symlink_status(root() / "tree")));
     }
 }
@@ -207,7 +208,7 @@ TEST_F(DirectoryOpsTest, DeleteMatchingFilesInReadOnlyFoldersRestoresTheirPermis
     fs::permissions(root() / "kit/p_2/closed", fs::perms::none);
     fs::permissions(root() / "kit", readOnly);
 
-    EXPECT_EQ(test::RunAsUser(root(), [&] { return DeleteMatchingFiles(Root() + u"/kit", u"p_*.*"); }), true);
+    EXPECT_TRUE(test::RunUnprivileged({root()}, [&] { return DeleteMatchingFiles(Root() + u"/kit", u"p_*.*"); }).ok);
 
     EXPECT_EQ(test::PermissionsOf(root() / "kit"), readOnly);
     EXPECT_EQ(test::PermissionsOf(root() / "kit/p_2/lib"), readOnly);
@@ -227,17 +228,14 @@ TEST_F(DirectoryOpsTest, DeleteMatchingFilesCountsOnlyFailuresDirectlyInTheFolde
     const WideString kit = Root() + u"/kit";
 
     // Below a selected folder: the failure does not count.
-    EXPECT_EQ(test::RunAsUser(root(), [&] { return DeleteMatchingFiles(kit, u"p_*.*"); }, {root() / "kit/p_2/fixed"}),
-              true);
+    const auto deleteSelected = [&] { return DeleteMatchingFiles(kit, u"p_*.*"); };
+    EXPECT_TRUE(test::RunUnprivileged({root()}, deleteSelected, {root() / "kit/p_2/fixed"}).ok);
     EXPECT_EQ(FilesBelow(root() / "kit"), (std::set<std::string>{"p_2/fixed/a.so", "other"}));
 
     // Directly in the folder: it does, and the rest is still deleted.
     Make("kit/p_4.jar");
     Make("kit/p_5/inner.jar");
-    EXPECT_EQ(test::RunAsUser(
-                  root(), [&] { return DeleteMatchingFiles(kit, u"p_*.*"); }, 
-                  {root() / "kit", root() / "kit/p_2/fixed"}),
-              false);
+    EXPECT_FALSE(test::RunUnprivileged({root()}, deleteSelected, {root() / "kit", root() / "kit/p_2/fixed"}).ok);
     EXPECT_EQ(FilesBelow(root() / "kit"), (std::set<std::string>{"p_2/fixed/a.so", "p_4.jar", "other"}));
 }
 

@@ -1,6 +1,7 @@
 #include "sys/directory_ops.h"
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "tree_helpers.h"
 
 #include <gtest/gtest.h>
@@ -143,8 +144,8 @@ TEST_F(PrefixDeletionTest, CollectsEveryFailureAndDeletesTheRest)
     fs::permissions(root() / "kit/ro", readOnly);
     const WideString kit = Wide(root() / "kit");
 
-    const std::optional<bool> expected = test::RunAsUser(
-        root(),
+    const test::WorkResult expected = test::RunUnprivileged(
+        {root()},
         [&] {
             const PrefixDeletion outcome = DeleteMatchingPrefixes(kit, {u"p_"});
             const std::set<WideString> failed(outcome.failed.begin(), outcome.failed.end());
@@ -152,7 +153,7 @@ TEST_F(PrefixDeletionTest, CollectsEveryFailureAndDeletesTheRest)
                    failed == std::set<WideString>{kit + u"/fixed/p_2.jar", kit + u"/p_dir/fixed/a"};
         },
         {root() / "kit/fixed", root() / "kit/p_dir/fixed"});
-    EXPECT_EQ(expected, true);
+    EXPECT_TRUE(expected.ok);
     EXPECT_EQ(FilesBelow(root() / "kit"),
               (std::set<std::string>{"fixed/p_2.jar", "fixed/other", "p_dir/fixed/a", "q.jar"}));
     EXPECT_EQ(test::PermissionsOf(root() / "kit/ro"), readOnly);
@@ -166,11 +167,11 @@ TEST_F(PrefixDeletionTest, ClosedFoldersAreOpenedAndClosedAgain)
         fs::permissions(root() / path, fs::perms::none);
     const WideString kit = Wide(root() / "kit");
 
-    const std::optional<bool> done = test::RunAsUser(root(), [&] {
+    const test::WorkResult done = test::RunUnprivileged({root()}, [&] {
         const PrefixDeletion outcome = DeleteMatchingPrefixes(kit, {u"P_"});
         return outcome.ok && outcome.deletedFiles == 3;
     });
-    EXPECT_EQ(done, true);
+    EXPECT_TRUE(done.ok);
     for (const char* path : {"kit", "kit/sub", "kit/p_dir/deep"}) {
         EXPECT_EQ(test::PermissionsOf(root() / path), fs::perms::none) << path;
         fs::permissions(root() / path, fs::perms::owner_all);

@@ -2,6 +2,7 @@
 
 #include "env_guard.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "tree_helpers.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST(TempRootTest, SkipsAFolderWeCannotWriteTo)
     fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     const std::string locked = (dir.path() / "locked").string();
     test::EnvGuard guard("TMPDIR", locked.c_str());
-    EXPECT_EQ(test::RunAsUser(dir.path(), [] { return WideToNarrow(TempRoot()) == "/tmp/"; }), true);
+    EXPECT_TRUE(test::RunUnprivileged({dir.path()}, [] { return WideToNarrow(TempRoot()) == "/tmp/"; }).ok);
 }
 
 TEST(MakePrivateDirectoryTest, MakesUniqueFoldersOnlyWeCanEnter)

@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -19,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace vorlane::test {
 namespace {
-
-constexpr uid_t kNobody = 65534;
 
 struct ZipDiscard {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -145,54 +140,6 @@ TreeSnapshot SnapshotTree(const fs::path& folder)
         snapshot[fs::relative(path, folder).string()] = description;
     }
     return snapshot;
-}
-
-RunResult RunWithoutPrivileges(const std::vector<fs::path>& ownedFolders, const std::function<Status()>& operation)
-{
-    if (::geteuid() != 0) {
-        const Status status = operation();
-        return RunResult{status.ok(), status.message(), false};
-    }
-    for (const fs::path& folder : ownedFolders) {
-        // The unprivileged user must reach the folder from the test's own private folder.
-        for (fs::path above = folder.parent_path(); above.has_relative_path() && above != fs::temp_directory_path();
-             above = above.parent_path())
-            fs::permissions(above, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
-        if (::lchown(folder.c_str(), kNobody, kNobody) != 0)
-            throw std::runtime_error("cannot chown " + folder.string());
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0)
-                throw std::runtime_error("cannot chown " + entry.path().string());
-    }
-    int channel[2];
-    if (::pipe(channel) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t child = ::fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0) {
-        ::close(channel[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            ::_exit(3);
-        const Status status = operation();
-        const std::string& message = status.message();
-        if (::write(channel[1], message.data(), message.size()) < 0)
-            ::_exit(4);
-        ::_exit(status.ok() ? 0 : 1);
-    }
-    ::close(channel[1]);
-    RunResult result;
-    result.inChild = true;
-    char block[4096];
-    for (ssize_t got; (got = ::read(channel[0], block, sizeof block)) > 0;)
-        result.message.append(block, static_cast<std::size_t>(got));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
-        throw std::runtime_error("the unprivileged child failed to run");
-    result.ok = WEXITSTATUS(status) == 0;
-    return result;
 }
 
 } // namespace vorlane::test

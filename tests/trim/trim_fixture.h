@@ -3,7 +3,6 @@
 #include "trim/trim_session.h"
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,17 +50,5 @@ public:
     void AdvanceStage(const std::string& statusText) override { texts.push_back(statusText); }
     std::vector<std::string> texts;
 };
-
-struct RunResult {
-    bool ok = false;
-    std::string message;
-    bool inChild = false; // ran in a child process: its other effects on memory are lost
-};
-
-// Runs the operation; as root (where permission bits stop nothing) in a
-// child process that has given up root for the unprivileged user that owns
-// the given folders.
-RunResult RunWithoutPrivileges(const std::vector<std::filesystem::path>& ownedFolders,
-                               const std::function<Status()>& operation);
 
 } // namespace vorlane::test

@@ -2,6 +2,7 @@
 
 #include "manifest/xml_document.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "../sys/env_guard.h"
 #include "trim/plan_listing.h"
 #include "trim/tool_lookup.h"
@@ -410,7 +411,7 @@ TEST_P(TrimFailureTest, LeavesTheKitAsItWas)
     ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor", u"Opt.Tools"}));
     const TreeSnapshot before = SnapshotTree(k.Kit());
 
-    RunResult result;
+    WorkResult result;
     {
         std::optional<EnvGuard> path;
         if (c.path)
@@ -419,12 +420,7 @@ TEST_P(TrimFailureTest, LeavesTheKitAsItWas)
         if (c.fileSizeLimit != 0)
             limit.emplace(c.fileSizeLimit);
         const auto run = [&] { return k.session.DetermineFeaturesToDelete(k.observer); };
-        if (c.withoutPrivileges) {
-            result = RunWithoutPrivileges({k.Kit(), k.TempRoot()}, run);
-        } else {
-            const Status status = run();
-            result = RunResult{status.ok(), status.message(), false};
-        }
+        result = c.withoutPrivileges ? RunUnprivileged({k.Kit(), k.TempRoot()}, run) : WorkResult(run());
     }
 
     EXPECT_FALSE(result.ok);
