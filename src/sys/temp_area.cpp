@@ -1,23 +1,78 @@
 #include "sys/temp_area.h"
 
+#include "sys/directory_ops.h"
 #include "sys/system_path.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace vorlane {
 namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// mkdtemp puts letters and digits in place of the six Xs.
+constexpr std::string_view kUniqueEnding = "XXXXXX";
+// A new folder is lost to another run's sweep only in the moment before it
+// is locked; a second or third try is all but certain to get one.
+constexpr int kLockedFolderAttempts = 3;
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
 
 bool IsUsableFolder(const char* path)
 {
     struct stat info {};
     return path != nullptr && path[0] == '/' && ::stat(path, &info) == 0 && S_ISDIR(info.st_mode) &&
            ::access(path, W_OK | X_OK) == 0;
+}
+
+bool IsUniqueEnding(std::string_view text)
+{
+    return text.size() == kUniqueEnding.size() && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
+
+// Locks the folder at name (relative to dirFd) without waiting. Succeeds only
+// for a real folder of ours that nobody else holds and that is still at that
+// name once locked: a sweep of another run may have removed it meanwhile.
+// errorCode tells why not.
+bool TryLock(int dirFd, const char* name, UniqueFd& lock, int& errorCode)
+{
+    UniqueFd fd(::openat(dirFd, name, kFolderFlags));
+    struct stat held {};
+    if (!fd.valid() || ::fstat(fd.get(), &held) != 0) {
+        errorCode = errno;
+        return false;
+    }
+    if (held.st_uid != ::geteuid()) {
+        errorCode = EPERM;
+        return false;
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        errorCode = errno;
+        return false;
+    }
+    struct stat there {};
+    if (::fstatat(dirFd, name, &there, AT_SYMLINK_NOFOLLOW) != 0 || there.st_dev != held.st_dev ||
+        there.st_ino != held.st_ino) {
+        errorCode = ENOENT;
+        return false;
+    }
+    lock = std::move(fd);
+    return true;
 }
 
 } // namespace
@@ -43,13 +98,78 @@ Status MakePrivateDirectory(const WideString& parent, std::string_view namePrefi
     if (pattern.back() != '/')
         pattern += '/';
     pattern.append(namePrefix);
-    pattern += "XXXXXX";
+    pattern += kUniqueEnding;
     if (::mkdtemp(pattern.data()) == nullptr) {
         return Status::Failure("Cannot make a private folder in \"" + *folder + "\": " + std::strerror(errno));
     }
     made = NarrowToWide(pattern);
     AddTrailingSeparator(made);
     return Status::Ok();
+}
+
+Status LockPrivateDirectory(const WideString& folder, UniqueFd& lock)
+{
+    const std::optional<std::string> path = ToSystemPath(folder);
+    if (!path)
+        return Status::Failure("Cannot lock the folder \"" + WideToNarrow(folder) + "\": invalid name");
+    // Without its trailing separator, so that a link there is not followed.
+    const std::string target = WithoutTrailingSeparators(*path);
+    int errorCode = 0;
+    if (TryLock(AT_FDCWD, target.c_str(), lock, errorCode))
+        return Status::Ok();
+    const std::string why = errorCode == EWOULDBLOCK ? std::string("another process holds it")
+                            : errorCode == EPERM     ? std::string("it is not ours")
+                                                     : std::string(std::strerror(errorCode));
+    return Status::Failure("Cannot lock the folder \"" + target + "\": " + why);
+}
+
+Status MakeLockedPrivateDirectory(const WideString& parent, std::string_view namePrefix, WideString& made,
+                                  UniqueFd& lock)
+{
+    Status locked = Status::Ok();
+    for (int attempt = 0; attempt < kLockedFolderAttempts; ++attempt) {
+        WideString folder;
+        if (const Status status = MakePrivateDirectory(parent, namePrefix, folder); !status)
+            return status;
+        locked = LockPrivateDirectory(folder, lock);
+        if (locked) {
+            made = folder;
+            return Status::Ok();
+        }
+        // Still empty if it is there at all; rmdir cannot take more than that.
+        if (const std::optional<std::string> path = ToSystemPath(folder))
+            ::rmdir(path->c_str());
+    }
+    return locked;
+}
+
+void RemoveAbandonedPrivateDirectories(const WideString& root, std::string_view namePrefix)
+{
+    const std::optional<std::string> path = ToSystemPath(root);
+    if (!path)
+        return;
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(path->c_str()));
+    if (!dir)
+        return;
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name.starts_with(namePrefix) && IsUniqueEnding(name.substr(namePrefix.size())))
+            candidates.emplace_back(name);
+    }
+    const int rootFd = ::dirfd(dir.get());
+    const std::string folder = WithoutTrailingSeparators(*path) + "/";
+    for (const std::string& name : candidates) {
+        struct stat info {};
+        if (::fstatat(rootFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != ::geteuid())
+            continue;
+        UniqueFd lock;
+        int errorCode = 0;
+        // Held while the folder goes, so that no other sweep works on it too.
+        if (TryLock(rootFd, name.c_str(), lock, errorCode))
+            RemoveDirectoryTree(NarrowToWide(folder + name), DotFolders::Include);
+    }
 }
 
 } // namespace vorlane

@@ -2,6 +2,7 @@
 
 #include "sys/status.h"
 #include "sys/strings.h"
+#include "sys/unique_fd.h"
 
 #include <string_view>
 
@@ -15,5 +16,23 @@ WideString TempRoot();
 // namePrefix followed by a unique ending. made receives its path with a
 // trailing separator.
 Status MakePrivateDirectory(const WideString& parent, std::string_view namePrefix, WideString& made);
+
+// Marks a folder of ours as in use for as long as lock stays open: an
+// exclusive lock on the folder itself, which the system drops when the
+// process ends, however it ends. Fails without waiting when another holds
+// it, and when the folder is a link, not ours, or no longer at its path.
+Status LockPrivateDirectory(const WideString& folder, UniqueFd& lock);
+
+// MakePrivateDirectory, and the new folder locked before anyone else can
+// take it for abandoned.
+Status MakeLockedPrivateDirectory(const WideString& parent, std::string_view namePrefix, WideString& made,
+                                  UniqueFd& lock);
+
+// Removes, with all they hold, the folders that runs killed before they could
+// clean up left directly in root: real folders of ours named namePrefix and a
+// unique ending of MakePrivateDirectory, whose lock nobody holds. Links,
+// other names, other owners' folders and folders in use stay; so does what
+// cannot be removed, which is nobody's failure.
+void RemoveAbandonedPrivateDirectories(const WideString& root, std::string_view namePrefix);
 
 } // namespace vorlane

@@ -22,6 +22,8 @@ inline constexpr std::string_view kCleaningStatus = "Cleaning up temporary area.
 inline constexpr std::string_view kCompleteStatus = "Processing to remove features COMPLETE.";
 inline constexpr std::string_view kNoTempDirMessage = "Unable to locate temporary directory - unable to continue";
 
+// A run's private area in the temporary folder: this and a unique ending.
+inline constexpr std::string_view kAreaPrefix = "vorlane-";
 inline constexpr std::string_view kWorkFolderName = "{6D726D3C_9BC0_471B_B223_DFF5C7472BB8}";
 
 // Everything one removal run works on. Paths are absolute.
@@ -34,7 +36,7 @@ struct TrimRequest {
     WideString zipTool;
     WideString unzipTool;
     NarrowString shell;       // runs the scripts
-    NarrowString privateArea; // made for this run, with a trailing separator; removed by the run
+    NarrowString privateArea; // made and locked for this run, with a trailing separator; removed by the run
     NarrowString workDir;     // inside privateArea, with a trailing separator
 };
 

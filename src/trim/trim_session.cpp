@@ -5,7 +5,6 @@
 #include "trim/planning.h"
 #include "trim/trim_run.h"
 
-
 namespace vorlane {
 
 ToolDiscovery TrimSession::DiscoverTools(const WideString& currentDir)
@@ -88,8 +87,13 @@ Status TrimSession::PerformTrim(StageObserver& observer)
         return Status::Failure(std::string(kNoTempDirMessage));
     m_strTempDir = root;
     AddTrailingSeparator(m_strTempDir);
+    // Areas of runs that were killed before they could remove them.
+    RemoveAbandonedPrivateDirectories(m_strTempDir, kAreaPrefix);
     WideString area;
-    if (const Status made = MakePrivateDirectory(m_strTempDir, "vorlane-", area); !made)
+    // Held until the run has removed the area: until then a sweep of another
+    // run leaves it alone.
+    UniqueFd areaLock;
+    if (const Status made = MakeLockedPrivateDirectory(m_strTempDir, kAreaPrefix, area, areaLock); !made)
         return Status::Failure(std::string(kNoTempDirMessage) + "\n" + made.message());
     m_strWorkDir = area + NarrowToWide(kWorkFolderName);
     AddTrailingSeparator(m_strWorkDir);
