@@ -117,7 +117,7 @@ Status LockPrivateDirectory(const WideString& folder, UniqueFd& lock)
     int errorCode = 0;
     if (TryLock(AT_FDCWD, target.c_str(), lock, errorCode))
         return Status::Ok();
-    const std::string why = errorCode == EWOULDBLOCK ? std::string("another process holds it")
+    const std::string why = errorCode == EWOULDBLOCK ? std::string("it is in use")
                             : errorCode == EPERM     ? std::string("it is not ours")
                                                      : std::string(std::strerror(errorCode));
     return Status::Failure("Cannot lock the folder \"" + target + "\": " + why);

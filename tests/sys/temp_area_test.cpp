@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <set>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -87,6 +93,226 @@ TEST(MakePrivateDirectoryTest, FailsWithAReason)
         EXPECT_EQ(made, u"unchanged");
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// A process that holds the lock on a folder, as a live run does, until it is
+// killed as a power cut or SIGKILL ends a run: without cleaning up.
+class LockHolder {
+public:
+    explicit LockHolder(const fs::path& folder)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ready[0]);
+            UniqueFd lock;
+            const char report = LockPrivateDirectory(NarrowToWide(folder.string()), lock) ? 'L' : 'F';
+            if (::write(ready[1], &report, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char report = 0;
+        m_locked = m_child > 0 && ::read(ready[0], &report, 1) == 1 && report == 'L';
+        ::close(ready[0]);
+    }
+    ~LockHolder() { Kill(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    bool locked() const { return m_locked; }
+    void Kill()
+    {
+        if (m_child <= 0)
+            return;
+        ::kill(m_child, SIGKILL);
+        ::waitpid(m_child, nullptr, 0);
+        m_child = -1;
+    }
+
+private:
+    pid_t m_child = -1;
+    bool m_locked = false;
+};
+
+// A temporary root with what killed runs left in it, and a folder outside it
+// that links in the root point at.
+class AbandonedAreaTest : public ::testing::Test {
+protected:
+    fs::path root() const { return m_root.path(); }
+    fs::path outside() const { return m_outside.path(); }
+    WideString Root() const { return NarrowToWide(m_root.folder()); }
+
+    void Sweep() const { RemoveAbandonedPrivateDirectories(Root(), "vorlane-"); }
+
+    // Fills a folder as a killed run leaves its area: scripts, an expanded
+    // site with read-only parts, a dot folder and a link to the outside.
+    fs::path FillAsLeftover(const fs::path& area) const
+    {
+        const fs::path work = area / "{6D726D3C_9BC0_471B_B223_DFF5C7472BB8}";
+        test::WriteFile(area / "then.sh", "cd \"$1\" || exit 1\n");
+        test::WriteFile(work / "plugins/a.jar", "a");
+        test::WriteFile(work / ".cache/deep/b", "b");
+        test::WriteFile(work / "locked/c", "c");
+        test::WriteFile(work / "read-only", "r");
+        fs::create_symlink(outside(), work / "outside.link");
+        fs::permissions(work / "read-only", fs::perms::owner_read);
+        fs::permissions(work / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        fs::permissions(area, fs::perms::owner_all);
+        return area;
+    }
+    fs::path MakeLeftover(const std::string& name) const
+    {
+        fs::create_directory(root() / name);
+        return FillAsLeftover(root() / name);
+    }
+
+    void SetUp() override { test::WriteFile(outside() / "secret.txt", "never touched"); }
+    void ExpectOutsideUntouched() const
+    {
+        EXPECT_EQ(test::FilesBelow(outside()), std::set<std::string>{"secret.txt"});
+        EXPECT_EQ(test::ReadFile(outside() / "secret.txt"), "never touched");
+    }
+
+private:
+    test::TempDir m_root;
+    test::TempDir m_outside;
+};
+
+TEST_F(AbandonedAreaTest, RemovesLeftoversWithEverythingTheyHold)
+{
+    WideString made;
+    ASSERT_TRUE(MakePrivateDirectory(Root(), "vorlane-", made).ok());
+    FillAsLeftover(WideToNarrow(made));
+    MakeLeftover("vorlane-Ab3dZ9");
+
+    Sweep();
+
+    EXPECT_TRUE(fs::is_empty(root()));
+    ExpectOutsideUntouched();
+}
+
+TEST_F(AbandonedAreaTest, LeavesEntriesThatAreNoLeftoversAlone)
+{
+    const char* const folders[] = {"vorlane-abc", "vorlane-toolong1", "other-Ab3dZ9", "Vorlane-Ab3dZ9",
+                                   "vorlane-Ab3d.9", "vorlane-test-Ab3dZ9", "vorlane-"};
+    for (const char* name : folders)
+        MakeLeftover(name);
+    test::WriteFile(root() / "vorlane-F1le00", "a file of that name");
+    // A link of that name to a folder that looks like a leftover.
+    FillAsLeftover(outside());
+    fs::create_symlink(outside(), root() / "vorlane-L1nk00");
+    const std::set<std::string> outsideBefore = test::FilesBelow(outside());
+    const std::set<std::string> before = test::FilesBelow(root());
+    MakeLeftover("vorlane-Gone00");
+
+    Sweep();
+
+    EXPECT_EQ(test::FilesBelow(root()), before);
+    EXPECT_TRUE(fs::is_symlink(root() / "vorlane-L1nk00"));
+    EXPECT_EQ(test::FilesBelow(outside()), outsideBefore);
+    EXPECT_EQ(test::ReadFile(outside() / "secret.txt"), "never touched");
+}
+
+TEST_F(AbandonedAreaTest, LeavesAnotherUsersFolderAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    const fs::path area = MakeLeftover("vorlane-0ther0");
+    ASSERT_EQ(::lchown(area.c_str(), 65534, 65534), 0);
+    const std::set<std::string> before = test::FilesBelow(root());
+
+    Sweep();
+
+    EXPECT_EQ(test::FilesBelow(root()), before);
+}
+
+TEST_F(AbandonedAreaTest, LeavesAFolderInUseUntilItsProcessDies)
+{
+    const fs::path area = MakeLeftover("vorlane-L1ve00");
+    const std::set<std::string> before = test::FilesBelow(root());
+    LockHolder holder(area);
+    ASSERT_TRUE(holder.locked());
+
+    Sweep();
+    EXPECT_EQ(test::FilesBelow(root()), before);
+
+    holder.Kill();
+    Sweep();
+    EXPECT_TRUE(fs::is_empty(root()));
+    ExpectOutsideUntouched();
+}
+
+TEST_F(AbandonedAreaTest, ANewLockedAreaIsLeftAloneUntilReleased)
+{
+    WideString made;
+    UniqueFd lock;
+    ASSERT_TRUE(MakeLockedPrivateDirectory(Root(), "vorlane-", made, lock).ok());
+    const std::string path = WideToNarrow(made);
+    EXPECT_TRUE(path.starts_with(root().string() + "/vorlane-") && path.ends_with("/")) << path;
+    EXPECT_EQ(test::PermissionsOf(path), fs::perms::owner_all);
+    EXPECT_TRUE(lock.valid());
+
+    Sweep();
+    EXPECT_TRUE(fs::is_directory(path));
+
+    // Removing the area while it is locked, as a run's clean-up does.
+    fs::remove(path);
+    EXPECT_FALSE(fs::exists(path));
+    ASSERT_TRUE(MakeLockedPrivateDirectory(Root(), "vorlane-", made, lock).ok());
+    lock = UniqueFd();
+    Sweep();
+    EXPECT_TRUE(fs::is_empty(root()));
+}
+
+TEST_F(AbandonedAreaTest, ALockIsHeldOnceAtATime)
+{
+    const fs::path area = root() / "vorlane-Once00";
+    fs::create_directory(area);
+    UniqueFd first;
+    ASSERT_TRUE(LockPrivateDirectory(NarrowToWide(area.string() + "/"), first).ok());
+    UniqueFd second;
+    const Status refused = LockPrivateDirectory(NarrowToWide(area.string()), second);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_NE(refused.message().find("it is in use"), std::string::npos) << refused.message();
+    EXPECT_FALSE(second.valid());
+    first = UniqueFd();
+    EXPECT_TRUE(LockPrivateDirectory(NarrowToWide(area.string()), second).ok());
+}
+
+TEST_F(AbandonedAreaTest, LocksOnlyARealFolderOfOurs)
+{
+    fs::create_directory(root() / "theirs");
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::lchown((root() / "theirs").c_str(), 65534, 65534), 0);
+    }
+    test::WriteFile(root() / "file", "x");
+    fs::create_symlink(outside(), root() / "link");
+    const struct {
+        std::string path;
+        bool applies;
+    } cases[] = {
+        {(root() / "missing").string(), true},
+        {(root() / "file").string(), true},
+        {(root() / "link").string(), true},
+        {(root() / "link").string() + "/", true},
+        {(root() / "theirs").string(), asRoot},
+    };
+    for (const auto& c : cases) {
+        if (!c.applies)
+            continue;
+        UniqueFd lock;
+        const Status status = LockPrivateDirectory(NarrowToWide(c.path), lock);
+        EXPECT_FALSE(status.ok()) << c.path;
+        EXPECT_NE(status.message().find(c.path.substr(0, c.path.find_last_not_of('/') + 1)), std::string::npos)
+            << status.message();
+        EXPECT_FALSE(lock.valid()) << c.path;
+    }
+    ExpectOutsideUntouched();
 }
 
 } // namespace
