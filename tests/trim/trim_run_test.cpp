@@ -7,6 +7,7 @@
 #include "trim/plan_listing.h"
 #include "trim/tool_lookup.h"
 #include "trim/trim_run.h"
+#include "sys/temp_area.h"
 #include "trim/trim_session.h"
 
 #include <gtest/gtest.h>
@@ -491,6 +492,97 @@ TEST_F(TrimRunTest, WithoutATemporaryFolderNothingStarts)
     EXPECT_EQ(status.message().rfind(kNoTempDirMessage, 0), 0u) << status.message();
     EXPECT_EQ(k.observer.texts, std::vector<std::string>{std::string(kDeterminingStatus)});
     EXPECT_EQ(SnapshotTree(k.Kit()), before);
+}
+
+// What a run that was killed halfway leaves in the temporary root: its area
+// with scripts and the partly expanded site, read-only parts, a dot folder
+// and a link to a file outside.
+fs::path MakeKilledRunArea(const KitFixture& k)
+{
+    WideString area;
+    if (!MakePrivateDirectory(NarrowToWide(k.TempRoot().string()), kAreaPrefix, area))
+        throw std::runtime_error("cannot make an area");
+    const fs::path folder = WideToNarrow(area);
+    const fs::path work = folder / kWorkFolderName;
+    WriteFile(folder / "now.sh", "\"$1\" -qq \"$2\" -d \"$3\"\n");
+    WriteFile(work / "plugins/org.sample.editor_1.0/plugin.xml", "<plugin/>\n");
+    WriteFile(work / ".cache/org.sample.editor_1.jar", "below a dot folder\n");
+    WriteFile(work / "features/read-only.jar", "read-only\n");
+    fs::create_symlink(k.Outside(), work / "outside.link");
+    fs::permissions(work / "features/read-only.jar", fs::perms::owner_read);
+    fs::permissions(work / "features", fs::perms::owner_read | fs::perms::owner_exec);
+    return folder;
+}
+
+TEST_F(TrimRunTest, ALeftoverOfAKilledRunGoesBeforeTheNextRun)
+{
+    const fs::path leftover = MakeKilledRunArea(k);
+    // Not a leftover of ours: a name mkdtemp would not make.
+    WriteFile(k.TempRoot() / "vorlane-kept" / "file", "stays\n");
+    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor", u"Opt.Tools"}));
+    const std::vector<std::string> namesBefore = ArchiveNames(k.Archive());
+
+    const Status status = k.session.DetermineFeaturesToDelete(k.observer);
+    ASSERT_TRUE(status.ok()) << status.message();
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
+    EXPECT_EQ(ReadFile(k.TempRoot() / "vorlane-kept" / "file"), "stays\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(k.TempRoot()), fs::directory_iterator()), 1);
+    EXPECT_EQ(ReadFile(k.Outside()), "never touched\n");
+    EXPECT_EQ(ArchiveNames(k.Archive()), Without(namesBefore, kExpectedDeleted));
+}
+
+// Starts another run's sweep of the temporary root at every stage.
+class SweepingObserver : public StageObserver {
+public:
+    explicit SweepingObserver(const fs::path& root) : m_root(NarrowToWide(root.string())) {}
+    void AdvanceStage(const std::string& statusText) override
+    {
+        texts.push_back(statusText);
+        RemoveAbandonedPrivateDirectories(m_root, kAreaPrefix);
+    }
+    std::vector<std::string> texts;
+
+private:
+    WideString m_root;
+};
+
+TEST_F(TrimRunTest, AnotherRunStartingMeanwhileLeavesTheAreaInUseAlone)
+{
+    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor", u"Opt.Tools"}));
+    const std::vector<std::string> namesBefore = ArchiveNames(k.Archive());
+    SweepingObserver observer(k.TempRoot());
+
+    const Status status = k.session.DetermineFeaturesToDelete(observer);
+    ASSERT_TRUE(status.ok()) << status.message();
+
+    EXPECT_EQ(observer.texts.back(), kCompleteStatus);
+    EXPECT_EQ(ArchiveNames(k.Archive()), Without(namesBefore, kExpectedDeleted));
+    EXPECT_TRUE(fs::is_empty(k.TempRoot()));
+}
+
+TEST_F(TrimRunTest, ALeftoverThatCannotBeRemovedDoesNotStopTheRun)
+{
+    if (!CanMakeForeignEntries())
+        GTEST_SKIP() << "needs a folder that the run's user cannot empty";
+    const fs::path leftover = MakeKilledRunArea(k);
+    // A folder of root's in the leftover keeps its file from the run's user.
+    const fs::path stuck = leftover / "stuck";
+    WriteFile(stuck / "file", "cannot go\n");
+    fs::permissions(stuck, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor", u"Opt.Tools"}));
+    const std::vector<std::string> namesBefore = ArchiveNames(k.Archive());
+
+    const WorkResult result = RunUnprivileged(
+        {k.Kit(), k.TempRoot()}, [&] { return k.session.DetermineFeaturesToDelete(k.observer); }, {stuck});
+
+    EXPECT_TRUE(result.ok) << result.message;
+    // The run tried: what its user could remove is gone.
+    EXPECT_FALSE(fs::exists(leftover / "now.sh"));
+    EXPECT_EQ(ReadFile(stuck / "file"), "cannot go\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(k.TempRoot()), fs::directory_iterator()), 1);
+    EXPECT_EQ(ArchiveNames(k.Archive()), Without(namesBefore, kExpectedDeleted));
 }
 
 } // namespace
