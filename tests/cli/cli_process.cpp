@@ -1,5 +1,7 @@
 #include "cli/cli_process.h"
 
+#include "sys/unique_fd.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -20,31 +22,6 @@ namespace vorlane::test {
 
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { Reset(); }
-    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Fd& operator=(Fd&& other) noexcept
-    {
-        if (this != &other) {
-            Reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    int get() const { return m_fd; }
-    void Reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
-
 class SpawnActions {
 public:
     SpawnActions() { ::posix_spawn_file_actions_init(&actions); }
@@ -55,7 +32,7 @@ public:
 };
 
 struct Pipe {
-    Fd read, write;
+    UniqueFd read, write;
 };
 
 Pipe MakePipe()
@@ -64,8 +41,8 @@ Pipe MakePipe()
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe2 failed");
     Pipe pipe;
-    pipe.read = Fd(fds[0]);
-    pipe.write = Fd(fds[1]);
+    pipe.read = UniqueFd(fds[0]);
+    pipe.write = UniqueFd(fds[1]);
     return pipe;
 }
 
@@ -143,8 +120,8 @@ ProgramRun RunProgramAndSignal(const std::vector<std::string>& argv, const std::
         ::posix_spawn_file_actions_addchdir_np(&setup.actions, workingDir.c_str());
 
     const pid_t pid = Spawn(argv, setup);
-    out.write.Reset();
-    err.write.Reset();
+    out.write.Close();
+    err.write.Close();
     ProgramRun run;
     bool signalled = signal == 0;
     ReadUntilEnd({{out.read.get(), &run.out}, {err.read.get(), &run.err}}, [&] {
@@ -176,17 +153,17 @@ ProgramRun RunCliAndSignal(const std::vector<std::string>& args, int signal, con
 
 bool TerminalsAvailable()
 {
-    const Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    const UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     return master.get() >= 0;
 }
 
 ProgramRun RunCliOnTerminal(const std::vector<std::string>& args, const std::string& input)
 {
-    Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (master.get() < 0 || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0)
         throw std::runtime_error("no pseudo-terminal");
     const std::string slaveName = ::ptsname(master.get());
-    Fd slave(::open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    UniqueFd slave(::open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (slave.get() < 0)
         throw std::runtime_error("cannot open " + slaveName);
 
@@ -199,7 +176,7 @@ ProgramRun RunCliOnTerminal(const std::vector<std::string>& args, const std::str
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
         ::posix_spawn_file_actions_adddup2(&setup.actions, slave.get(), fd);
     const pid_t pid = Spawn(CliArgv(args), setup);
-    slave.Reset();
+    slave.Close();
 
     if (!input.empty() && ::write(master.get(), input.data(), input.size()) != static_cast<ssize_t>(input.size()))
         throw std::runtime_error("cannot type into the terminal");
