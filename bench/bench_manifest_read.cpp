@@ -67,13 +67,18 @@ void WriteProperties(const fs::path& file, int lines)
     }
 }
 
-// libxml2 by itself: parse, then the two installfeature queries.
-xmlDoc* LibxmlParseAndQuery(const std::string& path)
+// libxml2 by itself: parse, then the two installfeature queries. selected
+// receives how many nodes each query gave, to show that they did select.
+xmlDoc* LibxmlParseAndQuery(const std::string& path, int (&selected)[2])
 {
     xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
     xmlXPathContext* context = xmlXPathNewContext(doc);
+    // A new context has no context node, and ".//" from no node selects nothing.
+    context->node = reinterpret_cast<xmlNode*>(doc);
+    int i = 0;
     for (const char* query : {".//install/installfeature", ".//install/installfeature[@name and @show = \"true\"]"}) {
         xmlXPathObject* result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(query), context);
+        selected[i++] = result != nullptr && result->nodesetval != nullptr ? result->nodesetval->nodeNr : 0;
         xmlXPathFreeObject(result);
     }
     xmlXPathFreeContext(context);
@@ -107,8 +112,7 @@ int main()
         std::size_t readCount = 0;
         auto readFeatures = [&] {
             doc = vorlane::LoadXmlDocument(widePath);
-            vorlane::ReadAllInstallFeatures(doc, all, false);
-            vorlane::ReadShownInstallFeatures(doc, shown, false);
+            vorlane::ReadAllAndShownInstallFeatures(doc, all, shown, false);
             readCount = all.size() + shown.size();
         };
         auto releaseFeatures = [&] {
@@ -117,7 +121,8 @@ int main()
             shown.clear();
         };
         xmlDoc* plain = nullptr;
-        auto parseAndQuery = [&] { plain = LibxmlParseAndQuery(manifest.string()); };
+        int selected[2] = {0, 0};
+        auto parseAndQuery = [&] { plain = LibxmlParseAndQuery(manifest.string(), selected); };
         auto releasePlain = [&] { xmlFreeDoc(plain); };
 
         // Alternate the two so that a busy machine slows both alike; keep the best of each.
@@ -149,6 +154,9 @@ int main()
                     ours * 1000.0 / features, copy);
         if (readCount == 0)
             std::printf("  (nothing was read)\n");
+        if (static_cast<std::size_t>(selected[0] + selected[1]) != readCount)
+            std::printf("  (libxml2's queries selected %d and %d nodes, Vorlane read %zu records)\n", selected[0],
+                        selected[1], readCount);
         fs::remove(manifest);
     }
 

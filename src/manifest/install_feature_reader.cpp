@@ -84,6 +84,72 @@ void ReadRequirements(const xmlNode* element, std::vector<const xmlNode*>& entri
     feature.SetHasInstallAction(evaluateActions ? installs : false);
 }
 
+// The id attribute's text; empty when the attribute is absent.
+const WideString& IdOf(const AttributeValues<kFeatureSlots>& values)
+{
+    static const WideString kNoId;
+    return values[kId] ? *values[kId] : kNoId;
+}
+
+// Where a record for id goes in the map, or none when the map has one already.
+std::optional<InstallFeatureMap::iterator> FreePlace(InstallFeatureMap& map, const WideString& id)
+{
+    const auto place = map.lower_bound(id);
+    if (place != map.end() && place->first == id)
+        return std::nullopt;
+    return place;
+}
+
+// The condition of ShownFeaturesQuery, for one element that AllFeaturesQuery selected.
+constexpr std::u16string_view kShownCondition = u"self::node()[@name and @show = \"true\"]";
+
+// Whether ShownFeaturesQuery selects an element that AllFeaturesQuery
+// selected: it has a name attribute and its show attribute reads "true". A
+// show value that holds entity references is left to libxml2 (condition, run
+// on the element), whose comparison then differs from the plain text's.
+bool IsMarkedShown(xmlNode* element, const XPathQuery& condition, std::vector<xmlNode*>& selected)
+{
+    auto isNamed = [](const xmlAttr* attribute, const char* name) {
+        return attribute->ns == nullptr && xmlStrEqual(attribute->name, reinterpret_cast<const xmlChar*>(name));
+    };
+    bool hasName = false;
+    const xmlAttr* show = nullptr;
+    for (const xmlAttr* attribute = element->properties; attribute != nullptr; attribute = attribute->next) {
+        if (isNamed(attribute, "name"))
+            hasName = true;
+        else if (isNamed(attribute, "show"))
+            show = attribute;
+    }
+    if (!hasName || show == nullptr || show->children == nullptr)
+        return false;
+    const xmlNode* value = show->children;
+    if (value->next == nullptr && value->type == XML_TEXT_NODE)
+        return value->content != nullptr && xmlStrEqual(value->content, reinterpret_cast<const xmlChar*>("true"));
+    return condition.Select(element, selected) && !selected.empty();
+}
+
+// The record of one installfeature element, from its attributes as
+// ReadAttributes gave them (the texts are moved out of values).
+InstallFeature BuildFeature(const xmlNode* element, AttributeValues<kFeatureSlots>& values,
+                            std::vector<const xmlNode*>& entries, bool evaluateActions)
+{
+    WideString id = std::move(values[kId]).value_or(WideString());
+    WideString name = values[kName] && !values[kName]->empty() ? std::move(*values[kName]) : id;
+    WideString description =
+        values[kDescription] && !values[kDescription]->empty() ? std::move(*values[kDescription]) : name;
+
+    InstallFeature feature(std::move(id));
+    feature.SetName(std::move(name));
+    feature.SetRequired(OrUndefined(std::move(values[kRequired])));
+    feature.SetVersion(OrUndefined(std::move(values[kVersion])));
+    feature.SetShow(OrUndefined(std::move(values[kShow])));
+    feature.SetDefault(OrUndefined(std::move(values[kDefault])));
+    feature.SetDescription(std::move(description));
+    feature.SetMergeaction(OrUndefined(std::move(values[kFeatureMergeaction])));
+    ReadRequirements(element, entries, feature, evaluateActions);
+    return feature;
+}
+
 } // namespace
 
 bool ReadInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, std::u16string_view query,
@@ -103,22 +169,47 @@ bool ReadInstallFeatures(const XmlDocument& document, InstallFeatureMap& target,
         if (node->type != XML_ELEMENT_NODE || node->properties == nullptr)
             continue;
         ReadAttributes(node, kFeatureAttributes, values);
-        WideString id = values[kId].value_or(WideString());
-        WideString name = values[kName] && !values[kName]->empty() ? std::move(*values[kName]) : id;
-        WideString description =
-            values[kDescription] && !values[kDescription]->empty() ? std::move(*values[kDescription]) : name;
+        const auto place = FreePlace(target, IdOf(values));
+        if (!place)
+            continue;
+        InstallFeature feature = BuildFeature(node, values, entries, evaluateActions);
+        target.emplace_hint(*place, feature.id, std::move(feature));
+    }
+    return true;
+}
 
-        InstallFeature feature(id);
-        feature.SetName(std::move(name));
-        feature.SetRequired(OrUndefined(std::move(values[kRequired])));
-        feature.SetVersion(OrUndefined(std::move(values[kVersion])));
-        feature.SetShow(OrUndefined(std::move(values[kShow])));
-        feature.SetDefault(OrUndefined(std::move(values[kDefault])));
-        feature.SetDescription(std::move(description));
-        feature.SetMergeaction(OrUndefined(std::move(values[kFeatureMergeaction])));
-        ReadRequirements(node, entries, feature, evaluateActions);
+bool ReadAllAndShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& all, InstallFeatureMap& shown,
+                                    bool evaluateActions)
+{
+    if (!document)
+        return false;
+    const XPathQuery featuresQuery(document, AllFeaturesQuery);
+    std::vector<xmlNode*> nodes;
+    if (!featuresQuery.Select(nullptr, nodes))
+        return false;
 
-        target.try_emplace(std::move(id), std::move(feature));
+    const XPathQuery shownCondition(document, kShownCondition);
+    std::vector<xmlNode*> selected;
+    std::vector<const xmlNode*> entries;
+    AttributeValues<kFeatureSlots> values;
+    for (xmlNode* node : nodes) {
+        if (node->type != XML_ELEMENT_NODE || node->properties == nullptr)
+            continue;
+        ReadAttributes(node, kFeatureAttributes, values);
+        const WideString& id = IdOf(values);
+        // Each map keeps its own first record per id: an element can be the
+        // first of its id among all elements, among the shown ones, or both.
+        const auto allPlace = FreePlace(all, id);
+        const bool marked = IsMarkedShown(node, shownCondition, selected);
+        const auto shownPlace = marked ? FreePlace(shown, id) : std::nullopt;
+        if (!allPlace && !shownPlace)
+            continue;
+        InstallFeature feature = BuildFeature(node, values, entries, evaluateActions);
+        if (shownPlace && allPlace)
+            shown.emplace_hint(*shownPlace, feature.id, feature);
+        InstallFeatureMap& target = allPlace ? all : shown;
+        const auto place = allPlace ? *allPlace : *shownPlace;
+        target.emplace_hint(place, feature.id, std::move(feature));
     }
     return true;
 }

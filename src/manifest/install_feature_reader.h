@@ -27,6 +27,12 @@ bool ReadInstallFeatures(const XmlDocument& document, InstallFeatureMap& target,
 bool ReadAllInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions);
 bool ReadShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions);
 
+// Fills both maps as ReadAllInstallFeatures into all followed by
+// ReadShownInstallFeatures into shown would, running one query and reading each
+// element once; the two maps still get separate records.
+bool ReadAllAndShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& all, InstallFeatureMap& shown,
+                                    bool evaluateActions);
+
 // The nodes that RequirementsQuery selects relative to an installfeature
 // element, in document order, found by walking its children (the reader runs
 // this once per installfeature, where an XPath evaluation would cost more than

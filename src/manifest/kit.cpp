@@ -33,8 +33,7 @@ Kit::Kit(NarrowString location, XmlDocument document, PropertiesTrace trace)
     , m_document(std::move(document))
     , m_texts(NarrowToWide(m_location), std::move(trace))
 {
-    ReadAllInstallFeatures(m_document, m_allFeatures, false);
-    ReadShownInstallFeatures(m_document, m_shownFeatures, false);
+    ReadAllAndShownInstallFeatures(m_document, m_allFeatures, m_shownFeatures, false);
 
     // The fixed ids and the required installfeatures are never offered.
     m_shownFeatures.erase(WideString(kAdminInstallId));

@@ -260,3 +260,104 @@ TEST_F(ReaderTest, RequirementWalkSelectsWhatTheRequirementsQuerySelects)
 }
 
 } // namespace
+
+namespace {
+
+// Every field of every record, requirement entries included, one line per record.
+std::string Describe(const InstallFeatureMap& map)
+{
+    using vorlane::WideToNarrow;
+    std::string text;
+    for (const auto& [key, f] : map) {
+        text += WideToNarrow(key) + ": " + WideToNarrow(f.id) + "|" + WideToNarrow(f.name) + "|" +
+                WideToNarrow(f.description) + "|" + WideToNarrow(f.required) + "|" + WideToNarrow(f.version) + "|" +
+                WideToNarrow(f.show) + "|" + WideToNarrow(f.defaultAttr) + "|" + WideToNarrow(f.mergeaction) + "|" +
+                std::to_string(f.uncompressedSize) + "|" + (f.hasInstallAction ? "installs" : "-");
+        for (const auto& [requirementKey, r] : f.requirements)
+            text += " [" + WideToNarrow(requirementKey) + ": " + WideToNarrow(r.id) + "|" + WideToNarrow(r.action) +
+                    "|" + WideToNarrow(r.deferredEnable) + "|" + std::to_string(r.downloadSize) + "|" +
+                    WideToNarrow(r.match) + "|" + WideToNarrow(r.mergeaction) + "|" + std::to_string(r.size) + "|" +
+                    WideToNarrow(r.url) + "|" + WideToNarrow(r.version) + "]";
+        text += "\n";
+    }
+    return text;
+}
+
+// Reading both maps at once must give what the two queries give one after the
+// other: the shown test per element stands in for the shown query.
+TEST_F(ReaderTest, ReadingBothMapsAtOnceMatchesTheTwoQueries)
+{
+    vorlane::test::WriteFile(dir.path() / "install.xml", R"(<?xml version="1.0"?>
+<!DOCTYPE kit [ <!ENTITY yes "true"> <!ENTITY no "false"> ]>
+<kit xmlns:q="urn:q"><install>
+<installfeature id="plain" name="P" show="true"><requirements>
+  <feature id="r2" size="3" action="uninstall"/><feature id="r1" size="4" url="u"/><feature id="r2" size="5"/>
+</requirements></installfeature>
+<installfeature id="empty-name" name="" show="true"/>
+<installfeature id="no-name" show="true"/>
+<installfeature id="hidden" name="H" show="false"/>
+<installfeature id="no-show" name="N"/>
+<installfeature id="empty-show" name="E" show=""/>
+<installfeature id="upper" name="U" show="TRUE"/>
+<installfeature id="blank-before" name="B" show=" true"/>
+<installfeature id="blank-after" name="A" show="true "/>
+<installfeature id="char-reference" name="C" show="&#116;rue"/>
+<installfeature id="entity" name="Y" show="&yes;"/>
+<installfeature id="entity-false" name="F" show="&no;"/>
+<installfeature id="prefixed-show" name="S" q:show="true"/>
+<installfeature id="prefixed-name" q:name="Q" show="true"/>
+<installfeature id="upper-names" NAME="X" SHOW="true"/>
+<installfeature id="dup" name="first, hidden" show="false"/>
+<installfeature id="dup" name="second, shown" show="true"/>
+<installfeature id="dup" name="third, shown" show="true"/>
+<installfeature id="twice" name="shown first" show="true"/>
+<installfeature id="twice" name="hidden later" show="false"/>
+<installfeature name="only a name" show="true"/>
+<q:installfeature id="other-namespace" name="O" show="true"/>
+<group><installfeature id="nested" name="G" show="true"/></group>
+</install></kit>
+)");
+    const XmlDocument doc = vorlane::LoadXmlDocument(NarrowToWide((dir.path() / "install.xml").string()));
+    ASSERT_TRUE(doc);
+
+    // Both ways start from maps that already hold records, and each map keeps its own.
+    InstallFeatureMap all;
+    InstallFeatureMap shown;
+    all.try_emplace(u"hidden", InstallFeature(u"kept in all"));
+    shown.try_emplace(u"plain", InstallFeature(u"kept in shown"));
+    InstallFeatureMap queriedAll = all;
+    InstallFeatureMap queriedShown = shown;
+    ASSERT_TRUE(vorlane::ReadAllInstallFeatures(doc, queriedAll, false));
+    ASSERT_TRUE(vorlane::ReadShownInstallFeatures(doc, queriedShown, false));
+    ASSERT_TRUE(vorlane::ReadAllAndShownInstallFeatures(doc, all, shown, false));
+
+    EXPECT_EQ(Describe(all), Describe(queriedAll));
+    EXPECT_EQ(Describe(shown), Describe(queriedShown));
+    // The fixture has elements on both sides of the test. A show value written
+    // through an entity is not "true" to libxml2's query.
+    std::string shownIds;
+    for (const auto& [id, feature] : shown)
+        shownIds += vorlane::WideToNarrow(id) + "=" + vorlane::WideToNarrow(feature.name.empty() ? feature.id
+                                                                                               : feature.name) + " ";
+    EXPECT_EQ(shownIds, "=only a name char-reference=C dup=second, shown empty-name=empty-name "
+                        "plain=kept in shown twice=shown first ");
+    EXPECT_EQ(all.at(u"dup").name, u"first, hidden");
+    EXPECT_EQ(all.at(u"hidden").id, u"kept in all");
+
+    // The two maps hold separate records.
+    all.at(u"twice").SetName(u"changed");
+    EXPECT_EQ(shown.at(u"twice").name, u"shown first");
+}
+
+TEST_F(ReaderTest, ReadingBothMapsAtOnceWithoutADocumentOrWithNothingToSelect)
+{
+    InstallFeatureMap all;
+    InstallFeatureMap shown;
+    EXPECT_FALSE(vorlane::ReadAllAndShownInstallFeatures(XmlDocument(), all, shown, false));
+    const XmlDocument doc = Manifest("<feature id=\"not an installfeature\"/>");
+    EXPECT_TRUE(vorlane::ReadAllAndShownInstallFeatures(doc, all, shown, false));
+    EXPECT_TRUE(all.empty());
+    EXPECT_TRUE(shown.empty());
+}
+
+} // namespace
