@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -87,8 +89,15 @@ xmlDoc* LibxmlParseAndQuery(const std::string& path, int (&selected)[2])
 
 } // namespace
 
-int main()
+// Arguments, if any, are the installfeature counts to measure.
+int main(int argc, char** argv)
 {
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::atoi(argv[i]));
+    if (counts.empty())
+        counts = {1000, 10000, 100000};
+
     std::string pattern = (fs::temp_directory_path() / "vorlane-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
@@ -100,7 +109,7 @@ int main()
     // the reading that only allocates and fills the records.
     std::printf("%10s %9s %11s %11s %7s %11s %9s\n", "features", "file MB", "Vorlane ms", "libxml2 ms", "ratio",
                 "us/feature", "copy ms");
-    for (const int features : {1000, 10000, 100000}) {
+    for (const int features : counts) {
         const fs::path manifest = folder / ("install-" + std::to_string(features) + ".xml");
         WriteManifest(manifest, features);
         const vorlane::WideString widePath = vorlane::NarrowToWide(manifest.string());

@@ -26,7 +26,8 @@ InstallFeature::InstallFeature(WideString id_) : id(std::move(id_)) {}
 void InstallFeature::AddRequirement(RequiredFeature requirement)
 {
     // The node's key is copied from the id before the record is moved into it.
-    requirements.try_emplace(requirement.id, std::move(requirement));
+    // Entries often come in id order: the hint makes appending cheap.
+    requirements.try_emplace(requirements.end(), requirement.id, std::move(requirement));
 }
 
 WideString InstallFeature::GetDisplayName(TextLookup& texts)

@@ -1,6 +1,7 @@
 #include "manifest/install_feature_reader.h"
 
 #include <array>
+#include <cstring>
 #include <cwctype>
 #include <limits>
 #include <optional>
@@ -49,8 +50,36 @@ enum RequirementSlot {
     kAction, kDeferredEnable, kDownloadSize, kRequirementId, kMatch, kSize, kUrl, kRequirementVersion,
     kRequirementMergeaction, kRequirementSlots
 };
-constexpr std::array<std::u16string_view, kRequirementSlots> kRequirementAttributes{
-    u"action", u"deferredEnable", u"download-size", u"id", u"match", u"size", u"url", u"version", u"mergeaction"};
+
+// The slot that an attribute of a requirement entry fills, by its name as
+// written (with case); kRequirementSlots for any other name. Entries are many,
+// so this looks at the first letter before it compares names.
+RequirementSlot RequirementSlotOf(const xmlAttr* attribute)
+{
+    // No slot name has a prefix.
+    if (attribute->ns != nullptr && attribute->ns->prefix != nullptr)
+        return kRequirementSlots;
+    const char* name = reinterpret_cast<const char*>(attribute->name);
+    auto is = [name](const char* slotName) { return std::strcmp(name, slotName) == 0; };
+    switch (name[0]) {
+    case 'a':
+        return is("action") ? kAction : kRequirementSlots;
+    case 'd':
+        return is("download-size") ? kDownloadSize : is("deferredEnable") ? kDeferredEnable : kRequirementSlots;
+    case 'i':
+        return is("id") ? kRequirementId : kRequirementSlots;
+    case 'm':
+        return is("match") ? kMatch : is("mergeaction") ? kRequirementMergeaction : kRequirementSlots;
+    case 's':
+        return is("size") ? kSize : kRequirementSlots;
+    case 'u':
+        return is("url") ? kUrl : kRequirementSlots;
+    case 'v':
+        return is("version") ? kRequirementVersion : kRequirementSlots;
+    default:
+        return kRequirementSlots;
+    }
+}
 
 template <std::size_t N>
 using AttributeValues = std::array<std::optional<WideString>, N>;
@@ -67,7 +96,14 @@ void ReadRequirements(const xmlNode* element, std::vector<const xmlNode*>& entri
     bool installs = entries.empty() ? evaluateActions : false;
     AttributeValues<kRequirementSlots> values;
     for (const xmlNode* entry : entries) {
-        ReadAttributes(entry, kRequirementAttributes, values);
+        for (std::optional<WideString>& value : values)
+            value.reset();
+        for (const xmlAttr* attribute = entry->properties; attribute != nullptr; attribute = attribute->next) {
+            // The first attribute of a name fills its slot.
+            const RequirementSlot slot = RequirementSlotOf(attribute);
+            if (slot != kRequirementSlots && !values[slot])
+                values[slot] = AttributeText(attribute);
+        }
         // The mark is only kept when actions are evaluated.
         if (evaluateActions && !installs && IsInstallAction(values[kAction]))
             installs = true;

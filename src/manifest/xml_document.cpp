@@ -390,4 +390,6 @@ WideString XPathStringLiteral(const WideString& text)
     return literal;
 }
 
+WideString AttributeText(const xmlAttr* attribute) { return AttributeValue(attribute); }
+
 } // namespace vorlane

@@ -85,4 +85,8 @@ Status SaveXmlDocument(const XmlDocument& doc, const WideString& path);
 // An XPath 1.0 string literal that stands for text exactly, whatever quotes it holds.
 WideString XPathStringLiteral(const WideString& text);
 
+// The text of one attribute of an element's list (empty for an empty value),
+// for a caller that walks the list itself.
+WideString AttributeText(const xmlAttr* attribute);
+
 } // namespace vorlane
