@@ -81,6 +81,23 @@ RequirementSlot RequirementSlotOf(const xmlAttr* attribute)
     }
 }
 
+// An attribute's text. The usual value, a single text of plain ASCII, is
+// copied straight into the string; anything else goes the general way.
+WideString TextOf(const xmlAttr* attribute)
+{
+    const xmlNode* value = attribute->children;
+    if (value != nullptr && value->next == nullptr && value->type == XML_TEXT_NODE && value->content != nullptr) {
+        const xmlChar* text = value->content;
+        std::size_t length = 0;
+        unsigned highBits = 0;
+        for (; text[length] != 0; ++length)
+            highBits |= text[length];
+        if (highBits < 0x80)
+            return WideString(text, text + length);
+    }
+    return AttributeText(attribute);
+}
+
 template <std::size_t N>
 using AttributeValues = std::array<std::optional<WideString>, N>;
 
@@ -102,7 +119,7 @@ void ReadRequirements(const xmlNode* element, std::vector<const xmlNode*>& entri
             // The first attribute of a name fills its slot.
             const RequirementSlot slot = RequirementSlotOf(attribute);
             if (slot != kRequirementSlots && !values[slot])
-                values[slot] = AttributeText(attribute);
+                values[slot] = TextOf(attribute);
         }
         // The mark is only kept when actions are evaluated.
         if (evaluateActions && !installs && IsInstallAction(values[kAction]))

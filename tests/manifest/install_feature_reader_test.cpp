@@ -361,3 +361,44 @@ TEST_F(ReaderTest, ReadingBothMapsAtOnceWithoutADocumentOrWithNothingToSelect)
 }
 
 } // namespace
+
+namespace {
+
+// Requirement entries are read by a walk of their own; each field must hold
+// what the general attribute reading gives, whatever the value is made of.
+TEST_F(ReaderTest, RequirementValuesReadAsTheGeneralAttributeReadingReadsThem)
+{
+    vorlane::test::WriteFile(dir.path() / "install.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE install [ <!ENTITY part "org.part"> ]>
+<install xmlns:q="urn:q"><installfeature id="a"><requirements>
+<feature id="plain" url="features/x_1.0.jar" version="1.0.0.20240101" match="perfect" action="install"/>
+<feature id="non-ascii" url="f&#xE9;ature/&#x4E2D;&#x1F600;" version="é" match="" action="ÜNINSTALL"/>
+<feature id="entity" url="&part;.x" version="a&amp;b&lt;c" match="&#116;" action="&part;"/>
+<feature id="prefixed" q:url="no" q:version="no" Url="no" url="yes"/>
+</requirements></installfeature></install>
+)");
+    const XmlDocument doc = vorlane::LoadXmlDocument(NarrowToWide((dir.path() / "install.xml").string()));
+    ASSERT_TRUE(doc);
+    InstallFeatureMap map;
+    ASSERT_TRUE(vorlane::ReadAllInstallFeatures(doc, map, false));
+    const auto entries = vorlane::SelectNodeList(doc, nullptr, u"//requirements/feature");
+    ASSERT_TRUE(entries && entries->size() == 4);
+    const vorlane::RequirementMap& requirements = map.at(u"a").requirements;
+    ASSERT_EQ(requirements.size(), 4u);
+    for (xmlNode* entry : *entries) {
+        const WideString id = vorlane::ReadAttribute(entry, u"id").value_or(u"?");
+        SCOPED_TRACE(vorlane::WideToNarrow(id));
+        const vorlane::RequiredFeature& read = requirements.at(id);
+        const std::pair<const WideString*, std::u16string_view> fields[] = {
+            {&read.url, u"url"}, {&read.version, u"version"}, {&read.match, u"match"}, {&read.action, u"action"}};
+        for (const auto& [field, name] : fields)
+            EXPECT_EQ(*field, vorlane::ReadAttribute(entry, name).value_or(WideString(vorlane::UndefinedText)))
+                << vorlane::WideToNarrow(WideString(name));
+    }
+    EXPECT_EQ(requirements.at(u"non-ascii").url, u"f\u00E9ature/\u4E2D\U0001F600");
+    EXPECT_EQ(requirements.at(u"entity").url, u"org.part.x");
+    EXPECT_EQ(requirements.at(u"prefixed").url, u"yes");
+    EXPECT_EQ(requirements.at(u"prefixed").version, u"undefined");
+}
+
+} // namespace
