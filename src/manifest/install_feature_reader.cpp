@@ -203,16 +203,23 @@ InstallFeature BuildFeature(const xmlNode* element, AttributeValues<kFeatureSlot
     return feature;
 }
 
+// The installfeature elements a query selects; false without a document or
+// when the query cannot be run.
+bool SelectFeatureElements(const XmlDocument& document, std::u16string_view query, std::vector<xmlNode*>& nodes)
+{
+    if (!document)
+        return false;
+    const XPathQuery featuresQuery(document, query);
+    return featuresQuery.Select(nullptr, nodes);
+}
+
 } // namespace
 
 bool ReadInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, std::u16string_view query,
                          bool evaluateActions)
 {
-    if (!document)
-        return false;
-    const XPathQuery featuresQuery(document, query);
     std::vector<xmlNode*> nodes;
-    if (!featuresQuery.Select(nullptr, nodes))
+    if (!SelectFeatureElements(document, query, nodes))
         return false;
 
     std::vector<const xmlNode*> entries;
@@ -234,11 +241,8 @@ bool ReadInstallFeatures(const XmlDocument& document, InstallFeatureMap& target,
 bool ReadAllAndShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& all, InstallFeatureMap& shown,
                                     bool evaluateActions)
 {
-    if (!document)
-        return false;
-    const XPathQuery featuresQuery(document, AllFeaturesQuery);
     std::vector<xmlNode*> nodes;
-    if (!featuresQuery.Select(nullptr, nodes))
+    if (!SelectFeatureElements(document, AllFeaturesQuery, nodes))
         return false;
 
     const XPathQuery shownCondition(document, kShownCondition);
