@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <ostream>
-#include <sstream>
 
 namespace vorlane::test {
 namespace {
@@ -107,10 +106,7 @@ TEST_P(ListCommand, TextShowsNameSizeAndIdOnePerLine)
 
     const ProgramRun run = RunCli({"list", kit.folder()});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    std::istringstream lines(run.out);
-    std::vector<std::string> got;
-    for (std::string line; std::getline(lines, line);)
-        got.push_back(line);
+    const std::vector<std::string> got = LinesOf(run.out);
     ASSERT_EQ(got.size(), c.expected.size()) << run.out;
     for (std::size_t i = 0; i < got.size(); ++i) {
         const Listed& e = c.expected[i];
@@ -138,10 +134,7 @@ TEST(ListCommandLayout, ColumnsLineUpWhateverTheNameLength)
              kSomeArchive);
     const ProgramRun run = RunCli({"list", kit.folder()});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    std::istringstream lines(run.out);
-    std::vector<std::string> got;
-    for (std::string line; std::getline(lines, line);)
-        got.push_back(line);
+    const std::vector<std::string> got = LinesOf(run.out);
     ASSERT_EQ(got.size(), 3u);
     // The size column starts at the same character in every line.
     EXPECT_EQ(got[0].find("(1024 "), got[1].find("(1024000 "));

@@ -133,11 +133,16 @@ std::vector<std::string> UnzipListing(const fs::path& archive)
     const ProgramRun run = RunProgram({"/usr/bin/unzip", "-Z1", archive.string()});
     if (run.exitStatus != 0)
         throw std::runtime_error("unzip -Z1 failed: " + run.err);
-    std::vector<std::string> names;
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);)
-        names.push_back(line);
-    return names;
+    return LinesOf(run.out);
+}
+
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 std::map<std::string, std::uint64_t> EntrySizes(const fs::path& archive)

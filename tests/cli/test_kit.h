@@ -49,6 +49,9 @@ void WriteKit(const std::filesystem::path& folder, const std::string& manifest, 
 std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& folder);
 
 // Entry names of an archive as `unzip -Z1` lists them.
+// The lines of a text, without their line breaks.
+std::vector<std::string> LinesOf(const std::string& text);
+
 std::vector<std::string> UnzipListing(const std::filesystem::path& archive);
 
 // Uncompressed size of each entry of an archive (libzip).
