@@ -71,7 +71,10 @@ int RunTrimCommand(const CommandLine& line)
     const NarrowString manifestFolder = FolderOf(manifestPath);
     const NarrowString manifestBackup = FreeBackupPath(manifestFolder, manifestPath.substr(manifestFolder.size()));
 
-    session.SelectFeatures(IdsOf(choice.chosen));
+    if (const Status selected = session.SelectFeatures(IdsOf(choice.chosen)); !selected) {
+        std::cerr << selected.message() << '\n';
+        return kExitBadInput;
+    }
     const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess();
     const InterruptGuard guard;
     display->FirstStep();
