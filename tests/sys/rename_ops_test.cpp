@@ -1,0 +1,50 @@
+#include "sys/rename_ops.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace vorlane::test {
+namespace {
+
+TEST(RenameOpsTest, MoveWithoutReplacingRefusesATakenName)
+{
+    TempDir temp;
+    WriteFile(temp.path() / "a", "first");
+    WriteFile(temp.path() / "b", "second");
+    EXPECT_FALSE(RenameNoReplace((temp.path() / "a").string(), (temp.path() / "b").string()));
+    EXPECT_EQ(ReadFile(temp.path() / "a"), "first");
+    EXPECT_EQ(ReadFile(temp.path() / "b"), "second");
+
+    ASSERT_TRUE(RenameNoReplace((temp.path() / "a").string(), (temp.path() / "sub-free").string()));
+    EXPECT_FALSE(fs::exists(temp.path() / "a"));
+    EXPECT_EQ(ReadFile(temp.path() / "sub-free"), "first");
+}
+
+TEST(RenameOpsTest, ExchangeSwapsTwoEntriesOfDifferentFolders)
+{
+    TempDir temp;
+    WriteFile(temp.path() / "a", "first");
+    WriteFile(temp.path() / "deploy" / "b", "second");
+    ASSERT_TRUE(ExchangeEntries((temp.path() / "a").string(), (temp.path() / "deploy" / "b").string()));
+    EXPECT_EQ(ReadFile(temp.path() / "a"), "second");
+    EXPECT_EQ(ReadFile(temp.path() / "deploy" / "b"), "first");
+}
+
+TEST(RenameOpsTest, ExchangeWithNothingOnOneSideFailsAndChangesNothing)
+{
+    TempDir temp;
+    WriteFile(temp.path() / "a", "first");
+    const Status swapped = ExchangeEntries((temp.path() / "a").string(), (temp.path() / "missing").string());
+    EXPECT_FALSE(swapped);
+    EXPECT_NE(swapped.message().find("missing"), std::string::npos) << swapped.message();
+    EXPECT_EQ(ReadFile(temp.path() / "a"), "first");
+    EXPECT_FALSE(fs::exists(temp.path() / "missing"));
+}
+
+} // namespace
+} // namespace vorlane::test
