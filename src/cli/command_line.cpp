@@ -14,6 +14,8 @@ std::optional<Command> CommandNamed(std::string_view name)
         return Command::Plan;
     if (name == "trim")
         return Command::Trim;
+    if (name == "restore")
+        return Command::Restore;
     if (name == "help" || name == "--help" || name == "-h")
         return Command::Help;
     return std::nullopt;
@@ -29,12 +31,16 @@ bool ApplyOption(CommandLine& line, std::string_view option)
         line.verbose = true;
         return true;
     }
-    if (option == "--json" && (line.command == Command::List || line.command == Command::Plan)) {
+    if (option == "--json" && line.command != Command::Trim) {
         line.json = true;
         return true;
     }
-    if ((option == "--yes" || option == "-y") && line.command == Command::Trim) {
+    if ((option == "--yes" || option == "-y") && (line.command == Command::Trim || line.command == Command::Restore)) {
         line.yes = true;
+        return true;
+    }
+    if (option == "--dry-run" && line.command == Command::Restore) {
+        line.dryRun = true;
         return true;
     }
     return false;
@@ -83,9 +89,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     line.kit = operands.front();
     line.ids.assign(operands.begin() + 1, operands.end());
 
-    if (line.command == Command::List && !line.ids.empty())
-        return Failure("list takes only the kit, not \"" + line.ids.front() + "\"");
-    if (line.command != Command::List && line.ids.empty())
+    const bool kitOnly = line.command == Command::List || line.command == Command::Restore;
+    if (kitOnly && !line.ids.empty())
+        return Failure(args.front() + " takes only the kit, not \"" + line.ids.front() + "\"");
+    if (!kitOnly && line.ids.empty())
         return Failure(args.front() + ": name at least one installfeature id (see \"vorlane-cli list KIT\")");
     return ParsedCommandLine{line, {}};
 }

@@ -6,15 +6,16 @@
 
 namespace vorlane::cli {
 
-enum class Command { Help, List, Plan, Trim };
+enum class Command { Help, List, Plan, Trim, Restore };
 
 // What the user asked for, before any file is looked at.
 struct CommandLine {
     Command command = Command::Help;
     std::string kit;              // the kit folder or any file in it
     std::vector<std::string> ids; // installfeature ids, as typed
-    bool json = false;            // list, plan
-    bool yes = false;             // trim: no confirmation question
+    bool json = false;            // list, plan, restore
+    bool yes = false;             // trim, restore: no confirmation question
+    bool dryRun = false;          // restore: say what would happen, change nothing
     bool verbose = false;         // trace of the properties file on standard error
 };
 

@@ -2,6 +2,7 @@
 #include "cli/exit_codes.h"
 #include "cli/list_command.h"
 #include "cli/plan_command.h"
+#include "cli/restore_command.h"
 #include "cli/trim_command.h"
 #include "cli/usage.h"
 
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
         return AfterOutput(RunPlanCommand(line));
     case Command::Trim:
         return RunTrimCommand(line);
+    case Command::Restore:
+        return RunRestoreCommand(line);
     }
     return kExitBadInput;
 }

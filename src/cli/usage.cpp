@@ -8,6 +8,7 @@ std::string_view UsageText()
   vorlane-cli list KIT [--json]
   vorlane-cli plan KIT ID... [--json]
   vorlane-cli trim KIT ID... [--yes]
+  vorlane-cli restore KIT [--yes] [--json] [--dry-run]
   vorlane-cli --help
 
 KIT is the kit folder, or any file in it (such as KIT/updateSite.zip). The
@@ -23,12 +24,21 @@ Commands:
          The previous archive is kept as "Copy of updateSite.zip" and the
          previous manifest as "deploy/Copy of install.xml".
          Asks for confirmation on a terminal.
+  restore
+         Undo the most recent trim: its archive and manifest backups become
+         updateSite.zip and deploy/install.xml again, and the files it left
+         are deleted. Run again, it undoes the trim before, down to the
+         original kit. Refused, changing nothing, when the backups are not
+         the two that trim kept or the kit was changed since.
+         Asks for confirmation on a terminal.
 
 ID is an installfeature id exactly as "list" shows it.
 
 Options:
-  --json     list, plan: print JSON instead of text.
-  --yes, -y  trim: do not ask; required when standard input is not a terminal.
+  --json     list, plan, restore: print JSON instead of text.
+  --yes, -y  trim, restore: do not ask; required when standard input is not
+             a terminal.
+  --dry-run  restore: show which files would go where, change nothing.
   --verbose, -v
              Echo each line of the kit's properties file on standard error,
              and say where zip and unzip were not found.
@@ -40,9 +50,11 @@ from PATH.
 
 Exit status:
   0  success
-  1  trim: the run failed and the kit was put back as it was; plan: the
-     archive could not be read; list, plan: the output could not be written
-  2  bad input (arguments, kit, ids) or no confirmation; nothing was changed
+  1  trim, restore: the run failed and the kit was put back as it was; plan:
+     the archive could not be read; list, plan: the output could not be
+     written
+  2  bad input (arguments, kit, ids), no confirmation, or a restore refused;
+     nothing was changed
 )";
 }
 

@@ -28,7 +28,8 @@ TEST_P(CommandLineUsage, ExplainsAndExits)
     const std::string& usageStream = c.usageOnStdout ? run.out : run.err;
     const std::string& otherStream = c.usageOnStdout ? run.err : run.out;
     for (const char* line : {"vorlane-cli list KIT [--json]", "vorlane-cli plan KIT ID... [--json]",
-                             "vorlane-cli trim KIT ID... [--yes]"})
+                             "vorlane-cli trim KIT ID... [--yes]",
+                             "vorlane-cli restore KIT [--yes] [--json] [--dry-run]"})
         EXPECT_NE(usageStream.find(line), std::string::npos) << c.description << ":\n" << usageStream;
     EXPECT_EQ(otherStream, "") << c.description;
     EXPECT_NE(run.err.find(c.errorPart), std::string::npos) << c.description << ":\n" << run.err;
@@ -41,13 +42,17 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"no arguments", {}, 2, false, "no command"},
                       UsageCase{"unknown command", {"remove", "/x"}, 2, false, "\"remove\""},
                       UsageCase{"unknown option", {"list", "/x", "--fast"}, 2, false, "\"--fast\""},
-                      UsageCase{"--yes belongs to trim only", {"plan", "/x", "a", "--yes"}, 2, false, "\"--yes\""},
-                      UsageCase{"--json belongs to list and plan", {"trim", "/x", "a", "--json"}, 2, false,
+                      UsageCase{"--yes belongs to trim and restore", {"plan", "/x", "a", "--yes"}, 2, false, "\"--yes\""},
+                      UsageCase{"--json does not belong to trim", {"trim", "/x", "a", "--json"}, 2, false,
                                 "\"--json\""},
                       UsageCase{"list without kit", {"list"}, 2, false, "kit"},
                       UsageCase{"list with an id", {"list", "/x", "extra"}, 2, false, "\"extra\""},
                       UsageCase{"plan without ids", {"plan", "/x"}, 2, false, "id"},
-                      UsageCase{"trim without ids", {"trim", "/x", "--yes"}, 2, false, "id"}), DescribedCase());
+                      UsageCase{"trim without ids", {"trim", "/x", "--yes"}, 2, false, "id"},
+                      UsageCase{"restore with an id", {"restore", "/x", "a"}, 2, false, "\"a\""},
+                      UsageCase{"--dry-run belongs to restore only", {"trim", "/x", "a", "--dry-run"}, 2, false,
+                                "\"--dry-run\""},
+                      UsageCase{"restore without kit", {"restore", "--yes"}, 2, false, "kit"}), DescribedCase());
 
 } // namespace
 } // namespace vorlane::test
