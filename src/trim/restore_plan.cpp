@@ -24,16 +24,6 @@ NarrowString DeployFolder(const NarrowString& kitFolder)
     return FolderOf(kitFolder + WideToNarrow(kManifestName));
 }
 
-// Depth of a record's name (".Copy of updateSite.zip.vorlane-run"), else 0.
-std::size_t RecordDepth(std::string_view name)
-{
-    if (!name.starts_with('.') || !name.ends_with(kRunRecordSuffix))
-        return 0;
-    name.remove_prefix(1);
-    name.remove_suffix(kRunRecordSuffix.size());
-    return BackupDepth(name, ArchiveName());
-}
-
 struct Named {
     NarrowString name;
     std::size_t depth = 0;
@@ -102,8 +92,8 @@ std::vector<NarrowString> KitBackups(const NarrowString& kitFolder)
         paths.push_back(kitFolder + archive.name);
     for (const Named& manifest : ManifestBackups(kitFolder))
         paths.push_back(DeployFolder(kitFolder) + manifest.name);
-    for (const Named& record : EntriesWithDepth(kitFolder, &RecordDepth))
-        paths.push_back(kitFolder + record.name);
+    for (const FoundRecord& record : KitRunRecords(kitFolder))
+        paths.push_back(record.path);
     return paths;
 }
 
@@ -111,7 +101,7 @@ Result<RestorePlan> PlanRestore(const NarrowString& kitFolder)
 {
     const std::vector<Named> archives = ArchiveBackups(kitFolder);
     const std::vector<Named> manifests = ManifestBackups(kitFolder);
-    const std::vector<Named> records = EntriesWithDepth(kitFolder, &RecordDepth);
+    const std::vector<FoundRecord> records = KitRunRecords(kitFolder);
     if (archives.empty() && manifests.empty() && records.empty())
         return Refused("This kit has no backups: there is no removal to undo.");
     if (records.empty())
@@ -121,20 +111,32 @@ Result<RestorePlan> PlanRestore(const NarrowString& kitFolder)
 
     RestorePlan plan;
     plan.kitFolder = kitFolder;
-    plan.recordPath = kitFolder + records.front().name;
-    Result<RunRecord> record = ReadRunRecord(plan.recordPath);
-    if (!record)
-        return Refused(record.message());
-    plan.record = std::move(record).value();
+    for (const FoundRecord& found : records) {
+        if (!found.record)
+            return Refused(found.record.message());
+        if (found.record->sequence > plan.record.sequence) {
+            plan.recordPath = found.path;
+            plan.record = *found.record;
+        }
+    }
 
+    // A backup newer than the run's own that no run recorded: the kit was
+    // changed after that run by something that left no record.
+    auto recorded = [&records](const NarrowString& name, bool archive) {
+        return std::any_of(records.begin(), records.end(), [&](const FoundRecord& found) {
+            return (archive ? found.record->archiveBackupName : found.record->manifestBackupName) == name;
+        });
+    };
     const std::size_t archiveDepth = BackupDepth(plan.record.archiveBackupName, ArchiveName());
     const std::size_t manifestDepth = BackupDepth(plan.record.manifestBackupName, kManifestFileName);
-    if (!archives.empty() && archives.front().depth > archiveDepth)
-        return Refused(kitFolder + archives.front().name +
-                       " is newer than the most recent recorded removal, and no run record describes it.");
-    if (!manifests.empty() && manifests.front().depth > manifestDepth)
-        return Refused(DeployFolder(kitFolder) + manifests.front().name +
-                       " is newer than the most recent recorded removal, and no run record describes it.");
+    for (const Named& archive : archives)
+        if (archive.depth > archiveDepth && !recorded(archive.name, true))
+            return Refused(kitFolder + archive.name +
+                           " is newer than the most recent recorded removal, and no run record describes it.");
+    for (const Named& manifest : manifests)
+        if (manifest.depth > manifestDepth && !recorded(manifest.name, false))
+            return Refused(DeployFolder(kitFolder) + manifest.name +
+                           " is newer than the most recent recorded removal, and no run record describes it.");
 
     plan.archive = {kitFolder + ArchiveName(), kitFolder + plan.record.archiveBackupName, PutBack::Pending};
     plan.manifest = {kitFolder + WideToNarrow(kManifestName),

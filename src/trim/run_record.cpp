@@ -5,12 +5,15 @@
 #include "sys/unique_fd.h"
 #include "trim/kit_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <memory>
 #include <optional>
 
 namespace vorlane {
@@ -69,6 +72,16 @@ std::vector<std::string_view> Fields(std::string_view line)
     }
 }
 
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
 std::string FingerprintText(const FileFingerprint& print)
 {
     return std::to_string(print.size) + "\t" + print.sha256;
@@ -81,12 +94,10 @@ bool IsSha256Hex(std::string_view text)
 
 std::optional<FileFingerprint> ParseFingerprint(std::string_view size, std::string_view hash)
 {
-    FileFingerprint print;
-    const auto [end, error] = std::from_chars(size.data(), size.data() + size.size(), print.size);
-    if (error != std::errc() || end != size.data() + size.size() || size.empty() || !IsSha256Hex(hash))
+    const std::optional<std::uint64_t> bytes = ParseNumber<std::uint64_t>(size);
+    if (!bytes || !IsSha256Hex(hash))
         return std::nullopt;
-    print.sha256 = std::string(hash);
-    return print;
+    return FileFingerprint{*bytes, std::string(hash)};
 }
 
 Status Malformed(std::string_view why) { return Status::Failure("the run record is damaged: " + std::string(why)); }
@@ -108,6 +119,24 @@ NarrowString RunRecordName(const NarrowString& archiveBackupName)
     return "." + archiveBackupName + std::string(kRunRecordSuffix);
 }
 
+std::vector<FoundRecord> KitRunRecords(const NarrowString& kitFolder)
+{
+    std::vector<FoundRecord> found;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(kitFolder.c_str()), &::closedir);
+    if (!dir)
+        return found;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        std::string_view name = entry->d_name;
+        if (!name.starts_with('.') || !name.ends_with(kRunRecordSuffix))
+            continue;
+        name.remove_prefix(1);
+        name.remove_suffix(kRunRecordSuffix.size());
+        if (BackupDepth(name, WideToNarrow(kArchiveName)) > 0)
+            found.push_back({kitFolder + entry->d_name, ReadRunRecord(kitFolder + entry->d_name)});
+    }
+    return found;
+}
+
 Result<FileFingerprint> FingerprintOf(const NarrowString& path)
 {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -125,6 +154,7 @@ Result<FileFingerprint> FingerprintOf(const NarrowString& path)
 std::string RunRecordText(const RunRecord& record)
 {
     std::string text = std::string(kFirstLine) + "\n";
+    text += "run\t" + std::to_string(record.sequence) + "\n";
     text += "archive-backup\t" + Escaped(record.archiveBackupName) + "\n";
     text += "manifest-backup\t" + Escaped(record.manifestBackupName) + "\n";
     text += "archive-before\t" + FingerprintText(record.archiveBefore) + "\n";
@@ -158,6 +188,13 @@ Result<RunRecord> ParseRunRecord(std::string_view text)
         const std::string_view key = fields.front();
         if (key == "end" && fields.size() == 1) {
             ended = true;
+            continue;
+        }
+        if (key == "run" && fields.size() == 2) {
+            const std::optional<std::uint64_t> sequence = ParseNumber<std::uint64_t>(fields[1]);
+            if (!sequence || *sequence == 0)
+                return Malformed("its run number is garbled");
+            record.sequence = *sequence;
             continue;
         }
         if ((key == "archive-backup" || key == "manifest-backup") && fields.size() == 2) {
@@ -196,6 +233,8 @@ Result<RunRecord> ParseRunRecord(std::string_view text)
     for (const auto& print : prints)
         if (!print)
             return Malformed("a fingerprint is missing");
+    if (record.sequence == 0)
+        return Malformed("its run number is missing");
     record.archiveBefore = *prints[0];
     record.manifestBefore = *prints[1];
     record.archiveLeft = *prints[2];
@@ -262,6 +301,10 @@ Status RecordRun(const NarrowString& archivePath, const NarrowString& archiveBac
                  std::vector<RemovedFeature> removed)
 {
     RunRecord record;
+    for (const FoundRecord& found : KitRunRecords(FolderOf(archivePath)))
+        if (found.record)
+            record.sequence = std::max(record.sequence, found.record->sequence);
+    ++record.sequence;
     record.archiveBackupName = archiveBackupPath.substr(FolderOf(archiveBackupPath).size());
     record.manifestBackupName = manifestBackupPath.substr(FolderOf(manifestBackupPath).size());
     record.removed = std::move(removed);

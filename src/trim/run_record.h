@@ -38,6 +38,9 @@ struct RemovedFeature {
 };
 
 struct RunRecord {
+    // Counts the recorded runs of the kit: the most recent has the highest.
+    // Backup names do not tell, since a run takes the first free name.
+    std::uint64_t sequence = 0;
     NarrowString archiveBackupName;  // in the kit folder: "Copy of updateSite.zip"
     NarrowString manifestBackupName; // in its deploy folder: "Copy of install.xml"
     FileFingerprint archiveBefore;   // the archive backup
@@ -55,6 +58,14 @@ std::size_t BackupDepth(std::string_view name, std::string_view base);
 // The record's file name for a run whose archive backup has this name.
 NarrowString RunRecordName(const NarrowString& archiveBackupName);
 
+// The run records of the kit folder: path and record, or the failure that
+// tells why the file at path is none.
+struct FoundRecord {
+    NarrowString path;
+    Result<RunRecord> record;
+};
+std::vector<FoundRecord> KitRunRecords(const NarrowString& kitFolder);
+
 // The record as text, and back. Reading refuses anything that is not a
 // whole record, and backup names other than "Copy of "... + the file's name.
 std::string RunRecordText(const RunRecord& record);
@@ -67,7 +78,8 @@ Status WriteRunRecord(const NarrowString& kitFolder, const RunRecord& record);
 Result<RunRecord> ReadRunRecord(const NarrowString& path);
 
 // Records a completed run: fingerprints of both backups and of the files it
-// left at archivePath and manifestPath, and the installfeatures it removed.
+// left at archivePath and manifestPath, and the installfeatures it removed;
+// its sequence follows the highest of the kit's readable records.
 Status RecordRun(const NarrowString& archivePath, const NarrowString& archiveBackupPath,
                  const NarrowString& manifestPath, const NarrowString& manifestBackupPath,
                  std::vector<RemovedFeature> removed);

@@ -91,6 +91,29 @@ TEST_F(RestoreFixture, UndoesTheRunsOneAfterTheOtherDownToTheOriginal)
     EXPECT_NE(Restore().find("no backups"), std::string::npos);
 }
 
+TEST_F(RestoreFixture, ARunThatTookAFreedBackupNameIsTheMostRecent)
+{
+    RunByHand("archive 1", "<install>1</install>", "One");
+    RunByHand("archive 2", "<install>2</install>", "Two");
+    // The first run's backups deleted by hand: the next run takes their names.
+    fs::remove(Kit() / "Copy of updateSite.zip");
+    fs::remove(Deploy() / "Copy of install.xml");
+    TreeSnapshot beforeThird = SnapshotTree(Kit());
+    // The first run's record is stale now; the third run's takes its place.
+    beforeThird.erase(".Copy of updateSite.zip.vorlane-run");
+    RunByHand("archive 3", "<install>3</install>", "Three");
+
+    Result<RestorePlan> plan = PlanRestore(KitFolder());
+    ASSERT_TRUE(plan) << plan.message();
+    EXPECT_EQ(plan->archive.backupPath, KitFolder() + "Copy of updateSite.zip");
+    EXPECT_EQ(plan->record.removed.at(0).id, u"Three");
+    ASSERT_EQ(Restore(), "");
+    EXPECT_EQ(SnapshotTree(Kit()), beforeThird);
+    ASSERT_EQ(Restore(), "");
+    EXPECT_EQ(ReadFile(Archive()), "archive 1");
+    EXPECT_EQ(ReadFile(Manifest()), "<install>1</install>");
+}
+
 TEST_F(RestoreFixture, AFailureAtAnyStepPutsEverythingBack)
 {
     RunByHand("archive without help", "<install>no help</install>", "Quillon.Help");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace vorlane::test {
 namespace {
 
@@ -12,6 +14,7 @@ const FileFingerprint kPrint{1234, std::string(64, 'a')};
 RunRecord SampleRecord()
 {
     RunRecord record;
+    record.sequence = 7;
     record.archiveBackupName = "Copy of Copy of updateSite.zip";
     record.manifestBackupName = "Copy of install.xml";
     record.archiveBefore = {10, std::string(64, '1')};
@@ -51,6 +54,8 @@ struct Damage {
     std::string name;
     std::string from;
     std::string to;
+
+    friend void PrintTo(const Damage& damage, std::ostream* os) { *os << damage.name; }
 };
 
 // Each case changes one piece of a good record; none may be read as a record.
@@ -67,6 +72,8 @@ const Damage kDamages[] = {
     {"SizeNotANumber", "18446744073709551615", "12x"},
     {"SizeTooLarge", "18446744073709551615", "18446744073709551616"},
     {"FingerprintMissing", "manifest-left", "manifest-gone"},
+    {"RunNumberZero", "run\t7\n", "run\t0\n"},
+    {"RunNumberMissing", "run\t7\n", ""},
     {"BadEscape", "back\\\\slash", "back\\qslash"},
 };
 
