@@ -1,122 +1,64 @@
 #include "sys/sha256.h"
 
+#include <openssl/evp.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace vorlane {
 namespace {
 
-constexpr std::array<std::uint32_t, 64> kRound = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
+struct ContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
+using Context = std::unique_ptr<EVP_MD_CTX, ContextFree>;
 
-constexpr std::uint32_t RotateRight(std::uint32_t value, int bits)
+// Only a lack of memory makes the library fail.
+Status NoMemory() { return Status::Failure("not enough memory to compute a SHA-256 digest"); }
+
+Result<Context> NewContext()
 {
-    return (value >> bits) | (value << (32 - bits));
+    Context context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        return NoMemory();
+    return context;
+}
+
+Result<std::string> HexDigest(EVP_MD_CTX* context)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context, digest, &length) != 1)
+        return NoMemory();
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += kHex[digest[i] >> 4];
+        text += kHex[digest[i] & 0xf];
+    }
+    return text;
 }
 
 } // namespace
 
-Sha256::Sha256()
-    : m_state{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}
+Result<std::string> Sha256Of(std::string_view bytes)
 {
-}
-
-void Sha256::Compress(const std::uint8_t* block)
-{
-    std::array<std::uint32_t, 64> w{};
-    for (std::size_t i = 0; i < 16; ++i)
-        w[i] = std::uint32_t{block[4 * i]} << 24 | std::uint32_t{block[4 * i + 1]} << 16 |
-               std::uint32_t{block[4 * i + 2]} << 8 | std::uint32_t{block[4 * i + 3]};
-    for (std::size_t i = 16; i < 64; ++i) {
-        const std::uint32_t s0 = RotateRight(w[i - 15], 7) ^ RotateRight(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const std::uint32_t s1 = RotateRight(w[i - 2], 17) ^ RotateRight(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    std::uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
-    std::uint32_t e = m_state[4], f = m_state[5], g = m_state[6], h = m_state[7];
-    for (std::size_t i = 0; i < 64; ++i) {
-        const std::uint32_t s1 = RotateRight(e, 6) ^ RotateRight(e, 11) ^ RotateRight(e, 25);
-        const std::uint32_t choice = (e & f) ^ (~e & g);
-        const std::uint32_t t1 = h + s1 + choice + kRound[i] + w[i];
-        const std::uint32_t s0 = RotateRight(a, 2) ^ RotateRight(a, 13) ^ RotateRight(a, 22);
-        const std::uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
-        const std::uint32_t t2 = s0 + majority;
-        h = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
-    }
-    m_state[0] += a;
-    m_state[1] += b;
-    m_state[2] += c;
-    m_state[3] += d;
-    m_state[4] += e;
-    m_state[5] += f;
-    m_state[6] += g;
-    m_state[7] += h;
-}
-
-void Sha256::Update(const void* data, std::size_t size)
-{
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    m_totalBytes += size;
-    if (m_blockUsed > 0) {
-        const std::size_t taken = std::min(size, m_block.size() - m_blockUsed);
-        std::memcpy(m_block.data() + m_blockUsed, bytes, taken);
-        m_blockUsed += taken;
-        bytes += taken;
-        size -= taken;
-        if (m_blockUsed < m_block.size())
-            return;
-        Compress(m_block.data());
-        m_blockUsed = 0;
-    }
-    for (; size >= m_block.size(); bytes += m_block.size(), size -= m_block.size())
-        Compress(bytes);
-    std::memcpy(m_block.data(), bytes, size);
-    m_blockUsed = size;
-}
-
-std::string Sha256::HexDigest()
-{
-    const std::uint64_t bits = m_totalBytes * 8;
-    const std::uint8_t one = 0x80;
-    Update(&one, 1);
-    const std::uint8_t zero = 0;
-    while (m_blockUsed != 56)
-        Update(&zero, 1);
-    std::array<std::uint8_t, 8> length{};
-    for (std::size_t i = 0; i < 8; ++i)
-        length[i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
-    Update(length.data(), length.size());
-
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (const std::uint32_t word : m_state)
-        for (int shift = 28; shift >= 0; shift -= 4)
-            text += kHex[(word >> shift) & 0xf];
-    return text;
+    Result<Context> context = NewContext();
+    if (!context)
+        return context.status();
+    if (EVP_DigestUpdate(context->get(), bytes.data(), bytes.size()) != 1)
+        return NoMemory();
+    return HexDigest(context->get());
 }
 
 Result<std::string> Sha256OfDescriptor(int fd)
 {
-    Sha256 hash;
+    Result<Context> context = NewContext();
+    if (!context)
+        return context.status();
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -126,8 +68,9 @@ Result<std::string> Sha256OfDescriptor(int fd)
             return Status::Failure(std::string("cannot read: ") + std::strerror(errno));
         }
         if (got == 0)
-            return hash.HexDigest();
-        hash.Update(buffer.data(), static_cast<std::size_t>(got));
+            return HexDigest(context->get());
+        if (EVP_DigestUpdate(context->get(), buffer.data(), static_cast<std::size_t>(got)) != 1)
+            return NoMemory();
     }
 }
 

@@ -35,20 +35,9 @@ const KnownDigest kKnownDigests[] = {
 TEST(Sha256Test, GivesTheKnownDigests)
 {
     for (const KnownDigest& known : kKnownDigests) {
-        Sha256 hash;
-        hash.Update(known.input);
-        EXPECT_EQ(hash.HexDigest(), known.digest) << known.input.size() << " bytes";
-    }
-}
-
-TEST(Sha256Test, PiecesOfAnySizeGiveTheDigestOfTheWhole)
-{
-    const KnownDigest& known = kKnownDigests[3];
-    for (const std::size_t piece : {1u, 3u, 63u, 64u, 65u, 100u}) {
-        Sha256 hash;
-        for (std::size_t at = 0; at < known.input.size(); at += piece)
-            hash.Update(std::string_view(known.input).substr(at, piece));
-        EXPECT_EQ(hash.HexDigest(), known.digest) << "pieces of " << piece;
+        const Result<std::string> digest = Sha256Of(known.input);
+        ASSERT_TRUE(digest) << digest.message();
+        EXPECT_EQ(*digest, known.digest) << known.input.size() << " bytes";
     }
 }
 
@@ -61,9 +50,8 @@ TEST(Sha256Test, FileDigestCoversEveryByteAcrossReadBuffers)
     ASSERT_TRUE(fd.valid());
     const Result<std::string> digest = Sha256OfDescriptor(fd.get());
     ASSERT_TRUE(digest) << digest.message();
-    Sha256 whole;
-    whole.Update(bytes);
-    EXPECT_EQ(*digest, whole.HexDigest());
+    // Three read buffers and a part of one.
+    EXPECT_EQ(*digest, *Sha256Of(bytes));
 }
 
 } // namespace

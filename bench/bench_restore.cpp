@@ -1,0 +1,108 @@
+// What the run records cost: hashing against a plain read of the same file,
+// recording a run, and planning and carrying out its restore, on a kit with
+// an archive of the given size. Usage: bench_restore [megabytes], default 512.
+
+#include "sys/sha256.h"
+#include "sys/temp_area.h"
+#include "sys/directory_ops.h"
+#include "sys/unique_fd.h"
+#include "trim/restore_plan.h"
+#include "trim/restore_run.h"
+#include "trim/run_record.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace vorlane;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void Require(bool condition, const std::string& what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "bench_restore: %s\n", what.c_str());
+        std::exit(1);
+    }
+}
+
+void WriteRandomFile(const std::string& path, std::size_t megabytes, unsigned seed)
+{
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    Require(fd.valid(), "cannot create " + path);
+    std::mt19937_64 random(seed);
+    std::vector<std::uint64_t> block((1 << 20) / sizeof(std::uint64_t));
+    for (std::size_t i = 0; i < megabytes; ++i) {
+        for (auto& word : block)
+            word = random();
+        const auto bytes = block.size() * sizeof(std::uint64_t);
+        Require(::write(fd.get(), block.data(), bytes) == static_cast<ssize_t>(bytes), "cannot write " + path);
+    }
+}
+
+double ReadSeconds(const std::string& path)
+{
+    const auto start = Clock::now();
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::vector<char> buffer(1 << 20);
+    while (::read(fd.get(), buffer.data(), buffer.size()) > 0) {
+    }
+    return SecondsSince(start);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 512;
+    WideString area;
+    Require(MakePrivateDirectory(TempRoot(), "bench-restore-", area).ok(), "cannot make a folder");
+    const std::string kit = WideToNarrow(area);
+    Require(CreateDirectoryPath(NarrowToWide(kit + "deploy/")), "cannot make deploy/");
+
+    const std::string archive = kit + "updateSite.zip";
+    const std::string manifest = kit + "deploy/install.xml";
+    const std::string archiveBackup = kit + "Copy of updateSite.zip";
+    const std::string manifestBackup = kit + "deploy/Copy of install.xml";
+    WriteRandomFile(archiveBackup, megabytes, 1);
+    WriteRandomFile(archive, megabytes * 9 / 10, 2);
+    WriteRandomFile(manifestBackup, 1, 3);
+    WriteRandomFile(manifest, 1, 4);
+
+    const double read = ReadSeconds(archiveBackup);
+    auto start = Clock::now();
+    Require(FingerprintOf(archiveBackup).ok(), "cannot hash");
+    const double hash = SecondsSince(start);
+    std::printf("archive of %zu MB (in the page cache): read %.2f s, SHA-256 %.2f s (%.0f MB/s)\n", megabytes, read,
+                hash, static_cast<double>(megabytes) / hash);
+
+    start = Clock::now();
+    Require(RecordRun(archive, archiveBackup, manifest, manifestBackup, {{u"x.help", u"Help"}}).ok(),
+            "cannot record the run");
+    std::printf("recording a run (four files hashed):  %.2f s\n", SecondsSince(start));
+
+    start = Clock::now();
+    Result<RestorePlan> plan = PlanRestore(kit);
+    Require(plan.ok(), plan.message());
+    const double planned = SecondsSince(start);
+    start = Clock::now();
+    const RestoreOutcome outcome = CarryOutRestore(*plan);
+    Require(outcome.status.ok(), outcome.status.message());
+    std::printf("planning the restore (four files hashed): %.2f s, carrying it out: %.3f s\n", planned,
+                SecondsSince(start));
+
+    Require(RemoveDirectoryTree(area, DotFolders::Include), "cannot remove " + kit);
+    return 0;
+}
