@@ -14,14 +14,7 @@ std::optional<NarrowString> KitLocationOfArgument(const NarrowString& argument)
     const fs::path path = fs::absolute(argument, error).lexically_normal();
     if (error || !fs::exists(path, error))
         return std::nullopt;
-
-    NarrowString text = path.string();
-    if (fs::is_directory(path, error)) {
-        if (text.back() != '/')
-            text += '/';
-        return text;
-    }
-    return KitLocationOf(text);
+    return KitLocationOf(path.string());
 }
 
 std::string MissingKitMessage(const NarrowString& argument)

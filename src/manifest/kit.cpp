@@ -2,6 +2,8 @@
 
 #include "manifest/install_feature_reader.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace vorlane {
@@ -17,8 +19,24 @@ constexpr std::string_view kChooseAgain = "Please choose correct directory locat
 
 NarrowString KitLocationOf(const NarrowString& chosenPath)
 {
-    const auto slash = chosenPath.rfind('/');
-    return slash == NarrowString::npos ? chosenPath : chosenPath.substr(0, slash + 1);
+    std::error_code error;
+    NarrowString folder;
+    if (!chosenPath.empty() && std::filesystem::is_directory(chosenPath, error)) {
+        folder = chosenPath;
+        if (folder.back() != '/')
+            folder += '/';
+    } else {
+        const auto slash = chosenPath.rfind('/');
+        folder = slash == NarrowString::npos ? chosenPath : chosenPath.substr(0, slash + 1);
+    }
+
+    // The manifest lives in the kit's deploy folder, so a file chosen there
+    // (install.xml above all) or that folder itself means the kit above it;
+    // a deploy folder that holds a manifest of its own is a kit by itself.
+    constexpr std::string_view deploy = "/deploy/";
+    if (folder.ends_with(deploy) && !FileExists(NarrowToWide(folder + WideToNarrow(kManifestName))))
+        folder.resize(folder.size() - deploy.size() + 1);
+    return folder;
 }
 
 std::string UncompressedSizeText(std::int64_t bytes)

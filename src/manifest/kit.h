@@ -20,7 +20,10 @@ inline constexpr std::u16string_view kDesignerInstallId = u"Quillon.Designer.Ins
 inline constexpr std::u16string_view kRequiredTrue = u"true";
 inline constexpr std::string_view kReadingManifestStatus = "Reading and processing install manifest.";
 
-// The folder of a chosen file, up to and including its last separator.
+// The kit folder that a chosen path stands for, with a trailing separator: a
+// folder itself, else the folder of the file (which need not exist), up to
+// and including its last separator; a kit's deploy folder, or a file in it,
+// stands for the kit.
 NarrowString KitLocationOf(const NarrowString& chosenPath);
 
 // "(N bytes uncompressed)", as the feature list shows a size.

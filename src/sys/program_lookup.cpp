@@ -14,7 +14,7 @@ bool IsExecutableFile(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::optional<std::string> FindOnPath(const std::string& name)
+std::vector<std::string> SearchPathFolders()
 {
     std::string searchPath;
     if (const char* path = std::getenv("PATH")) {
@@ -24,6 +24,7 @@ std::optional<std::string> FindOnPath(const std::string& name)
         ::confstr(_CS_PATH, searchPath.data(), searchPath.size());
         searchPath.resize(std::strlen(searchPath.c_str()));
     }
+    std::vector<std::string> folders;
     std::size_t start = 0;
     while (start <= searchPath.size()) {
         std::size_t end = searchPath.find(':', start);
@@ -35,6 +36,14 @@ std::optional<std::string> FindOnPath(const std::string& name)
             continue;
         if (folder.back() != '/')
             folder += '/';
+        folders.push_back(std::move(folder));
+    }
+    return folders;
+}
+
+std::optional<std::string> FindOnPath(const std::string& name)
+{
+    for (const std::string& folder : SearchPathFolders()) {
         if (IsExecutableFile(folder + name))
             return folder + name;
     }

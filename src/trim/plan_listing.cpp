@@ -1,6 +1,7 @@
 #include "trim/plan_listing.h"
 
 #include "sys/name_match.h"
+#include "trim/kit_files.h"
 #include "trim/planning.h"
 
 #include <zip.h>
@@ -27,11 +28,22 @@ std::string ZipErrorText(int code)
 
 } // namespace
 
+void PlanBackupPaths(const Kit& kit, PlannedRemoval& plan)
+{
+    const NarrowString archive = WideToNarrow(kit.ZipPath());
+    const NarrowString manifest = WideToNarrow(kit.ManifestPath());
+    const NarrowString archiveFolder = FolderOf(archive);
+    const NarrowString manifestFolder = FolderOf(manifest);
+    plan.archiveBackup = FreeBackupPath(archiveFolder, archive.substr(archiveFolder.size()));
+    plan.manifestBackup = FreeBackupPath(manifestFolder, manifest.substr(manifestFolder.size()));
+}
+
 Status PlanRemoval(const Kit& kit, const std::vector<WideString>& selectedIds, PlannedRemoval& plan)
 {
     plan = PlannedRemoval{};
     plan.features = selectedIds;
     plan.prefixes = PlanDeletePrefixes(kit.AllFeatures(), selectedIds);
+    PlanBackupPaths(kit, plan);
 
     const NarrowString path = WideToNarrow(kit.ZipPath());
     int errorCode = 0;

@@ -15,11 +15,18 @@ struct PlannedRemoval {
     std::vector<WideString> prefixes;  // deletion prefixes, in the order they are found
     std::vector<NarrowString> entries; // archive files the run deletes, sorted
     std::uint64_t bytes = 0;           // their total uncompressed size
+    NarrowString archiveBackup;        // where the run keeps the previous archive, by the names free now
+    NarrowString manifestBackup;       // and the previous manifest
 };
+
+// The paths that a run started now gives the backups of the kit's archive and
+// manifest: "Copy of " in front of the name until the name is free.
+void PlanBackupPaths(const Kit& kit, PlannedRemoval& plan);
 
 // Plans the removal of the selected installfeatures and reads the archive's
 // directory (without expanding it) to list the files that the deletion
-// prefixes select, by the same rule as the deletion in the work folder.
+// prefixes select, by the same rule as the deletion in the work folder, and
+// the backup names (PlanBackupPaths).
 Status PlanRemoval(const Kit& kit, const std::vector<WideString>& selectedIds, PlannedRemoval& plan);
 
 } // namespace vorlane

@@ -25,4 +25,35 @@ std::optional<NarrowString> LocateTool(const WideString& tool, std::string& why)
     return std::nullopt;
 }
 
+ToolDiscovery DiscoverArchiveTools(const WideString& currentDir)
+{
+    WideString current = currentDir;
+    AddTrailingSeparator(current);
+    ToolDiscovery found;
+    found.zipFound = FileExists(current + u"zip");
+    found.unzipFound = FileExists(current + u"unzip");
+    found.zipOnPath = !found.zipFound && FindOnPath("zip").has_value();
+    found.unzipOnPath = !found.unzipFound && FindOnPath("unzip").has_value();
+    found.zipTool = found.zipFound ? current + u"zip" : WideString(u"zip");
+    found.unzipTool = found.unzipFound ? current + u"unzip" : WideString(u"unzip");
+
+    const bool zipMissing = !found.zipFound && !found.zipOnPath;
+    const bool unzipMissing = !found.unzipFound && !found.unzipOnPath;
+    if (!zipMissing && !unzipMissing)
+        return found;
+
+    const NarrowString shown = WideToNarrow(current);
+    if (zipMissing)
+        found.message += "Zip utility not found in Current Directory:   " + shown + "\n";
+    if (unzipMissing)
+        found.message += "unZip utility not found in Current Directory: " + shown + "\n";
+    std::string folders;
+    for (const std::string& folder : SearchPathFolders())
+        folders += (folders.empty() ? "" : ":") + folder;
+    found.message += "Nor found on PATH: " + (folders.empty() ? std::string("(no folders)") : folders) + "\n";
+    found.message += "\nThis program will not function correctly without the ZIP and UNZIP utilities;\n"
+                     "if these utilities are not in the current PATH,\nplease EXIT this program now.";
+    return found;
+}
+
 } // namespace vorlane

@@ -13,4 +13,20 @@ namespace vorlane {
 // when there is no such file; why then tells where it was looked for.
 std::optional<NarrowString> LocateTool(const WideString& tool, std::string& why);
 
+// Where the archive tools were found at start-up.
+struct ToolDiscovery {
+    bool zipFound = false;   // in the current directory
+    bool unzipFound = false;
+    bool zipOnPath = false;  // else on PATH
+    bool unzipOnPath = false;
+    WideString zipTool;      // how a run invokes it: the current directory's, else the bare name
+    WideString unzipTool;
+    std::string message;     // the start-up warning; empty when both were found somewhere
+};
+
+// Looks for zip and unzip in currentDir (a separator is added when missing),
+// then on PATH. The warning names only a tool found in neither place, and
+// says where it was looked for.
+ToolDiscovery DiscoverArchiveTools(const WideString& currentDir);
+
 } // namespace vorlane

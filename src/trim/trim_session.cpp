@@ -9,22 +9,11 @@ namespace vorlane {
 
 ToolDiscovery TrimSession::DiscoverTools(const WideString& currentDir)
 {
+    ToolDiscovery found = DiscoverArchiveTools(currentDir);
     m_strCurrentDir = currentDir;
     AddTrailingSeparator(m_strCurrentDir);
-    ToolDiscovery found;
-    found.zipFound = FileExists(m_strCurrentDir + u"zip");
-    found.unzipFound = FileExists(m_strCurrentDir + u"unzip");
-    m_strZipTool = found.zipFound ? m_strCurrentDir + u"zip" : WideString(u"zip");
-    m_strUnzipTool = found.unzipFound ? m_strCurrentDir + u"unzip" : WideString(u"unzip");
-    if (found.zipFound && found.unzipFound)
-        return found;
-    const NarrowString current = WideToNarrow(m_strCurrentDir);
-    if (!found.zipFound)
-        found.message += "Zip utility not found in Current Directory:   " + current + "\n";
-    if (!found.unzipFound)
-        found.message += "unZip utility not found in Current Directory: " + current + "\n";
-    found.message += "\nThis program will not function correctly without the ZIP and UNZIP utilities;\n"
-                     "if these utilities are not in the current PATH,\nplease EXIT this program now.";
+    m_strZipTool = found.zipTool;
+    m_strUnzipTool = found.unzipTool;
     return found;
 }
 

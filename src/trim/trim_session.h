@@ -4,6 +4,7 @@
 #include "manifest/kit.h"
 #include "sys/status.h"
 #include "sys/strings.h"
+#include "trim/tool_lookup.h"
 
 #include <memory>
 #include <string>
@@ -19,18 +20,11 @@ public:
     virtual void AdvanceStage(const std::string& statusText) = 0;
 };
 
-// Where the archive tools were found at start-up.
-struct ToolDiscovery {
-    bool zipFound = false;
-    bool unzipFound = false;
-    std::string message; // the start-up warning; empty when both were found
-};
-
 // The state of one program run: the loaded kit, the selection, the plan and
 // the tools. A front end owns one and drives it.
 class TrimSession {
 public:
-    // Looks for zip and unzip in currentDir (which ends with a separator).
+    // Looks for zip and unzip in currentDir, then on PATH (DiscoverArchiveTools).
     ToolDiscovery DiscoverTools(const WideString& currentDir);
 
     // Replaces the loaded kit. On failure no kit is loaded and the status

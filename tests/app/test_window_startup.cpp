@@ -1,4 +1,5 @@
-// The start-up warning about missing archive tools in the current directory.
+// The start-up warning about archive tools found neither in the current
+// directory nor on PATH.
 
 #include "window_test_support.h"
 
@@ -9,66 +10,75 @@
 class WindowStartupTest : public QObject {
     Q_OBJECT
 private slots:
-    void warnsOnceForMissingTools_data();
-    void warnsOnceForMissingTools();
+    void warnsOnlyForAToolFoundNowhere_data();
+    void warnsOnlyForAToolFoundNowhere();
 };
 
-void WindowStartupTest::warnsOnceForMissingTools_data()
+void WindowStartupTest::warnsOnlyForAToolFoundNowhere_data()
 {
-    QTest::addColumn<QString>("zipKind");   // "", "file" or "folder"
-    QTest::addColumn<QString>("unzipKind");
-    QTest::addColumn<QString>("expected");  // %1 stands for the current directory
+    QTest::addColumn<QString>("zipPlace");   // "here", "here as folder", "path" or "nowhere"
+    QTest::addColumn<QString>("unzipPlace");
+    QTest::addColumn<QString>("expected");   // %1 stands for the current directory, %2 for the PATH folder
 
     const QString warning = QStringLiteral(
+        "Nor found on PATH: %2\n"
         "\nThis program will not function correctly without the ZIP and UNZIP utilities;\n"
         "if these utilities are not in the current PATH,\nplease EXIT this program now.");
     const QString zipLine = QStringLiteral("Zip utility not found in Current Directory:   %1\n");
     const QString unzipLine = QStringLiteral("unZip utility not found in Current Directory: %1\n");
 
-    QTest::newRow("both present") << "file" << "file" << QString();
-    QTest::newRow("zip missing") << "" << "file" << zipLine + warning;
-    QTest::newRow("unzip missing") << "file" << "" << unzipLine + warning;
-    QTest::newRow("both missing") << "" << "" << zipLine + unzipLine + warning;
+    QTest::newRow("both here") << "here" << "here" << QString();
     // A folder of that name counts as present.
-    QTest::newRow("zip is a folder") << "folder" << "file" << QString();
+    QTest::newRow("zip is a folder here") << "here as folder" << "here" << QString();
+    QTest::newRow("both on PATH") << "path" << "path" << QString();
+    QTest::newRow("zip here, unzip on PATH") << "here" << "path" << QString();
+    QTest::newRow("zip nowhere") << "nowhere" << "path" << zipLine + warning;
+    QTest::newRow("unzip nowhere") << "here" << "nowhere" << unzipLine + warning;
+    QTest::newRow("both nowhere") << "nowhere" << "nowhere" << zipLine + unzipLine + warning;
 }
 
-void WindowStartupTest::warnsOnceForMissingTools()
+void WindowStartupTest::warnsOnlyForAToolFoundNowhere()
 {
-    QFETCH(QString, zipKind);
-    QFETCH(QString, unzipKind);
+    QFETCH(QString, zipPlace);
+    QFETCH(QString, unzipPlace);
     QFETCH(QString, expected);
 
     QTemporaryDir current;
-    const QDir dir(current.path());
-    for (const auto& [tool, kind] : {std::pair{QStringLiteral("zip"), zipKind}, std::pair{QStringLiteral("unzip"), unzipKind}}) {
-        if (kind == QLatin1String("file")) {
+    QTemporaryDir pathFolder;
+    for (const auto& [tool, place] :
+         {std::pair{QStringLiteral("zip"), zipPlace}, std::pair{QStringLiteral("unzip"), unzipPlace}}) {
+        if (place == QLatin1String("here as folder")) {
+            QVERIFY(QDir(current.path()).mkdir(tool));
+        } else if (place != QLatin1String("nowhere")) {
+            const QDir dir(place == QLatin1String("here") ? current.path() : pathFolder.path());
             QFile fake(dir.filePath(tool));
             QVERIFY(fake.open(QIODevice::WriteOnly));
             fake.write("#!/bin/sh\n");
-        } else if (kind == QLatin1String("folder")) {
-            QVERIFY(dir.mkdir(tool));
+            fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
     }
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", pathFolder.path().toLocal8Bit());
 
     const QString currentDir = current.path() + QLatin1Char('/');
     vorlane::test::ScriptedPrompts prompts;
     vorlane::app::MainWindow window(prompts, currentDir.toStdU16String(), {});
+    qputenv("PATH", savedPath);
 
     if (expected.isEmpty()) {
-        QVERIFY(prompts.messages.isEmpty());
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
     } else {
-        QCOMPARE(prompts.messages, QStringList{expected.arg(currentDir)});
+        QCOMPARE(prompts.messages, QStringList{expected.arg(currentDir, pathFolder.path() + QLatin1Char('/'))});
         // Shown before the window exists, so it has no owner.
         QCOMPARE(prompts.messageParents, QList<QWidget*>{nullptr});
     }
 
-    // A tool found here is run from here; a missing one by its bare name.
-    const auto expectedTool = [&](const QString& tool, const QString& kind) {
-        return kind.isEmpty() ? tool : currentDir + tool;
+    // A tool found here is run from here; any other by its bare name, looked up on PATH.
+    const auto expectedTool = [&](const QString& tool, const QString& place) {
+        return place.startsWith(QLatin1String("here")) ? currentDir + tool : tool;
     };
-    QCOMPARE(QString::fromStdU16String(window.Session().ZipTool()), expectedTool(QStringLiteral("zip"), zipKind));
-    QCOMPARE(QString::fromStdU16String(window.Session().UnzipTool()), expectedTool(QStringLiteral("unzip"), unzipKind));
+    QCOMPARE(QString::fromStdU16String(window.Session().ZipTool()), expectedTool(QStringLiteral("zip"), zipPlace));
+    QCOMPARE(QString::fromStdU16String(window.Session().UnzipTool()), expectedTool(QStringLiteral("unzip"), unzipPlace));
 
     // The program carries on normally after the warning.
     for (const char* name : {"exitButton", "browseButton", "processButton"}) {

@@ -155,7 +155,7 @@ TEST(ListCommandLayout, ControlCharactersInANameDoNotBreakTheLine)
     EXPECT_EQ(nlohmann::json::parse(json.out)[0].at("name"), "Left\tRight\nNext");
 }
 
-TEST(ListCommandKitArgument, FolderWithOrWithoutSlashAndAnyFileInItAreTheSameKit)
+TEST(ListCommandKitArgument, FolderWithOrWithoutSlashAnyFileInItAndItsDeployFolderAreTheSameKit)
 {
     TempDir kit;
     WriteKit(kit.path(), ManifestXml({Feature("one", "One")}), kSomeArchive);
@@ -164,7 +164,9 @@ TEST(ListCommandKitArgument, FolderWithOrWithoutSlashAndAnyFileInItAreTheSameKit
     ASSERT_NE(nlohmann::json::parse(expected).size(), 0u);
 
     for (const std::string& argument :
-         {kit.path().string(), (kit.path() / "updateSite.zip").string(), (kit.path() / "readme.txt").string()}) {
+         {kit.path().string(), (kit.path() / "updateSite.zip").string(), (kit.path() / "readme.txt").string(),
+          (kit.path() / "deploy" / "install.xml").string(), (kit.path() / "deploy").string(),
+          (kit.path() / "deploy").string() + "/"}) {
         const ProgramRun run = RunCli({"list", argument, "--json"});
         EXPECT_EQ(run.exitStatus, 0) << argument << run.err;
         EXPECT_EQ(run.out, expected) << argument;

@@ -47,6 +47,32 @@ TEST(KitLocationOf, TakesTheFolderOfTheChosenFile)
         EXPECT_EQ(vorlane::KitLocationOf(chosen), location) << chosen;
 }
 
+TEST(KitLocationOf, FolderStandsForItselfAndTheDeployFolderForItsKit)
+{
+    TempDir kit;
+    WriteKit(kit, "");
+    WriteFile(kit.path() / "deploy/install_en.properties", "a=b\n");
+    // A folder named deploy with a manifest of its own is a kit by itself.
+    TempDir other;
+    WriteFile(other.path() / "deploy/updateSite.zip", "PK\5\6");
+    WriteFile(other.path() / "deploy/deploy/install.xml", "<install/>");
+
+    const std::string folder = kit.folder();
+    const std::pair<std::string, std::string> cases[] = {
+        {folder, folder},
+        {kit.path().string(), folder},
+        {folder + "deploy/install.xml", folder},
+        {folder + "deploy/install_en.properties", folder},
+        {folder + "deploy/typed-in-name", folder},
+        {folder + "deploy", folder},
+        {folder + "deploy/", folder},
+        {other.folder() + "deploy/install.xml", other.folder() + "deploy/"},
+        {other.folder() + "deploy", other.folder() + "deploy/"},
+    };
+    for (const auto& [chosen, location] : cases)
+        EXPECT_EQ(vorlane::KitLocationOf(chosen), location) << chosen;
+}
+
 TEST(UncompressedSizeText, PrintsA64BitDecimal)
 {
     EXPECT_EQ(vorlane::UncompressedSizeText(2048), "(2048 bytes uncompressed)");

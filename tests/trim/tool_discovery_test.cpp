@@ -14,49 +14,72 @@ namespace {
 const std::string kWarning = "\nThis program will not function correctly without the ZIP and UNZIP utilities;\n"
                              "if these utilities are not in the current PATH,\nplease EXIT this program now.";
 
+// Where a test puts a tool: the start folder, a folder on PATH, or nowhere.
+enum class Place { Here, HereAsFolder, OnPath, Nowhere };
+
 struct DiscoveryCase {
     const char* name;
-    bool zipThere;
-    bool unzipThere;
-    bool zipIsFolder;
+    Place zip;
+    Place unzip;
 };
+
+void WriteExecutable(const fs::path& path);
+
+void Put(const fs::path& here, const fs::path& bin, const char* tool, Place place)
+{
+    if (place == Place::Here)
+        WriteFile(here / tool, "");
+    else if (place == Place::HereAsFolder)
+        fs::create_directories(here / tool);
+    else if (place == Place::OnPath)
+        WriteExecutable(bin / tool);
+}
 
 class DiscoverToolsTest : public testing::TestWithParam<DiscoveryCase> {};
 
-TEST_P(DiscoverToolsTest, TakesToolsFromTheCurrentDirectoryOrByBareName)
+TEST_P(DiscoverToolsTest, TakesToolsFromTheCurrentDirectoryElsePathAndWarnsOnlyForAToolInNeither)
 {
     const DiscoveryCase& c = GetParam();
     TempDir start;
-    if (c.zipThere) {
-        if (c.zipIsFolder)
-            fs::create_directory(start.path() / "zip");
-        else
-            WriteFile(start.path() / "zip", "");
-    }
-    if (c.unzipThere)
-        WriteFile(start.path() / "unzip", "");
+    TempDir path;
+    const fs::path here = start.path() / "here";
+    fs::create_directories(here);
+    Put(here, path.path(), "zip", c.zip);
+    Put(here, path.path(), "unzip", c.unzip);
+    // A relative entry would mean the current directory: it never counts.
+    const std::string searchPath = "relative:" + path.path().string();
+    EnvGuard guard("PATH", searchPath.c_str());
 
     TrimSession session;
-    const ToolDiscovery found = session.DiscoverTools(NarrowToWide(start.path().string())); // no trailing "/"
-    const std::string current = start.folder();
-    EXPECT_EQ(found.zipFound, c.zipThere);
-    EXPECT_EQ(found.unzipFound, c.unzipThere);
-    EXPECT_EQ(WideToNarrow(session.ZipTool()), c.zipThere ? current + "zip" : "zip");
-    EXPECT_EQ(WideToNarrow(session.UnzipTool()), c.unzipThere ? current + "unzip" : "unzip");
+    const ToolDiscovery found = session.DiscoverTools(NarrowToWide(here.string())); // no trailing "/"
+    const std::string current = here.string() + "/";
+    const auto isHere = [](Place place) { return place == Place::Here || place == Place::HereAsFolder; };
+    EXPECT_EQ(found.zipFound, isHere(c.zip));
+    EXPECT_EQ(found.unzipFound, isHere(c.unzip));
+    EXPECT_EQ(found.zipOnPath, c.zip == Place::OnPath);
+    EXPECT_EQ(found.unzipOnPath, c.unzip == Place::OnPath);
+    // Run from here when here, else by the bare name, which the run looks up on PATH.
+    EXPECT_EQ(WideToNarrow(session.ZipTool()), isHere(c.zip) ? current + "zip" : "zip");
+    EXPECT_EQ(WideToNarrow(session.UnzipTool()), isHere(c.unzip) ? current + "unzip" : "unzip");
 
     std::string expected;
-    if (!c.zipThere)
+    if (c.zip == Place::Nowhere)
         expected += "Zip utility not found in Current Directory:   " + current + "\n";
-    if (!c.unzipThere)
+    if (c.unzip == Place::Nowhere)
         expected += "unZip utility not found in Current Directory: " + current + "\n";
     if (!expected.empty())
-        expected += kWarning;
+        expected += "Nor found on PATH: " + path.folder() + "\n" + kWarning;
     EXPECT_EQ(found.message, expected);
 }
 
 const DiscoveryCase kDiscoveryCases[] = {
-    {"Both", true, true, false},        {"OnlyZip", true, false, false}, {"OnlyUnzip", false, true, false},
-    {"Neither", false, false, false},   {"ZipIsAFolder", true, true, true},
+    {"BothHere", Place::Here, Place::Here},
+    {"BothOnPath", Place::OnPath, Place::OnPath},
+    {"ZipHereUnzipOnPath", Place::Here, Place::OnPath},
+    {"ZipIsAFolderHere", Place::HereAsFolder, Place::Here},
+    {"ZipNowhere", Place::Nowhere, Place::OnPath},
+    {"UnzipNowhere", Place::Here, Place::Nowhere},
+    {"BothNowhere", Place::Nowhere, Place::Nowhere},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DiscoverToolsTest, testing::ValuesIn(kDiscoveryCases),

@@ -250,6 +250,30 @@ TEST_F(TrimRunTest, PlanListsWhatTheRunThenRemoves)
     EXPECT_EQ(removed, plan.entries);
 }
 
+TEST(TrimRunPlan, NamesTheBackupsThatTheRunThenKeeps)
+{
+    // Without earlier backups, and with both names taken by an earlier run.
+    for (const bool earlier : {false, true}) {
+        KitFixture k;
+        if (earlier) {
+            WriteFile(k.Kit() / "Copy of updateSite.zip", "older backup");
+            WriteFile(k.Kit() / "deploy" / "Copy of install.xml", "older manifest backup");
+        }
+        ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor"}));
+        PlannedRemoval plan;
+        ASSERT_TRUE(PlanRemoval(*k.session.CurrentKit(), k.session.SelectedIds(), plan).ok());
+        const std::string copies = earlier ? "Copy of Copy of " : "Copy of ";
+        EXPECT_EQ(fs::path(plan.archiveBackup), k.Kit() / (copies + "updateSite.zip")) << earlier;
+        EXPECT_EQ(fs::path(plan.manifestBackup), k.Kit() / "deploy" / (copies + "install.xml")) << earlier;
+
+        const std::string archiveBefore = ReadFile(k.Archive());
+        const std::string manifestBefore = ReadFile(k.Manifest());
+        ASSERT_TRUE(k.session.DetermineFeaturesToDelete(k.observer).ok());
+        EXPECT_EQ(ReadFile(plan.archiveBackup), archiveBefore);
+        EXPECT_EQ(ReadFile(plan.manifestBackup), manifestBefore);
+    }
+}
+
 TEST_F(TrimRunTest, PlanOfACorruptArchiveFails)
 {
     ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor"}));
