@@ -121,7 +121,10 @@ int main(int argc, char** argv)
         std::size_t readCount = 0;
         auto readFeatures = [&] {
             doc = vorlane::LoadXmlDocument(widePath);
-            vorlane::ReadAllAndShownInstallFeatures(doc, all, shown, false);
+            if (!vorlane::ReadAllAndShownInstallFeatures(doc, all, shown, false)) {
+                std::fprintf(stderr, "cannot read the installfeatures of %s\n", manifest.c_str());
+                std::exit(1);
+            }
             readCount = all.size() + shown.size();
         };
         auto releaseFeatures = [&] {

@@ -98,7 +98,7 @@ int main()
         if (base == 0)
             base = seconds;
         std::printf("%8zu %10.4f %10.4f %12.4f %9zu %11.3f %9.1fx", ids, seconds, splitSeconds, collectSeconds, found,
-                    seconds / ids * 1e6, seconds / base);
+                    seconds / static_cast<double>(ids) * 1e6, seconds / base);
         // The plain search grows with the square of the ids; it is shown where it still ends soon.
         if (ids <= 30000) {
             std::size_t plainFound = 0;

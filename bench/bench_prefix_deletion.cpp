@@ -41,6 +41,15 @@ void Touch(const std::string& path)
     ::close(fd);
 }
 
+// A benchmark whose work failed measures nothing: it stops.
+void Require(bool done, const char* what)
+{
+    if (!done) {
+        std::fprintf(stderr, "%s failed\n", what);
+        std::exit(1);
+    }
+}
+
 void MakeFolder(const std::string& path)
 {
     if (::mkdir(path.c_str(), 0755) != 0) {
@@ -124,26 +133,26 @@ int main(int argc, char** argv)
     std::size_t oneWalkDeleted = 0;
     const double oneWalk = Seconds([&] { oneWalkDeleted = DeleteMatchingPrefixes(site, prefixes).deletedFiles; });
     const std::size_t oneWalkLeft = CountFiles(siteText);
-    RemoveDirectoryTree(site);
+    Require(RemoveDirectoryTree(site), "removing the site");
 
     MakeFolder(siteText);
     BuildSite(siteText, plugins);
     const double perPrefix = Seconds([&] {
         std::vector<WideString> list;
-        FindSubdirectories(site, list);
+        Require(FindSubdirectories(site, list), "listing the folders");
         for (const WideString& prefix : prefixes) {
             const WideString pattern = prefix + u"*.*";
-            DeleteMatchingFiles(site, pattern);
+            Require(DeleteMatchingFiles(site, pattern), "deleting by pattern");
             for (const WideString& folder : list)
-                DeleteMatchingFiles(folder, pattern);
+                Require(DeleteMatchingFiles(folder, pattern), "deleting by pattern");
         }
     });
     // Both must leave the same tree: as many files, and nothing that the one
     // walk would still delete.
     const std::size_t perPrefixLeft = CountFiles(siteText);
     const PrefixDeletion check = DeleteMatchingPrefixes(site, prefixes);
-    RemoveDirectoryTree(site);
-    RemoveDirectoryTree(area, DotFolders::Include);
+    Require(RemoveDirectoryTree(site), "removing the site");
+    Require(RemoveDirectoryTree(area, DotFolders::Include), "removing the work area");
 
     std::printf("folders: %zu, files: %zu, prefixes: %zu, files deleted: %zu\n", folders, files, prefixCount,
                 oneWalkDeleted);

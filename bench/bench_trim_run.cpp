@@ -230,9 +230,10 @@ int main(int argc, char** argv)
     const Clock::time_point generating = Clock::now();
     const GeneratedKit kit = Generate(root, scale);
     struct stat archiveInfo {};
-    ::stat(kit.pristine.c_str(), &archiveInfo);
+    Require(::stat(kit.pristine.c_str(), &archiveInfo) == 0, "cannot read the generated archive");
     std::printf("kit: %zu entries, %zu folders, %.1f MB uncompressed, archive %.1f MB (made in %.1f s)\n", kit.entries,
-                kit.folders, kit.bytes / 1e6, archiveInfo.st_size / 1e6, SecondsSince(generating));
+                kit.folders, static_cast<double>(kit.bytes) / 1e6, static_cast<double>(archiveInfo.st_size) / 1e6,
+                SecondsSince(generating));
 
     FreshKit(kit);
     PlannedRemoval plan;
@@ -242,7 +243,7 @@ int main(int argc, char** argv)
         Require(PlanRemoval(*session.CurrentKit(), kit.removedIds, plan).ok(), "cannot plan");
     }
     std::printf("removing %zu of %zu installfeatures: %zu prefixes, %zu entries, %.1f MB\n", kit.removedIds.size(),
-                kit.installFeatures, plan.prefixes.size(), plan.entries.size(), plan.bytes / 1e6);
+                kit.installFeatures, plan.prefixes.size(), plan.entries.size(), static_cast<double>(plan.bytes) / 1e6);
     const std::string work = root + "bare/";
     const std::string listFile = root + "deleted.list";
     {

@@ -5,6 +5,6 @@
 namespace vorlane::cli {
 
 // vorlane-cli list KIT [--json]. Returns the exit status.
-int RunListCommand(const CommandLine& line);
+[[nodiscard]] int RunListCommand(const CommandLine& line);
 
 } // namespace vorlane::cli

@@ -5,6 +5,6 @@
 namespace vorlane::cli {
 
 // vorlane-cli plan KIT ID... [--json]: a dry run. Returns the exit status.
-int RunPlanCommand(const CommandLine& line);
+[[nodiscard]] int RunPlanCommand(const CommandLine& line);
 
 } // namespace vorlane::cli

@@ -5,6 +5,6 @@
 namespace vorlane::cli {
 
 // vorlane-cli trim KIT ID... [--yes]. Returns the exit status.
-int RunTrimCommand(const CommandLine& line);
+[[nodiscard]] int RunTrimCommand(const CommandLine& line);
 
 } // namespace vorlane::cli

@@ -35,7 +35,7 @@ public:
 
     // The next line without its line break; false at the end of the input, at
     // a read error and at a line longer than the limit (which ends the input).
-    bool Next(WideString& line)
+    [[nodiscard]] bool Next(WideString& line)
     {
         line.clear();
         while (!m_ended) {
@@ -79,13 +79,13 @@ private:
                        [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); });
     }
 
-    bool Overlong()
+    [[nodiscard]] bool Overlong()
     {
         m_ended = true;
         return false;
     }
 
-    bool Refill()
+    [[nodiscard]] bool Refill()
     {
         ssize_t got = 0;
         do

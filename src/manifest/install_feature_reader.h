@@ -22,15 +22,15 @@ inline constexpr std::u16string_view UndefinedText = u"undefined";
 // Adds a record for every installfeature that the query selects and whose id
 // is not yet in the target; earlier entries stay. True when the query could be
 // run on a loaded document (also when it selects nothing).
-bool ReadInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, std::u16string_view query,
+[[nodiscard]] bool ReadInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, std::u16string_view query,
                          bool evaluateActions);
-bool ReadAllInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions);
-bool ReadShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions);
+[[nodiscard]] bool ReadAllInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions);
+[[nodiscard]] bool ReadShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions);
 
 // Fills both maps as ReadAllInstallFeatures into all followed by
 // ReadShownInstallFeatures into shown would, running one query and reading each
 // element once; the two maps still get separate records.
-bool ReadAllAndShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& all, InstallFeatureMap& shown,
+[[nodiscard]] bool ReadAllAndShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& all, InstallFeatureMap& shown,
                                     bool evaluateActions);
 
 // The nodes that RequirementsQuery selects relative to an installfeature

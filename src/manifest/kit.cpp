@@ -44,15 +44,16 @@ std::string UncompressedSizeText(std::int64_t bytes)
     return "(" + std::to_string(bytes) + " bytes uncompressed)";
 }
 
-Kit::Kit(NarrowString location, XmlDocument document, PropertiesTrace trace)
+Kit::Kit(NarrowString location, XmlDocument document, InstallFeatureMap allFeatures, InstallFeatureMap shownFeatures,
+         PropertiesTrace trace)
     : m_location(std::move(location))
     , m_manifestPath(NarrowToWide(ManifestTextOf(m_location)))
     , m_zipPath(NarrowToWide(ArchiveTextOf(m_location)))
     , m_document(std::move(document))
+    , m_allFeatures(std::move(allFeatures))
+    , m_shownFeatures(std::move(shownFeatures))
     , m_texts(NarrowToWide(m_location), std::move(trace))
 {
-    ReadAllAndShownInstallFeatures(m_document, m_allFeatures, m_shownFeatures, false);
-
     // The fixed ids and the required installfeatures are never offered.
     m_shownFeatures.erase(WideString(kAdminInstallId));
     m_shownFeatures.erase(WideString(kDesignerInstallId));
@@ -93,7 +94,14 @@ KitLoad LoadManifest(const NarrowString& location, PropertiesTrace trace)
                        std::string(kChooseAgain);
         return load;
     }
-    load.kit = std::make_unique<Kit>(location, std::move(document), std::move(trace));
+    InstallFeatureMap all;
+    InstallFeatureMap shown;
+    if (!ReadAllAndShownInstallFeatures(document, all, shown, false)) {
+        load.message = "Install Manifest file CANNOT BE READ:\n     " + manifestText +
+                       "\n     its installfeatures cannot be selected\n\n" + std::string(kChooseAgain);
+        return load;
+    }
+    load.kit = std::make_unique<Kit>(location, std::move(document), std::move(all), std::move(shown), std::move(trace));
     return load;
 }
 

@@ -39,9 +39,10 @@ struct ListedFeature {
 // One loaded kit: its paths, its manifest, its installfeatures and its texts.
 class Kit {
 public:
-    // Reads the installfeatures of the document: all of them, and those the
-    // list offers (shown ones without the fixed ids and the required ones).
-    Kit(NarrowString location, XmlDocument document, PropertiesTrace trace);
+    // Takes the installfeatures read from the document, all and shown ones;
+    // the list offers the shown ones without the fixed ids and the required ones.
+    Kit(NarrowString location, XmlDocument document, InstallFeatureMap allFeatures, InstallFeatureMap shownFeatures,
+        PropertiesTrace trace);
 
     const NarrowString& Location() const { return m_location; }
     const WideString& ManifestPath() const { return m_manifestPath; }

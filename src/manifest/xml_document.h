@@ -53,7 +53,7 @@ public:
     // Replaces nodes with what the query selects relative to context (the
     // document node when null), in document order. False when the query
     // cannot be run or gives no node set.
-    bool Select(xmlNode* context, std::vector<xmlNode*>& nodes) const;
+    [[nodiscard]] bool Select(xmlNode* context, std::vector<xmlNode*>& nodes) const;
 
 private:
     xmlDoc* m_doc = nullptr;
@@ -76,7 +76,7 @@ void ReadAttributes(const xmlNode* element, std::span<const std::u16string_view>
 
 // Removes the first node in document order that the query selects, with its
 // subtree. True when a node was removed.
-bool RemoveFirstMatch(XmlDocument& doc, const WideString& query);
+[[nodiscard]] bool RemoveFirstMatch(XmlDocument& doc, const WideString& query);
 
 // Writes the document beside the target and renames it over the target, so
 // the target is either the old file or the whole new one.

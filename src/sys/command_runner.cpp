@@ -176,7 +176,7 @@ CommandResult RunCommand(const std::vector<NarrowString>& argv)
     pid_t child = -1;
     const int spawnError =
         ::posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes, arguments.data(), environ);
-    writeEnd.Close();
+    writeEnd.Reset(); // the child holds its own copy; ours would keep the pipe open
     if (spawnError != 0)
         return NotStarted(program + ": cannot start: " + std::strerror(spawnError));
 

@@ -11,7 +11,7 @@ namespace vorlane {
 // then "exit". The new file replaces an existing one only once it is whole.
 // False, with nothing written, when the file cannot be written or a line
 // cannot be stored as one line: a lone surrogate, a zero, CR or LF in it.
-bool WriteBatchFile(const WideString& path, const std::vector<WideString>& lines);
+[[nodiscard]] bool WriteBatchFile(const WideString& path, const std::vector<WideString>& lines);
 
 struct CommandResult {
     bool started = false;   // false: the program could not be started at all

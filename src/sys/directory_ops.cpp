@@ -37,10 +37,10 @@ std::string WalkBase(const std::string& systemPath)
 void DeleteEverythingBelow(OpenFolder& folder)
 {
     std::vector<FolderEntry> entries;
-    folder.ReadEntries(entries);
+    static_cast<void>(folder.ReadEntries(entries));
     for (const FolderEntry& entry : entries) {
         if (!entry.isFolder) {
-            folder.Remove(entry.name, false);
+            static_cast<void>(folder.Remove(entry.name, false));
         } else if (!IsDotName(entry.name)) {
             int errorCode = 0;
             if (std::optional<OpenFolder> child = folder.OpenChild(entry.name, errorCode))
@@ -100,7 +100,7 @@ bool ListFolders(OpenFolder& folder, const std::string& base, std::vector<WideSt
 }
 
 // Empties folder; false when something in it remains.
-bool RemoveEverythingIn(OpenFolder& folder, DotFolders dotFolders)
+[[nodiscard]] bool RemoveEverythingIn(OpenFolder& folder, DotFolders dotFolders)
 {
     std::vector<FolderEntry> entries;
     bool ok = folder.ReadEntries(entries);
@@ -164,9 +164,9 @@ bool RemoveDirectoryTree(const WideString& folder, DotFolders dotFolders)
     std::optional<OpenFolder> root = OpenFolder::Open(path, errorCode);
     if (!root)
         return IsMissing(errorCode);
-    RemoveEverythingIn(*root, dotFolders);
+    const bool emptied = RemoveEverythingIn(*root, dotFolders);
     root.reset();
-    return ::rmdir(path.c_str()) == 0;
+    return ::rmdir(path.c_str()) == 0 && emptied;
 }
 
 bool DeleteMatchingFiles(const WideString& folder, const WideString& pattern)

@@ -21,7 +21,7 @@ bool MatchesPattern(std::u16string_view name, std::u16string_view pattern);
 // Makes sure the folders named by path up to its last separator exist,
 // outermost first; the text after it is a file name and is not created.
 // True when they do afterwards (a text without separator names none: true).
-bool CreateDirectoryPath(const WideString& path);
+[[nodiscard]] bool CreateDirectoryPath(const WideString& path);
 
 // Folders whose names begin with "." are skipped by every walk; Include
 // removes them too (for trees that the program made itself).
@@ -30,17 +30,17 @@ enum class DotFolders { Skip, Include };
 // Removes a folder with everything below it, read-only files and folders
 // included; links are removed as links. True when the folder is gone (or was
 // never there); false when something remains or path is a file or a link.
-bool RemoveDirectoryTree(const WideString& folder, DotFolders dotFolders = DotFolders::Skip);
+[[nodiscard]] bool RemoveDirectoryTree(const WideString& folder, DotFolders dotFolders = DotFolders::Skip);
 
 // Deletes every file directly in folder that the pattern selects, and every
 // file below each selected subfolder; the folders stay, with the permissions
 // they had. True when every selected file directly in the folder was deleted;
 // a missing folder has nothing to delete (true), an unreadable one gives false.
-bool DeleteMatchingFiles(const WideString& folder, const WideString& pattern);
+[[nodiscard]] bool DeleteMatchingFiles(const WideString& folder, const WideString& pattern);
 
 // Appends every folder below folder, in pre-order, siblings in the order the
 // system lists them (dot rule applied). False when a folder could not be read.
-bool FindSubdirectories(const WideString& folder, std::vector<WideString>& list);
+[[nodiscard]] bool FindSubdirectories(const WideString& folder, std::vector<WideString>& list);
 
 struct PrefixDeletion {
     bool ok = true;                 // every selected file was deleted

@@ -24,24 +24,24 @@ class OpenFolder {
 public:
     // Opens path itself, not what a link there points at. errorCode holds the
     // system's error when the result is none.
-    static std::optional<OpenFolder> Open(const std::string& path, int& errorCode);
+    [[nodiscard]] static std::optional<OpenFolder> Open(const std::string& path, int& errorCode);
 
     OpenFolder(OpenFolder&&) = default;
     OpenFolder& operator=(OpenFolder&&) = delete;
     ~OpenFolder();
 
-    std::optional<OpenFolder> OpenChild(const std::string& name, int& errorCode);
+    [[nodiscard]] std::optional<OpenFolder> OpenChild(const std::string& name, int& errorCode);
 
     // The entries in the order the system lists them, without "." and "..".
-    bool ReadEntries(std::vector<FolderEntry>& entries);
+    [[nodiscard]] bool ReadEntries(std::vector<FolderEntry>& entries);
 
     // Removes a file, a link or an empty folder of this folder.
-    bool Remove(const std::string& name, bool isFolder);
+    [[nodiscard]] bool Remove(const std::string& name, bool isFolder);
 
 private:
     OpenFolder(UniqueFd fd, std::optional<mode_t> modeToRestore);
     // Gives the owner full rights on this folder; false when they cannot be added.
-    bool MakeUsable();
+    [[nodiscard]] bool MakeUsable();
 
     UniqueFd m_fd;
     std::optional<mode_t> m_modeToRestore;

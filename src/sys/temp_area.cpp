@@ -49,7 +49,7 @@ bool IsUniqueEnding(std::string_view text)
 // for a real folder of ours that nobody else holds and that is still at that
 // name once locked: a sweep of another run may have removed it meanwhile.
 // errorCode tells why not.
-bool TryLock(int dirFd, const char* name, UniqueFd& lock, int& errorCode)
+[[nodiscard]] bool TryLock(int dirFd, const char* name, UniqueFd& lock, int& errorCode)
 {
     UniqueFd fd(::openat(dirFd, name, kFolderFlags));
     struct stat held {};
@@ -167,8 +167,9 @@ void RemoveAbandonedPrivateDirectories(const WideString& root, std::string_view 
         UniqueFd lock;
         int errorCode = 0;
         // Held while the folder goes, so that no other sweep works on it too.
+        // What cannot go now is swept again at the next start.
         if (TryLock(rootFd, name.c_str(), lock, errorCode))
-            RemoveDirectoryTree(NarrowToWide(folder + name), DotFolders::Include);
+            static_cast<void>(RemoveDirectoryTree(NarrowToWide(folder + name), DotFolders::Include));
     }
 }
 

@@ -28,13 +28,13 @@ public:
     bool valid() const { return m_fd >= 0; }
     int release() { return std::exchange(m_fd, -1); }
     // Closes now; false when the system reports a failure (a write that did not reach the file).
-    bool Close()
+    [[nodiscard]] bool Close()
     {
         const int fd = std::exchange(m_fd, -1);
         return fd < 0 || ::close(fd) == 0;
     }
-
-private:
+    // Closes now where nothing was written through it, so no outcome matters
+    // (a pipe end handed to a child, a descriptor only read from).
     void Reset()
     {
         if (m_fd >= 0)
@@ -42,6 +42,7 @@ private:
         m_fd = -1;
     }
 
+private:
     int m_fd = -1;
 };
 

@@ -11,7 +11,7 @@ namespace vorlane {
 // a path is taken as it stands (made absolute); a bare name is looked up in
 // the absolute entries of PATH only, never in the current directory. None
 // when there is no such file; why then tells where it was looked for.
-std::optional<NarrowString> LocateTool(const WideString& tool, std::string& why);
+[[nodiscard]] std::optional<NarrowString> LocateTool(const WideString& tool, std::string& why);
 
 // Where the archive tools were found at start-up.
 struct ToolDiscovery {

@@ -161,8 +161,11 @@ private:
         if (copy == nullptr)
             return Status::Failure("the manifest cannot be copied in memory");
         m_edited = XmlDocument(copy);
-        for (const WideString& id : m_request.selectedIds)
-            RemoveFirstMatch(m_edited, u".//install/installfeature[@id = " + XPathStringLiteral(id) + u"]");
+        for (const WideString& id : m_request.selectedIds) {
+            // An id that is gone would leave the manifest naming files the archive no longer has.
+            if (!RemoveFirstMatch(m_edited, u".//install/installfeature[@id = " + XPathStringLiteral(id) + u"]"))
+                return Status::Failure("the manifest has no installfeature " + WideToNarrow(id) + " to remove");
+        }
         Status saved = SaveXmlDocument(m_edited, NarrowToWide(m_request.manifestPath));
         // A failed save leaves the manifest as it was.
         m_manifestReplaced = saved.ok();

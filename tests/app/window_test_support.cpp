@@ -37,7 +37,7 @@ void ScriptedPrompts::ShowAbout(QWidget*) { ++aboutRequests; }
 
 namespace {
 
-bool WriteText(const QString& path, const QByteArray& bytes)
+[[nodiscard]] bool WriteText(const QString& path, const QByteArray& bytes)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         return false;

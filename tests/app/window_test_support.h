@@ -54,7 +54,7 @@ struct KitRecipe {
 
 // Writes the kit into folder (which must exist); the archive is packed with
 // the real zip tool. Returns false with a reason in error when that fails.
-bool WriteKit(const QString& folder, const KitRecipe& recipe, QString* error);
+[[nodiscard]] bool WriteKit(const QString& folder, const KitRecipe& recipe, QString* error);
 
 // A kit like the ones administrators trim: hidden, required and fixed
 // installfeatures, "%" names, a shared requirement, document order unlike id order.

@@ -120,8 +120,8 @@ ProgramRun RunProgramAndSignal(const std::vector<std::string>& argv, const std::
         ::posix_spawn_file_actions_addchdir_np(&setup.actions, workingDir.c_str());
 
     const pid_t pid = Spawn(argv, setup);
-    out.write.Close();
-    err.write.Close();
+    out.write.Reset();
+    err.write.Reset();
     ProgramRun run;
     bool signalled = signal == 0;
     ReadUntilEnd({{out.read.get(), &run.out}, {err.read.get(), &run.err}}, [&] {
@@ -176,7 +176,7 @@ ProgramRun RunCliOnTerminal(const std::vector<std::string>& args, const std::str
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
         ::posix_spawn_file_actions_adddup2(&setup.actions, slave.get(), fd);
     const pid_t pid = Spawn(CliArgv(args), setup);
-    slave.Close();
+    slave.Reset();
 
     if (!input.empty() && ::write(master.get(), input.data(), input.size()) != static_cast<ssize_t>(input.size()))
         throw std::runtime_error("cannot type into the terminal");

@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"DescriptionMarkerEscaped",
                  "description=\\u005BG''x]\n",
                  {{u"description", u"G''x]"}}}),
-    [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FileCase>& testInfo) { return std::string(testInfo.param.name); });
 
 struct LimitCase {
     const char* name;
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Limit, PropertiesLineLimit,
                                            LimitCase{"TooLongComment", 2048, "\n", true, false},
                                            LimitCase{"FarTooLong", 100000, "\n", false, false},
                                            LimitCase{"StrayCrCounts", 2047, "\r\r\n", false, false}),
-                         [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LimitCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(PropertiesFile, LongestLineAtEndWithoutBreakIsRead)
 {

@@ -45,7 +45,7 @@ void BuildTree(const fs::path& root, const fs::path& outside, unsigned seed)
     const auto fill = [&](auto& self, const fs::path& folder, int depth) -> void {
         fs::create_directories(folder);
         folders.push_back(folder);
-        const unsigned files = random() % 5;
+        const auto files = static_cast<unsigned>(random() % 5);
         for (unsigned i = 0; i < files; ++i) {
             const fs::path file = folder / pick(fileNames);
             if (!fs::exists(fs::symlink_status(file)))
@@ -53,7 +53,7 @@ void BuildTree(const fs::path& root, const fs::path& outside, unsigned seed)
         }
         if (depth == 0)
             return;
-        const unsigned subfolders = random() % 4;
+        const auto subfolders = static_cast<unsigned>(random() % 4);
         for (unsigned i = 0; i < subfolders; ++i) {
             const fs::path sub = folder / pick(folderNames);
             if (!fs::exists(fs::symlink_status(sub)))
@@ -81,9 +81,9 @@ void DeletePrefixByPrefix(const fs::path& root, const std::vector<WideString>& p
     std::vector<WideString> folders;
     ASSERT_TRUE(FindSubdirectories(Wide(root), folders));
     for (const WideString& prefix : prefixes) {
-        DeleteMatchingFiles(Wide(root), prefix + u"*.*");
+        EXPECT_TRUE(DeleteMatchingFiles(Wide(root), prefix + u"*.*"));
         for (const WideString& folder : folders)
-            DeleteMatchingFiles(folder, prefix + u"*.*");
+            EXPECT_TRUE(DeleteMatchingFiles(folder, prefix + u"*.*"));
     }
 }
 

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"largest_code_point", u"\U0010FFFF", "\xf4\x8f\xbf\xbf"},
                       RoundTrip{"embedded_zero", u"a\0b"s, "a\0b"s},
                       RoundTrip{"only_zero", u"\0"s, "\0"s}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testInfo) { return std::string(testInfo.param.label); });
 
 struct Conversion {
     const char* label;

@@ -87,8 +87,8 @@ const PrefixCase kPrefixCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CollectDeletePrefixesTest, testing::ValuesIn(kPrefixCases),
-                         [](const testing::TestParamInfo<PrefixCase>& info) {
-                             return "case" + std::to_string(info.index);
+                         [](const testing::TestParamInfo<PrefixCase>& testInfo) {
+                             return "case" + std::to_string(testInfo.index);
                          });
 
 TEST(IsContainedInAny, FollowsTheSubstringRule)

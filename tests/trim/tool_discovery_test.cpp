@@ -83,8 +83,8 @@ const DiscoveryCase kDiscoveryCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DiscoverToolsTest, testing::ValuesIn(kDiscoveryCases),
-                         [](const testing::TestParamInfo<DiscoveryCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<DiscoveryCase>& testInfo) {
+                             return std::string(testInfo.param.name);
                          });
 
 void WriteExecutable(const fs::path& path)

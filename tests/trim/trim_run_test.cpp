@@ -465,7 +465,7 @@ TEST_P(TrimFailureTest, LeavesTheKitAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrimFailureTest, testing::ValuesIn(kFailureCases),
-                         [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FailureCase>& testInfo) { return std::string(testInfo.param.name); });
 
 // Puts a file where the run's private area is just before the run removes it,
 // so that the last stage fails after the archive and the manifest were replaced.
