@@ -6,6 +6,6 @@ namespace vorlane::cli {
 
 // vorlane-cli restore KIT [--yes] [--json] [--dry-run]: undoes the kit's most
 // recent removal. Returns the exit status.
-int RunRestoreCommand(const CommandLine& line);
+[[nodiscard]] int RunRestoreCommand(const CommandLine& line);
 
 } // namespace vorlane::cli

@@ -254,7 +254,7 @@ TEST_P(RestoreRefusalTest, ChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RestoreRefusalTest, testing::ValuesIn(kRefusals),
-                         [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Refusal>& testInfo) { return testInfo.param.name; });
 
 } // namespace
 } // namespace vorlane::test

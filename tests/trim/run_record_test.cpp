@@ -92,7 +92,7 @@ TEST_P(RunRecordDamageTest, IsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunRecordDamageTest, testing::ValuesIn(kDamages),
-                         [](const testing::TestParamInfo<Damage>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Damage>& testInfo) { return testInfo.param.name; });
 
 TEST(RunRecordTest, BackupDepthCountsTheCopyOfsInFrontOfTheName)
 {
