@@ -6,8 +6,7 @@
 #include "cli/kit_argument.h"
 #include "cli/restore_output.h"
 #include "cli/terminal.h"
-#include "trim/restore_plan.h"
-#include "trim/restore_run.h"
+#include "trim/restore_job.h"
 
 #include <unistd.h>
 
@@ -56,17 +55,17 @@ int RunRestoreCommand(const CommandLine& line)
     if (!Confirmed(line, *plan))
         return kExitBadInput;
 
-    const RestoreOutcome outcome = CarryOutRestore(*plan);
-    if (!outcome.status) {
-        std::cerr << "vorlane-cli: " << outcome.status.message() << '\n';
-        return kExitFailed;
+    const RestoreResult result = RestoreKit(*location, *plan);
+    if (result.status != RestoreStatus::Restored) {
+        std::cerr << "vorlane-cli: cannot restore: " << result.outcome.message() << '\n';
+        return result.status == RestoreStatus::Refused ? kExitBadInput : kExitFailed;
     }
-    if (!outcome.warning.empty())
-        std::cerr << outcome.warning;
+    if (!result.warning.empty())
+        std::cerr << result.warning;
     if (line.json)
-        std::cout << JsonText(RestoreJson(*plan, false));
+        std::cout << JsonText(RestoreJson(result.plan, false));
     else
-        std::cout << "Restored " << plan->archive.currentPath << " and " << plan->manifest.currentPath
+        std::cout << "Restored " << result.plan.archive.currentPath << " and " << result.plan.manifest.currentPath
                   << " as they were before the removal.\n";
     std::cout << std::flush;
     return kExitSuccess;

@@ -2,6 +2,7 @@
 
 #include "support/temp_dir.h"
 #include "trim/kit_files.h"
+#include "trim/restore_job.h"
 #include "trim/restore_plan.h"
 #include "trim/restore_run.h"
 #include "trim/run_record.h"
@@ -112,6 +113,24 @@ TEST_F(RestoreFixture, ARunThatTookAFreedBackupNameIsTheMostRecent)
     ASSERT_EQ(Restore(), "");
     EXPECT_EQ(ReadFile(Archive()), "archive 1");
     EXPECT_EQ(ReadFile(Manifest()), "<install>1</install>");
+}
+
+TEST_F(RestoreFixture, APlanConfirmedBeforeAnotherRunIsNotCarriedOut)
+{
+    RunByHand("archive without help", "<install>no help</install>", "Quillon.Help");
+    Result<RestorePlan> confirmed = PlanRestore(KitFolder());
+    ASSERT_TRUE(confirmed) << confirmed.message();
+    RunByHand("archive without tools", "<install>no tools</install>", "Quillon.Tools");
+    const TreeSnapshot before = SnapshotTree(Kit());
+
+    const RestoreResult result = RestoreKit(KitFolder(), *confirmed);
+    EXPECT_EQ(result.status, RestoreStatus::Changed) << result.outcome.message();
+    EXPECT_EQ(SnapshotTree(Kit()), before);
+
+    Result<RestorePlan> current = PlanRestore(KitFolder());
+    ASSERT_TRUE(current) << current.message();
+    EXPECT_EQ(RestoreKit(KitFolder(), *current).status, RestoreStatus::Restored);
+    EXPECT_EQ(ReadFile(Archive()), "archive without help");
 }
 
 TEST_F(RestoreFixture, AFailureAtAnyStepPutsEverythingBack)
