@@ -7,6 +7,7 @@
 #include "cli/restore_output.h"
 #include "cli/terminal.h"
 #include "trim/restore_job.h"
+#include "trim/restore_text.h"
 
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ bool Confirmed(const CommandLine& line, const RestorePlan& plan)
                      "Nothing was changed. Add --yes to restore without asking.\n";
         return false;
     }
-    if (!AskConfirmation(RestoreText(plan), std::cin, std::cerr)) {
+    if (!AskConfirmation(RestoreDescription(plan), std::cin, std::cerr)) {
         std::cerr << "Cancelled. Nothing was changed.\n";
         return false;
     }
@@ -49,7 +50,7 @@ int RunRestoreCommand(const CommandLine& line)
         return kExitBadInput;
     }
     if (line.dryRun) {
-        std::cout << (line.json ? JsonText(RestoreJson(*plan, true)) : RestoreText(*plan)) << std::flush;
+        std::cout << (line.json ? JsonText(RestoreJson(*plan, true)) : RestoreDescription(*plan)) << std::flush;
         return std::cout ? kExitSuccess : kExitFailed;
     }
     if (!Confirmed(line, *plan))
