@@ -27,7 +27,7 @@ struct RestoreResult {
 // The whole restore of a kit's most recent removal under the kit lock that
 // trims take: plans again under the lock and, when the plan is still the one
 // the user confirmed (made earlier, without the lock), carries it out.
-RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confirmed,
+[[nodiscard]] RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confirmed,
                          const RestoreStepCheck& check = {});
 
 } // namespace vorlane

@@ -35,7 +35,7 @@ struct RestorePlan {
 };
 
 // The backups (archive and manifest) and run records in a kit, newest first.
-std::vector<NarrowString> KitBackups(const NarrowString& kitFolder);
+[[nodiscard]] std::vector<NarrowString> KitBackups(const NarrowString& kitFolder);
 
 // Works out the restore of the most recent removal, changing nothing: its
 // record, the two backups it names, and the check, by content, that they and

@@ -25,6 +25,6 @@ struct RestoreOutcome {
 // completes the restore; only then do the set-aside files go. A failure puts
 // back everything done before it; a crash leaves whole files at every name,
 // and the next restore goes on from where this one stopped.
-RestoreOutcome CarryOutRestore(const RestorePlan& plan, const RestoreStepCheck& check = {});
+[[nodiscard]] RestoreOutcome CarryOutRestore(const RestorePlan& plan, const RestoreStepCheck& check = {});
 
 } // namespace vorlane
