@@ -1,0 +1,112 @@
+#pragma once
+
+#include "sys/status.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The records of a zip archive that a rewrite reads and writes, decoded from
+// and encoded to bytes already in memory (no file access here). Every field
+// read is checked: a record that does not fit its bytes, a wrong signature or
+// a field that would need a 64-bit value the record does not carry is a
+// failure, never a guess.
+namespace vorlane::zip {
+
+inline constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
+inline constexpr std::uint32_t kCentralHeaderSignature = 0x02014b50;
+inline constexpr std::uint32_t kEndSignature = 0x06054b50;
+inline constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
+inline constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+inline constexpr std::uint32_t kDataDescriptorSignature = 0x08074b50;
+
+inline constexpr std::size_t kLocalHeaderSize = 30;
+inline constexpr std::size_t kCentralHeaderSize = 46;
+inline constexpr std::size_t kEndSize = 22;
+inline constexpr std::size_t kZip64EndSize = 56;
+inline constexpr std::size_t kZip64LocatorSize = 20;
+inline constexpr std::size_t kMaxCommentSize = 0xffff;
+
+inline constexpr std::uint16_t kZip64ExtraId = 0x0001;
+inline constexpr std::uint16_t kFlagDataDescriptor = 1u << 3;
+
+inline constexpr std::uint16_t kMax16 = 0xffff;
+inline constexpr std::uint32_t kMax32 = 0xffffffff;
+
+std::uint16_t Load16(std::string_view bytes, std::size_t at);
+std::uint32_t Load32(std::string_view bytes, std::size_t at);
+std::uint64_t Load64(std::string_view bytes, std::size_t at);
+void Store32(std::string& bytes, std::size_t at, std::uint32_t value);
+void Store64(std::string& bytes, std::size_t at, std::uint64_t value);
+
+// Where the central directory is, from the end records.
+struct EndOfDirectory {
+    std::uint64_t entries = 0;
+    std::uint64_t directorySize = 0;
+    std::uint64_t directoryOffset = 0;
+    std::uint64_t endRecordsOffset = 0; // where the ZIP64 end record, or else the end record, begins
+    bool zip64 = false;                 // a ZIP64 locator stands before the end record
+    std::uint64_t zip64EndOffset = 0;   // from the locator, when zip64
+    std::string comment;
+};
+
+// Finds the end record in the last bytes of an archive (tail, which ends at
+// the end of the file and begins at tailOffset): the last end signature whose
+// comment reaches exactly the end of the file. When a ZIP64 locator precedes
+// it, zip64 is set and the caller reads the ZIP64 end record with
+// ApplyZip64End.
+Result<EndOfDirectory> ParseEndRecord(std::string_view tail, std::uint64_t tailOffset);
+
+// Completes end with the ZIP64 end record (its first kZip64EndSize bytes).
+Status ApplyZip64End(std::string_view record, EndOfDirectory& end);
+
+// One record of the central directory.
+struct CentralRecord {
+    std::size_t start = 0; // within the directory's bytes
+    std::size_t size = 0;
+    std::string_view name; // raw bytes, pointing into the directory's bytes
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
+    std::uint64_t localOffset = 0;
+    std::size_t offsetField = 0; // where the local header's offset is, from start
+    bool offsetIn64 = false;     // 8 bytes in the ZIP64 extra field, else the 4-byte field
+};
+
+// Decodes a central directory that must hold exactly `entries` records and
+// nothing else.
+Result<std::vector<CentralRecord>> ParseCentralDirectory(std::string_view directory, std::uint64_t entries);
+
+// What the local record of an entry spans, from its header (the fixed part
+// with its name and extra field, as read from the file).
+struct LocalHeader {
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::size_t nameSize = 0;
+    std::size_t headerSize = 0; // fixed part + name + extra field
+    bool zip64 = false;         // it carries a ZIP64 extra field (64-bit data descriptor sizes)
+};
+
+// Reads the fixed part (kLocalHeaderSize bytes) of a local header.
+Result<LocalHeader> ParseLocalHeaderStart(std::string_view fixed);
+// Checks name and extra field (the bytes after the fixed part) against the
+// central record and completes header.
+Status CheckLocalHeaderRest(std::string_view rest, const CentralRecord& central, LocalHeader& header);
+
+// Length of the data descriptor that begins at following (the bytes after the
+// entry's data, up to 24 of them): with or without its signature, with 32- or
+// 64-bit sizes as the local header says; its values must be the central
+// record's.
+Result<std::size_t> DataDescriptorSize(std::string_view following, const CentralRecord& central,
+                                       const LocalHeader& header);
+
+// The end records for a central directory of `entries` records: a ZIP64 end
+// record and locator first when a count or offset does not fit the end record.
+std::string EndRecords(std::uint64_t entries, std::uint64_t directorySize, std::uint64_t directoryOffset,
+                       std::string_view comment);
+
+} // namespace vorlane::zip

@@ -1,0 +1,156 @@
+#include "support/zip_writer.h"
+
+#include <array>
+
+namespace vorlane::test {
+namespace {
+
+void Put16(std::string& out, std::uint32_t value)
+{
+    out += static_cast<char>(value & 0xff);
+    out += static_cast<char>((value >> 8) & 0xff);
+}
+
+void Put32(std::string& out, std::uint32_t value)
+{
+    Put16(out, value & 0xffff);
+    Put16(out, value >> 16);
+}
+
+void Put64(std::string& out, std::uint64_t value)
+{
+    Put32(out, static_cast<std::uint32_t>(value & 0xffffffff));
+    Put32(out, static_cast<std::uint32_t>(value >> 32));
+}
+
+std::uint32_t Size32(std::size_t size) { return static_cast<std::uint32_t>(size); }
+
+constexpr std::uint32_t kDosDate = (1u << 5) | 1u; // 1 January 1980
+
+} // namespace
+
+std::uint32_t Crc32(const std::string& bytes)
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xffffffffu;
+    for (char byte : bytes)
+        crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xff] ^ (crc >> 8);
+    return crc ^ 0xffffffffu;
+}
+
+std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& comment, bool forceZip64)
+{
+    std::string archive;
+    std::string directory;
+    for (const RawEntry& entry : entries) {
+        const std::uint64_t offset = archive.size();
+        const std::uint32_t crc = Crc32(entry.data);
+        const std::uint32_t size = Size32(entry.data.size());
+        const std::uint32_t version = entry.zip64 ? 45 : 20;
+        const std::uint32_t flags = entry.descriptor ? 8 : 0;
+
+        std::string localExtra;
+        if (entry.zip64) {
+            Put16(localExtra, 1);
+            Put16(localExtra, 16);
+            Put64(localExtra, entry.descriptor ? 0 : size);
+            Put64(localExtra, entry.descriptor ? 0 : size);
+        }
+        Put32(archive, 0x04034b50);
+        Put16(archive, version);
+        Put16(archive, flags);
+        Put16(archive, 0); // stored
+        Put16(archive, 0);
+        Put16(archive, kDosDate);
+        Put32(archive, entry.descriptor ? 0 : crc);
+        const std::uint32_t localSize = entry.descriptor ? 0 : (entry.zip64 ? 0xffffffffu : size);
+        Put32(archive, localSize);
+        Put32(archive, localSize);
+        Put16(archive, Size32(entry.name.size()));
+        Put16(archive, Size32(localExtra.size()));
+        archive += entry.name + localExtra + entry.data;
+        if (entry.descriptor) {
+            if (entry.descriptorSignature)
+                Put32(archive, 0x08074b50);
+            Put32(archive, crc);
+            if (entry.zip64) {
+                Put64(archive, size);
+                Put64(archive, size);
+            } else {
+                Put32(archive, size);
+                Put32(archive, size);
+            }
+        }
+
+        std::string centralExtra;
+        if (entry.zip64) {
+            Put16(centralExtra, 1);
+            Put16(centralExtra, 24);
+            Put64(centralExtra, size);
+            Put64(centralExtra, size);
+            Put64(centralExtra, offset);
+        }
+        Put32(directory, 0x02014b50);
+        Put16(directory, (3u << 8) | version); // made on Unix
+        Put16(directory, version);
+        Put16(directory, flags);
+        Put16(directory, 0);
+        Put16(directory, 0);
+        Put16(directory, kDosDate);
+        Put32(directory, crc);
+        Put32(directory, entry.zip64 ? 0xffffffffu : size);
+        Put32(directory, entry.zip64 ? 0xffffffffu : size);
+        Put16(directory, Size32(entry.name.size()));
+        Put16(directory, Size32(centralExtra.size()));
+        Put16(directory, Size32(entry.centralComment.size()));
+        Put16(directory, 0);
+        Put16(directory, 0);
+        Put32(directory, entry.externalAttributes);
+        Put32(directory, entry.zip64 ? 0xffffffffu : static_cast<std::uint32_t>(offset));
+        directory += entry.name + centralExtra + entry.centralComment;
+    }
+
+    const std::uint64_t directoryOffset = archive.size();
+    const std::uint64_t count = entries.size();
+    archive += directory;
+    const bool zip64 = forceZip64 || count >= 0xffff;
+    if (zip64) {
+        const std::uint64_t endOffset = archive.size();
+        Put32(archive, 0x06064b50);
+        Put64(archive, 44);
+        Put16(archive, 45);
+        Put16(archive, 45);
+        Put32(archive, 0);
+        Put32(archive, 0);
+        Put64(archive, count);
+        Put64(archive, count);
+        Put64(archive, directory.size());
+        Put64(archive, directoryOffset);
+        Put32(archive, 0x07064b50);
+        Put32(archive, 0);
+        Put64(archive, endOffset);
+        Put32(archive, 1);
+    }
+    const std::uint32_t shortCount = zip64 ? 0xffffu : static_cast<std::uint32_t>(count);
+    Put32(archive, 0x06054b50);
+    Put16(archive, 0);
+    Put16(archive, 0);
+    Put16(archive, shortCount);
+    Put16(archive, shortCount);
+    Put32(archive, Size32(directory.size()));
+    Put32(archive, zip64 ? 0xffffffffu : static_cast<std::uint32_t>(directoryOffset));
+    Put16(archive, Size32(comment.size()));
+    archive += comment;
+    return archive;
+}
+
+} // namespace vorlane::test

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorlane::test {
+
+// One entry of an archive built byte by byte, for shapes that the zip tool
+// refuses to make (duplicate names, "../" and absolute names, any name bytes)
+// or makes only by chance (descriptors without signature, ZIP64 fields).
+struct RawEntry {
+    static RawEntry File(std::string entryName, std::string bytes = {})
+    {
+        RawEntry entry;
+        entry.name = std::move(entryName);
+        entry.data = std::move(bytes);
+        return entry;
+    }
+    RawEntry& WithDescriptor(bool signature = true)
+    {
+        descriptor = true;
+        descriptorSignature = signature;
+        return *this;
+    }
+    RawEntry& WithZip64()
+    {
+        zip64 = true;
+        return *this;
+    }
+    RawEntry& AsLink()
+    {
+        externalAttributes = 0120777u << 16;
+        return *this;
+    }
+    RawEntry& WithComment(std::string text)
+    {
+        centralComment = std::move(text);
+        return *this;
+    }
+
+    std::string name;
+    std::string data;                  // stored as it is (method 0)
+    bool descriptor = false;           // sizes and CRC in a data descriptor after the data
+    bool descriptorSignature = true;   // the descriptor's optional signature
+    bool zip64 = false;                // ZIP64 extra fields in both headers, 64-bit descriptor sizes
+    std::uint32_t externalAttributes = 0; // high 16 bits: the Unix mode (a link: 0120777)
+    std::string centralComment;        // the entry's comment in the central directory
+};
+
+// The whole archive: entries in order, their central records, the end
+// records (ZIP64 ones when there are more than 65,534 entries or forceZip64).
+std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& comment = {}, bool forceZip64 = false);
+
+std::uint32_t Crc32(const std::string& bytes);
+
+} // namespace vorlane::test
