@@ -8,6 +8,7 @@
 #include "cli/properties_trace.h"
 #include "cli/stage_display.h"
 #include "cli/terminal.h"
+#include "sys/file_ops.h"
 #include "trim/kit_files.h"
 #include "trim/trim_session.h"
 

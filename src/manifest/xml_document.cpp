@@ -1,5 +1,6 @@
 #include "manifest/xml_document.h"
 
+#include "sys/file_ops.h"
 #include "sys/unique_fd.h"
 
 #include <libxml/parser.h>
@@ -31,8 +32,6 @@ struct XPathObjectFree {
 
 using ParserContextPtr = std::unique_ptr<xmlParserCtxt, ParserContextFree>;
 using XPathObjectPtr = std::unique_ptr<xmlXPathObject, XPathObjectFree>;
-
-std::string ErrnoText(int error) { return std::strerror(error); }
 
 // The parse that runs on this thread; the entity loader refuses every resource
 // it would fetch for it (the document itself is read from an open descriptor,
@@ -134,27 +133,14 @@ struct FileSink {
 int WriteToSink(void* context, const char* buffer, int length)
 {
     auto* sink = static_cast<FileSink*>(context);
-    int written = 0;
-    while (written < length) {
-        const ssize_t n = ::write(sink->fd, buffer + written, static_cast<size_t>(length - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            sink->error = errno;
-            return -1;
-        }
-        written += static_cast<int>(n);
+    if (!WriteAll(sink->fd, std::string_view(buffer, static_cast<std::size_t>(length)))) {
+        sink->error = errno;
+        return -1;
     }
-    return written;
+    return length;
 }
 
 int CloseSink(void*) { return 0; }
-
-NarrowString FolderOf(const NarrowString& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == NarrowString::npos ? NarrowString() : path.substr(0, slash + 1);
-}
 
 // Writes the document to the open descriptor exactly as it stands.
 Status WriteDocument(const XmlDocument& doc, int fd)
@@ -353,10 +339,9 @@ Status SaveXmlDocument(const XmlDocument& doc, const WideString& path)
         return Status::Failure("cannot save " + target + ": " + written.message());
     }
 
-    // Make the rename itself durable; the new file is already complete.
-    UniqueFd directory(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0)
-        ::fsync(directory.get());
+    // Make the rename itself durable. The new file is complete and in place
+    // whatever this gives, so the save has succeeded.
+    static_cast<void>(SyncFolder(folder));
     return Status::Ok();
 }
 

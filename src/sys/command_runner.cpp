@@ -1,5 +1,6 @@
 #include "sys/command_runner.h"
 
+#include "sys/file_ops.h"
 #include "sys/program_lookup.h"
 #include "sys/system_path.h"
 #include "sys/unique_fd.h"
@@ -11,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
 namespace vorlane {
@@ -35,20 +35,6 @@ bool IsStorableLine(const WideString& line)
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
             return false;
         }
-    }
-    return true;
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
 }
@@ -145,11 +131,11 @@ CommandResult RunCommand(const std::vector<NarrowString>& argv)
 
     int ends[2] = {-1, -1};
     if (::pipe2(ends, O_CLOEXEC) != 0)
-        return NotStarted(program + ": cannot make a pipe: " + std::strerror(errno));
+        return NotStarted(program + ": cannot make a pipe: " + ErrnoText(errno));
     UniqueFd readEnd = AboveStandardStreams(UniqueFd(ends[0]));
     UniqueFd writeEnd = AboveStandardStreams(UniqueFd(ends[1]));
     if (!readEnd.valid() || !writeEnd.valid())
-        return NotStarted(program + ": cannot make a pipe: " + std::strerror(errno));
+        return NotStarted(program + ": cannot make a pipe: " + ErrnoText(errno));
 
     // Input from nowhere; both output streams into the capture, so that a
     // tool's messages never mix with our own output (zip reports its errors
@@ -178,7 +164,7 @@ CommandResult RunCommand(const std::vector<NarrowString>& argv)
         ::posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes, arguments.data(), environ);
     writeEnd.Reset(); // the child holds its own copy; ours would keep the pipe open
     if (spawnError != 0)
-        return NotStarted(program + ": cannot start: " + std::strerror(spawnError));
+        return NotStarted(program + ": cannot start: " + ErrnoText(spawnError));
 
     CommandResult result;
     result.started = true;
@@ -205,7 +191,7 @@ CommandResult RunCommand(const std::vector<NarrowString>& argv)
         waited = ::waitpid(child, &status, 0);
     } while (waited < 0 && errno == EINTR);
     if (waited < 0) {
-        result.errorOutput += program + ": cannot wait for the program: " + std::strerror(errno);
+        result.errorOutput += program + ": cannot wait for the program: " + ErrnoText(errno);
         return result;
     }
     if (WIFEXITED(status))

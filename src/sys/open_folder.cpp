@@ -1,5 +1,7 @@
 #include "sys/open_folder.h"
 
+#include "sys/file_ops.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,10 +15,6 @@ namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 bool RefusedForRights(int errorCode) { return errorCode == EACCES || errorCode == EPERM; }
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 } // namespace
 
@@ -85,7 +83,7 @@ bool OpenFolder::ReadEntries(std::vector<FolderEntry>& entries)
     UniqueFd own(::fcntl(m_fd.get(), F_DUPFD_CLOEXEC, 0));
     if (!own.valid())
         return false;
-    const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(own.get()));
+    const DirPtr dir(::fdopendir(own.get()));
     if (!dir)
         return false;
     own.release();

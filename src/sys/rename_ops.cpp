@@ -1,40 +1,23 @@
 #include "sys/rename_ops.h"
 
-#include "sys/unique_fd.h"
+#include "sys/file_ops.h"
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace vorlane {
 namespace {
-
-NarrowString FolderPart(const NarrowString& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == NarrowString::npos ? NarrowString(".") : path.substr(0, slash + 1);
-}
-
-Status SyncFolderOf(const NarrowString& path)
-{
-    const NarrowString folder = FolderPart(path);
-    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid() || ::fsync(fd.get()) != 0)
-        return Status::Failure("cannot sync " + folder + ": " + std::strerror(errno));
-    return Status::Ok();
-}
 
 Status RenameWithFlags(const NarrowString& from, const NarrowString& to, unsigned int flags,
                        const NarrowString& failure)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) != 0)
-        return Status::Failure(failure + ": " + std::strerror(errno));
-    Status synced = SyncFolderOf(to);
-    if (synced && FolderPart(from) != FolderPart(to))
-        synced = SyncFolderOf(from);
+        return Status::Failure(failure + ": " + ErrnoText(errno));
+    Status synced = SyncFolder(FolderOf(to));
+    if (synced && FolderOf(from) != FolderOf(to))
+        synced = SyncFolder(FolderOf(from));
     return synced;
 }
 

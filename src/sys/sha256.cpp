@@ -1,10 +1,11 @@
 #include "sys/sha256.h"
 
+#include "sys/file_ops.h"
+
 #include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -65,7 +66,7 @@ Result<std::string> Sha256OfDescriptor(int fd)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return Status::Failure(std::string("cannot read: ") + std::strerror(errno));
+            return Status::Failure("cannot read: " + ErrnoText(errno));
         }
         if (got == 0)
             return HexDigest(context->get());

@@ -1,6 +1,7 @@
 #include "sys/temp_area.h"
 
 #include "sys/directory_ops.h"
+#include "sys/file_ops.h"
 #include "sys/system_path.h"
 
 #include <dirent.h>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,10 +26,6 @@ constexpr std::string_view kUniqueEnding = "XXXXXX";
 // A new folder is lost to another run's sweep only in the moment before it
 // is locked; a second or third try is all but certain to get one.
 constexpr int kLockedFolderAttempts = 3;
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 bool IsUsableFolder(const char* path)
 {
@@ -100,7 +96,7 @@ Status MakePrivateDirectory(const WideString& parent, std::string_view namePrefi
     pattern.append(namePrefix);
     pattern += kUniqueEnding;
     if (::mkdtemp(pattern.data()) == nullptr) {
-        return Status::Failure("Cannot make a private folder in \"" + *folder + "\": " + std::strerror(errno));
+        return Status::Failure("Cannot make a private folder in \"" + *folder + "\": " + ErrnoText(errno));
     }
     made = NarrowToWide(pattern);
     AddTrailingSeparator(made);
@@ -119,7 +115,7 @@ Status LockPrivateDirectory(const WideString& folder, UniqueFd& lock)
         return Status::Ok();
     const std::string why = errorCode == EWOULDBLOCK ? std::string("it is in use")
                             : errorCode == EPERM     ? std::string("it is not ours")
-                                                     : std::string(std::strerror(errorCode));
+                                                     : ErrnoText(errorCode);
     return Status::Failure("Cannot lock the folder \"" + target + "\": " + why);
 }
 
@@ -148,7 +144,7 @@ void RemoveAbandonedPrivateDirectories(const WideString& root, std::string_view 
     const std::optional<std::string> path = ToSystemPath(root);
     if (!path)
         return;
-    const std::unique_ptr<DIR, DirCloser> dir(::opendir(path->c_str()));
+    const DirPtr dir(::opendir(path->c_str()));
     if (!dir)
         return;
     std::vector<std::string> candidates;

@@ -1,5 +1,6 @@
 #include "trim/plan_listing.h"
 
+#include "sys/file_ops.h"
 #include "sys/name_match.h"
 #include "trim/kit_files.h"
 #include "trim/planning.h"

@@ -1,7 +1,7 @@
 #include "trim/restore_plan.h"
 
 #include "manifest/kit.h"
-#include "trim/kit_files.h"
+#include "sys/file_ops.h"
 
 #include <dirent.h>
 
@@ -33,7 +33,7 @@ struct Named {
 std::vector<Named> EntriesWithDepth(const NarrowString& folder, std::size_t (*depthOf)(std::string_view))
 {
     std::vector<Named> found;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+    const DirPtr dir(::opendir(folder.c_str()));
     if (!dir)
         return found;
     while (const dirent* entry = ::readdir(dir.get()))

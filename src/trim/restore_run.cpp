@@ -2,10 +2,10 @@
 
 #include "manifest/kit.h"
 #include "sys/directory_ops.h"
+#include "sys/file_ops.h"
 #include "sys/rename_ops.h"
 #include "sys/temp_area.h"
 #include "sys/unique_fd.h"
-#include "trim/kit_files.h"
 
 #include <unistd.h>
 

@@ -1,9 +1,9 @@
 #include "trim/run_record.h"
 
 #include "manifest/kit.h"
+#include "sys/file_ops.h"
 #include "sys/sha256.h"
 #include "sys/unique_fd.h"
-#include "trim/kit_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -122,7 +122,7 @@ NarrowString RunRecordName(const NarrowString& archiveBackupName)
 std::vector<FoundRecord> KitRunRecords(const NarrowString& kitFolder)
 {
     std::vector<FoundRecord> found;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(kitFolder.c_str()), &::closedir);
+    const DirPtr dir(::opendir(kitFolder.c_str()));
     if (!dir)
         return found;
     while (const dirent* entry = ::readdir(dir.get())) {
@@ -251,15 +251,8 @@ Status WriteRunRecord(const NarrowString& kitFolder, const RunRecord& record)
         return Status::Failure("cannot create a file in " + kitFolder + ": " + ErrnoText(errno));
     const std::string text = RunRecordText(record);
     Status written = Status::Ok();
-    for (std::size_t done = 0; done < text.size() && written;) {
-        const ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            written = Status::Failure("cannot write " + temporary + ": " + ErrnoText(errno));
-        else
-            done += static_cast<std::size_t>(n);
-    }
+    if (!WriteAll(fd.get(), text))
+        written = Status::Failure("cannot write " + temporary + ": " + ErrnoText(errno));
     if (written && (::fchmod(fd.get(), 0644) != 0 || ::fsync(fd.get()) != 0 || !fd.Close()))
         written = Status::Failure("cannot write " + temporary + ": " + ErrnoText(errno));
     if (written)

@@ -1,7 +1,7 @@
 #include "trim/tool_lookup.h"
 
+#include "sys/file_ops.h"
 #include "sys/program_lookup.h"
-#include "trim/kit_files.h"
 
 namespace vorlane {
 

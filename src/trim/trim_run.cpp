@@ -2,6 +2,7 @@
 
 #include "sys/command_runner.h"
 #include "sys/directory_ops.h"
+#include "sys/file_ops.h"
 #include "sys/temp_area.h"
 #include "trim/kit_files.h"
 #include "trim/tool_lookup.h"

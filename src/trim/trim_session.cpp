@@ -1,7 +1,7 @@
 #include "trim/trim_session.h"
 
+#include "sys/file_ops.h"
 #include "sys/temp_area.h"
-#include "trim/kit_files.h"
 #include "trim/planning.h"
 #include "trim/trim_run.h"
 

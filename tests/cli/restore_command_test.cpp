@@ -1,7 +1,6 @@
 #include "cli/cli_process.h"
 #include "cli/test_kit.h"
 #include "support/temp_dir.h"
-#include "trim/kit_files.h"
 #include "trim/run_record.h"
 
 #include <gtest/gtest.h>

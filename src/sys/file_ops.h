@@ -1,0 +1,51 @@
+#pragma once
+
+#include "sys/status.h"
+#include "sys/strings.h"
+
+#include <dirent.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vorlane {
+
+// The system's text for an error number.
+std::string ErrnoText(int errorCode);
+
+// Writes all of bytes to fd, going on after interruptions; false (errno set)
+// when the system refuses a write.
+[[nodiscard]] bool WriteAll(int fd, std::string_view bytes);
+
+// path as it is when it begins with "/", else the current directory + path.
+NarrowString AbsolutePath(const NarrowString& path);
+
+// The folder part of a path, up to and including its last "/" (empty when none).
+NarrowString FolderOf(const NarrowString& path);
+
+// True when something (a file, a folder, a link) is at path.
+bool SomethingAt(const NarrowString& path);
+
+// Makes the entries of a folder (renames, new files) durable; an empty folder
+// is the current directory.
+Status SyncFolder(const NarrowString& folder);
+
+// Makes a file's content durable.
+Status SyncFile(const NarrowString& path);
+
+// Renames and makes the renaming durable in both folders.
+Status RenameDurably(const NarrowString& from, const NarrowString& to);
+
+// Copies a regular file with its permission bits: written beside the target,
+// synced and renamed into place, so the target is absent or whole.
+Status CopyFileDurably(const NarrowString& from, const NarrowString& to);
+
+// Closes a folder stream when it goes.
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirPtr = std::unique_ptr<DIR, DirCloser>;
+
+} // namespace vorlane
