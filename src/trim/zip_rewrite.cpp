@@ -1,6 +1,6 @@
 #include "trim/zip_rewrite.h"
 
-#include "trim/kit_files.h"
+#include "sys/file_ops.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

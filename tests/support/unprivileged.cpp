@@ -1,5 +1,7 @@
 #include "support/unprivileged.h"
 
+#include "sys/file_ops.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -77,24 +79,11 @@ void HandOver(const fs::path& tree, const std::vector<fs::path>& keptByRoot)
     const auto give = [&](const fs::path& path) {
         const bool kept = std::find(keptByRoot.begin(), keptByRoot.end(), path) != keptByRoot.end();
         if (::lchown(path.c_str(), kept ? 0 : kUser, kept ? 0 : kGroup) != 0)
-            throw std::runtime_error("cannot hand over " + path.string() + ": " + std::strerror(errno));
+            throw std::runtime_error("cannot hand over " + path.string() + ": " + ErrnoText(errno));
     };
     give(tree);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tree))
         give(entry.path());
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
 }
 
 std::string ReadAll(int fd)
@@ -109,7 +98,7 @@ std::string ReadAll(int fd)
         if (got == 0)
             return text;
         if (got < 0 && errno != EINTR)
-            throw std::runtime_error(std::string("cannot read from the unprivileged child: ") + std::strerror(errno));
+            throw std::runtime_error(std::string("cannot read from the unprivileged child: ") + ErrnoText(errno));
     }
 }
 
@@ -120,7 +109,7 @@ std::string ReadAll(int fd)
     int code = kCannotDropRoot;
     std::string message;
     if (::setgroups(0, nullptr) != 0 || ::setgid(kGroup) != 0 || ::setuid(kUser) != 0) {
-        message = std::string("cannot give up root: ") + std::strerror(errno);
+        message = std::string("cannot give up root: ") + ErrnoText(errno);
     } else {
         try {
             WorkResult result = work();
@@ -154,13 +143,13 @@ WorkResult RunUnprivileged(const std::vector<fs::path>& trees, const std::functi
     int ends[2];
     // Close-on-exec: tools the work starts must not hold the channel open.
     if (::pipe2(ends, O_CLOEXEC) != 0)
-        throw std::runtime_error(std::string("pipe failed: ") + std::strerror(errno));
+        throw std::runtime_error(std::string("pipe failed: ") + ErrnoText(errno));
     FileDescriptor readEnd(ends[0]);
     FileDescriptor writeEnd(ends[1]);
     std::fflush(nullptr); // the child must not write out what the parent has buffered
     const pid_t child = ::fork();
     if (child < 0)
-        throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
+        throw std::runtime_error(std::string("fork failed: ") + ErrnoText(errno));
     if (child == 0) {
         readEnd.Close();
         RunInChild(writeEnd.get(), work);
@@ -173,7 +162,7 @@ WorkResult RunUnprivileged(const std::vector<fs::path>& trees, const std::functi
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
         if (errno != EINTR)
-            throw std::runtime_error(std::string("waitpid failed: ") + std::strerror(errno));
+            throw std::runtime_error(std::string("waitpid failed: ") + ErrnoText(errno));
     }
     if (WIFSIGNALED(status))
         throw std::runtime_error("the unprivileged child ended by signal " + std::to_string(WTERMSIG(status)));
