@@ -5,6 +5,7 @@
 
 #include "sys/directory_ops.h"
 #include "sys/temp_area.h"
+#include "trim/prefix_deletion.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -150,7 +151,7 @@ int main(int argc, char** argv)
     // Both must leave the same tree: as many files, and nothing that the one
     // walk would still delete.
     const std::size_t perPrefixLeft = CountFiles(siteText);
-    const PrefixDeletion check = DeleteMatchingPrefixes(site, prefixes);
+    const FileDeletion check = DeleteMatchingPrefixes(site, prefixes);
     Require(RemoveDirectoryTree(site), "removing the site");
     Require(RemoveDirectoryTree(area, DotFolders::Include), "removing the work area");
 

@@ -49,10 +49,10 @@ void DeleteEverythingBelow(OpenFolder& folder)
     }
 }
 
-// The walk of the prefix deletion: a file goes when its own name or the name
-// of a folder above it (below the root) begins with a prefix.
-void DeleteByPrefixes(OpenFolder& folder, const std::string& base, const PrefixMatcher& matcher, bool selected,
-                      PrefixDeletion& outcome)
+// A file goes when the selector selects its own name or the name of a folder
+// above it (below the root).
+void DeleteSelected(OpenFolder& folder, const std::string& base, const NameSelector& selects, bool selected,
+                    FileDeletion& outcome)
 {
     std::vector<FolderEntry> entries;
     if (!folder.ReadEntries(entries)) {
@@ -71,8 +71,8 @@ void DeleteByPrefixes(OpenFolder& folder, const std::string& base, const PrefixM
                 outcome.ok = false;
                 continue;
             }
-            DeleteByPrefixes(*child, path + '/', matcher, selected || matcher.Matches(entry.name), outcome);
-        } else if (selected || matcher.Matches(entry.name)) {
+            DeleteSelected(*child, path + '/', selects, selected || selects(entry.name), outcome);
+        } else if (selected || selects(entry.name)) {
             if (folder.Remove(entry.name, false)) {
                 ++outcome.deletedFiles;
             } else {
@@ -206,12 +206,9 @@ bool FindSubdirectories(const WideString& folder, std::vector<WideString>& list)
     return ListFolders(*root, WalkBase(*systemPath), list);
 }
 
-PrefixDeletion DeleteMatchingPrefixes(const WideString& root, const std::vector<WideString>& prefixes)
+FileDeletion DeleteSelectedFiles(const WideString& root, const NameSelector& selects)
 {
-    PrefixDeletion outcome;
-    const PrefixMatcher matcher(prefixes);
-    if (matcher.empty())
-        return outcome;
+    FileDeletion outcome;
     const std::optional<std::string> systemPath = ToSystemPath(root);
     int errorCode = 0;
     std::optional<OpenFolder> folder =
@@ -221,13 +218,8 @@ PrefixDeletion DeleteMatchingPrefixes(const WideString& root, const std::vector<
         outcome.failed.push_back(root);
         return outcome;
     }
-    DeleteByPrefixes(*folder, WalkBase(*systemPath), matcher, false, outcome);
+    DeleteSelected(*folder, WalkBase(*systemPath), selects, false, outcome);
     return outcome;
-}
-
-bool IsSelectedForDeletion(std::u16string_view relativePath, const std::vector<WideString>& prefixes)
-{
-    return PrefixMatcher(prefixes).SelectsFile(WideToNarrow(relativePath));
 }
 
 } // namespace vorlane

@@ -3,6 +3,7 @@
 #include "sys/strings.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -42,21 +43,19 @@ enum class DotFolders { Skip, Include };
 // system lists them (dot rule applied). False when a folder could not be read.
 [[nodiscard]] bool FindSubdirectories(const WideString& folder, std::vector<WideString>& list);
 
-struct PrefixDeletion {
+struct FileDeletion {
     bool ok = true;                 // every selected file was deleted
     std::uint64_t deletedFiles = 0;
     std::vector<WideString> failed; // files that could not be deleted, folders that could not be read
 };
 
-// One walk of the tree with the effect of DeleteMatchingFiles(prefix + "*.*")
-// in the root and in every folder below it, for every prefix. Every failure
-// counts here, and a missing root is one.
-PrefixDeletion DeleteMatchingPrefixes(const WideString& root, const std::vector<WideString>& prefixes);
+// Says whether the walk selects a file or a folder by its name (UTF-8).
+using NameSelector = std::function<bool(std::string_view name)>;
 
-// True when a file at this relative path ("a/b/c.jar") would be deleted by
-// DeleteMatchingPrefixes: some component matches a prefix and no folder on
-// the way begins with "."; a name ending in "/" is a folder and stays. For
-// many paths build one PrefixMatcher (sys/name_match.h) and ask it instead.
-bool IsSelectedForDeletion(std::u16string_view relativePath, const std::vector<WideString>& prefixes);
+// One walk of the tree below root that deletes every file the selector
+// selects and every file below a folder it selects; folders stay. Folders
+// whose names begin with "." are neither selected nor entered. Every failure
+// counts here, and a missing root is one.
+FileDeletion DeleteSelectedFiles(const WideString& root, const NameSelector& selects);
 
 } // namespace vorlane

@@ -1,9 +1,9 @@
 #include "trim/plan_listing.h"
 
 #include "sys/file_ops.h"
-#include "sys/name_match.h"
 #include "trim/kit_files.h"
 #include "trim/planning.h"
+#include "trim/prefix_deletion.h"
 
 #include <zip.h>
 

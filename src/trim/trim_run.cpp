@@ -5,6 +5,7 @@
 #include "sys/file_ops.h"
 #include "sys/temp_area.h"
 #include "trim/kit_files.h"
+#include "trim/prefix_deletion.h"
 #include "trim/tool_lookup.h"
 #include "trim/trim_session.h"
 
@@ -113,7 +114,7 @@ private:
 
     Status DeleteFeatureFiles()
     {
-        const PrefixDeletion deletion =
+        const FileDeletion deletion =
             DeleteMatchingPrefixes(NarrowToWide(m_request.workDir), m_request.deletePrefixes);
         if (deletion.ok)
             return Status::Ok();

@@ -1,7 +1,7 @@
 #include "sys/command_runner.h"
 
 #include "support/temp_dir.h"
-#include "tree_helpers.h"
+#include "support/tree_helpers.h"
 
 #include <gtest/gtest.h>
 

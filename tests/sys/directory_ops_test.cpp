@@ -2,7 +2,7 @@
 
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
-#include "tree_helpers.h"
+#include "support/tree_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -45,84 +43,6 @@ TEST(MatchesPatternTest, WildcardRules)
         EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches)
             << WideToNarrow(c.name) << " against " << WideToNarrow(c.pattern);
     }
-}
-
-TEST(PrefixMatcherTest, OverlappingAndNeighbouringPrefixes)
-{
-    const PrefixMatcher matcher({u"com.acme.tools", u"com.acme", u"org.x_", u"COM.Z", u"m"});
-    const struct {
-        const char* name;
-        bool matches;
-    } cases[] = {
-        {"com.acme", true},       {"com.acme.tools_1.jar", true}, {"com.acmf", false},
-        {"com.acm", false},       {"com.b.jar", false},           {"com.z.jar", true},
-        {"COM.ZZ", true},         {"org.x_1", true},              {"org.x", false},
-        {"m", true},              {"MANIFEST.MF", true},          {"lib", false},
-        {"a", false},             {"zzz", false},                 {"", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(matcher.Matches(c.name), c.matches) << c.name;
-}
-
-TEST(PrefixMatcherTest, EmptyPrefixSelectsAllAndNoPrefixSelectsNothing)
-{
-    EXPECT_TRUE(PrefixMatcher({u"", u"x"}).Matches("anything"));
-    EXPECT_FALSE(PrefixMatcher({}).Matches("anything"));
-    EXPECT_TRUE(PrefixMatcher({}).empty());
-}
-
-// The logarithmic search must answer exactly as testing every pattern does.
-TEST(PrefixMatcherTest, AgreesWithTestingEveryPattern)
-{
-    const std::vector<std::string> pieces = {"a", "b", "A", "B", ".", "_", "\xc3\xa9", "z"};
-    std::mt19937 random(7);
-    const auto randomText = [&](std::size_t maxLength) {
-        std::string text;
-        const std::size_t length = random() % (maxLength + 1);
-        for (std::size_t i = 0; i < length; ++i)
-            text += pieces[random() % pieces.size()];
-        return text;
-    };
-    for (int round = 0; round < 200; ++round) {
-        std::vector<WideString> prefixes;
-        const std::size_t count = 1 + random() % 12;
-        for (std::size_t i = 0; i < count; ++i)
-            prefixes.push_back(NarrowToWide(randomText(4)));
-        const PrefixMatcher matcher(prefixes);
-        for (int n = 0; n < 50; ++n) {
-            const std::string name = randomText(6);
-            const bool expected = std::any_of(prefixes.begin(), prefixes.end(), [&](const WideString& p) {
-                return NameMatchesPattern(name, WideToNarrow(p) + "*.*");
-            });
-            ASSERT_EQ(matcher.Matches(name), expected) << "name " << name << " round " << round;
-        }
-    }
-}
-
-TEST(IsSelectedForDeletionTest, ArchiveEntryNames)
-{
-    const std::vector<WideString> prefixes = {u"com.acme.tools", u"org.x"};
-    const struct {
-        std::u16string entry;
-        bool selected;
-    } cases[] = {
-        {u"plugins/com.acme.tools_1.0.0.jar", true},
-        {u"plugins/COM.ACME.TOOLS_1.0.0.jar", true},
-        {u"com.acme.tools.jar", true},
-        {u"plugins/com.acme.tools_1.0.0/lib/deep/x.so", true},  // below a selected folder
-        {u"plugins/com.acme.tools_1.0.0/", false},              // folders stay
-        {u"plugins/", false},
-        {u"plugins/com.acme.other.jar", false},
-        {u"plugins/com.acme.tools_1.0.0/.svn/entries", false},  // dot folder below a selected one
-        {u".svn/com.acme.tools.jar", false},                    // dot folder on the way
-        {u"plugins/.com.acme.tools/x", false},
-        {u"plugins/com.acme.tools_1.0.0/.hidden", true},        // dot files are ordinary
-        {u"plugins/x/org.x_2/y/z", true},
-        {u"features/LICENSE", false},
-        {u"", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsSelectedForDeletion(c.entry, prefixes), c.selected) << WideToNarrow(c.entry);
 }
 
 } // namespace

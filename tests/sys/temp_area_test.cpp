@@ -3,7 +3,7 @@
 #include "env_guard.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
-#include "tree_helpers.h"
+#include "support/tree_helpers.h"
 
 #include <gtest/gtest.h>
 

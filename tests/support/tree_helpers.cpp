@@ -1,4 +1,4 @@
-#include "tree_helpers.h"
+#include "support/tree_helpers.h"
 
 namespace fs = std::filesystem;
 

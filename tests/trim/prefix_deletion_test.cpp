@@ -1,11 +1,14 @@
-#include "sys/directory_ops.h"
+#include "trim/prefix_deletion.h"
 
 #include "support/temp_dir.h"
+#include "support/tree_helpers.h"
 #include "support/unprivileged.h"
-#include "tree_helpers.h"
+#include "sys/directory_ops.h"
+#include "sys/name_match.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -103,7 +106,7 @@ TEST_P(PrefixDeletionEquivalence, OneWalkEqualsAWalkPerPrefix)
     ASSERT_EQ(FilesBelow(byPrefix), before);
 
     DeletePrefixByPrefix(byPrefix, kPrefixes);
-    const PrefixDeletion outcome = DeleteMatchingPrefixes(Wide(oneWalk), kPrefixes);
+    const FileDeletion outcome = DeleteMatchingPrefixes(Wide(oneWalk), kPrefixes);
 
     EXPECT_TRUE(outcome.ok);
     EXPECT_TRUE(outcome.failed.empty());
@@ -147,7 +150,7 @@ TEST_F(PrefixDeletionTest, CollectsEveryFailureAndDeletesTheRest)
     const test::WorkResult expected = test::RunUnprivileged(
         {root()},
         [&] {
-            const PrefixDeletion outcome = DeleteMatchingPrefixes(kit, {u"p_"});
+            const FileDeletion outcome = DeleteMatchingPrefixes(kit, {u"p_"});
             const std::set<WideString> failed(outcome.failed.begin(), outcome.failed.end());
             return !outcome.ok && outcome.deletedFiles == 3 &&
                    failed == std::set<WideString>{kit + u"/fixed/p_2.jar", kit + u"/p_dir/fixed/a"};
@@ -168,7 +171,7 @@ TEST_F(PrefixDeletionTest, ClosedFoldersAreOpenedAndClosedAgain)
     const WideString kit = Wide(root() / "kit");
 
     const test::WorkResult done = test::RunUnprivileged({root()}, [&] {
-        const PrefixDeletion outcome = DeleteMatchingPrefixes(kit, {u"P_"});
+        const FileDeletion outcome = DeleteMatchingPrefixes(kit, {u"P_"});
         return outcome.ok && outcome.deletedFiles == 3;
     });
     EXPECT_TRUE(done.ok);
@@ -181,7 +184,7 @@ TEST_F(PrefixDeletionTest, ClosedFoldersAreOpenedAndClosedAgain)
 
 TEST_F(PrefixDeletionTest, MissingRootIsAFailure)
 {
-    const PrefixDeletion outcome = DeleteMatchingPrefixes(Wide(root() / "never-was"), {u"p_"});
+    const FileDeletion outcome = DeleteMatchingPrefixes(Wide(root() / "never-was"), {u"p_"});
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.failed, std::vector<WideString>{Wide(root() / "never-was")});
 }
@@ -189,10 +192,88 @@ TEST_F(PrefixDeletionTest, MissingRootIsAFailure)
 TEST_F(PrefixDeletionTest, NoPrefixesDeleteNothing)
 {
     Make("kit/a.jar");
-    const PrefixDeletion outcome = DeleteMatchingPrefixes(Wide(root() / "kit"), {});
+    const FileDeletion outcome = DeleteMatchingPrefixes(Wide(root() / "kit"), {});
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.deletedFiles, 0u);
     EXPECT_TRUE(fs::exists(root() / "kit/a.jar"));
+}
+
+TEST(PrefixMatcherTest, OverlappingAndNeighbouringPrefixes)
+{
+    const PrefixMatcher matcher({u"com.acme.tools", u"com.acme", u"org.x_", u"COM.Z", u"m"});
+    const struct {
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"com.acme", true},       {"com.acme.tools_1.jar", true}, {"com.acmf", false},
+        {"com.acm", false},       {"com.b.jar", false},           {"com.z.jar", true},
+        {"COM.ZZ", true},         {"org.x_1", true},              {"org.x", false},
+        {"m", true},              {"MANIFEST.MF", true},          {"lib", false},
+        {"a", false},             {"zzz", false},                 {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(matcher.Matches(c.name), c.matches) << c.name;
+}
+
+TEST(PrefixMatcherTest, EmptyPrefixSelectsAllAndNoPrefixSelectsNothing)
+{
+    EXPECT_TRUE(PrefixMatcher({u"", u"x"}).Matches("anything"));
+    EXPECT_FALSE(PrefixMatcher({}).Matches("anything"));
+    EXPECT_TRUE(PrefixMatcher({}).empty());
+}
+
+// The logarithmic search must answer exactly as testing every pattern does.
+TEST(PrefixMatcherTest, AgreesWithTestingEveryPattern)
+{
+    const std::vector<std::string> pieces = {"a", "b", "A", "B", ".", "_", "\xc3\xa9", "z"};
+    std::mt19937 random(7);
+    const auto randomText = [&](std::size_t maxLength) {
+        std::string text;
+        const std::size_t length = random() % (maxLength + 1);
+        for (std::size_t i = 0; i < length; ++i)
+            text += pieces[random() % pieces.size()];
+        return text;
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<WideString> prefixes;
+        const std::size_t count = 1 + random() % 12;
+        for (std::size_t i = 0; i < count; ++i)
+            prefixes.push_back(NarrowToWide(randomText(4)));
+        const PrefixMatcher matcher(prefixes);
+        for (int n = 0; n < 50; ++n) {
+            const std::string name = randomText(6);
+            const bool expected = std::any_of(prefixes.begin(), prefixes.end(), [&](const WideString& p) {
+                return NameMatchesPattern(name, WideToNarrow(p) + "*.*");
+            });
+            ASSERT_EQ(matcher.Matches(name), expected) << "name " << name << " round " << round;
+        }
+    }
+}
+
+TEST(IsSelectedForDeletionTest, ArchiveEntryNames)
+{
+    const std::vector<WideString> prefixes = {u"com.acme.tools", u"org.x"};
+    const struct {
+        std::u16string entry;
+        bool selected;
+    } cases[] = {
+        {u"plugins/com.acme.tools_1.0.0.jar", true},
+        {u"plugins/COM.ACME.TOOLS_1.0.0.jar", true},
+        {u"com.acme.tools.jar", true},
+        {u"plugins/com.acme.tools_1.0.0/lib/deep/x.so", true},  // below a selected folder
+        {u"plugins/com.acme.tools_1.0.0/", false},              // folders stay
+        {u"plugins/", false},
+        {u"plugins/com.acme.other.jar", false},
+        {u"plugins/com.acme.tools_1.0.0/.svn/entries", false},  // dot folder below a selected one
+        {u".svn/com.acme.tools.jar", false},                    // dot folder on the way
+        {u"plugins/.com.acme.tools/x", false},
+        {u"plugins/com.acme.tools_1.0.0/.hidden", true},        // dot files are ordinary
+        {u"plugins/x/org.x_2/y/z", true},
+        {u"features/LICENSE", false},
+        {u"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSelectedForDeletion(c.entry, prefixes), c.selected) << WideToNarrow(c.entry);
 }
 
 } // namespace
