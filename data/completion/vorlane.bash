@@ -1,0 +1,159 @@
+# bash completion for vorlane-cli and the window, vorlane: commands, options,
+# kit folders and, after the kit, the installfeature ids that
+# "vorlane-cli list KIT --json" offers. Installed under both names, so that
+# either one loads it.
+
+# Prints WORD as the shell would pass it on: quotes and backslashes removed, a
+# leading "~/" made $HOME. Nothing in it is expanded or run.
+_vorlane_dequote()
+{
+    local word=$1 out= quote= char i
+    if [[ $word == '~' || $word == '~/'* ]]; then
+        word=$HOME${word:1}
+    fi
+    for ((i = 0; i < ${#word}; i++)); do
+        char=${word:i:1}
+        if [[ $quote == "'" ]]; then
+            [[ $char == "'" ]] && quote= || out+=$char
+        elif [[ $char == '\' && ( -z $quote || ${word:i+1:1} == [\"\\\$\`] ) ]]; then
+            ((++i))
+            out+=${word:i:1}
+        elif [[ $char == '"' ]]; then
+            [[ $quote == '"' ]] && quote= || quote='"'
+        elif [[ -z $quote && $char == "'" ]]; then
+            quote="'"
+        else
+            out+=$char
+        fi
+    done
+    printf '%s' "$out"
+}
+
+# Fills COMPREPLY with the folders that begin with WORD, for a kit.
+_vorlane_kit_folders()
+{
+    compopt -o filenames 2>/dev/null
+    local IFS=$'\n'
+    COMPREPLY=($(compgen -d -- "$(_vorlane_dequote "$1")"))
+}
+
+# The value of --engine: fills COMPREPLY and succeeds when the current word is
+# one, as "--engine x" or "--engine=x" (which arrives as "--engine" "=" "x").
+_vorlane_engine_value()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+    if [[ $prev == --engine ]]; then
+        [[ $cur == = ]] && cur=
+    elif [[ $prev != = || ${COMP_WORDS[COMP_CWORD - 2]} != --engine ]]; then
+        return 1
+    fi
+    COMPREPLY=($(compgen -W 'direct tools' -- "$cur"))
+}
+
+# Prints the ids that "PROGRAM list KIT --json" offers, one per line.
+_vorlane_cli_ids()
+{
+    local program kit line id char i
+    program=$(_vorlane_dequote "$1")
+    kit=$(_vorlane_dequote "$2")
+    while IFS= read -r line; do
+        [[ $line =~ ^[[:space:]]*\"id\":[[:space:]]*\"(.*)\",?$ ]] || continue
+        line=${BASH_REMATCH[1]} id=
+        for ((i = 0; i < ${#line}; i++)); do
+            char=${line:i:1}
+            [[ $char == '\' ]] && char=${line:++i:1}
+            id+=$char
+        done
+        printf '%s\n' "$id"
+    done < <("$program" list --json -- "$kit" 2>/dev/null)
+}
+
+_vorlane_cli()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    COMPREPLY=()
+
+    # The words before the current one: command, kit and ids, and whether
+    # "--" ended the options.
+    local command= kit= ended= word i
+    local -a given=()
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        if [[ -n $ended ]]; then
+            :
+        elif [[ $word == -- ]]; then
+            ended=1
+            continue
+        elif [[ $word == --engine ]]; then
+            [[ ${COMP_WORDS[i + 1]} == = ]] && ((++i))
+            ((i + 1 < COMP_CWORD)) && ((++i))
+            continue
+        elif [[ $word == -* ]]; then
+            continue
+        fi
+        if [[ -z $command ]]; then
+            command=$word
+        elif [[ -z $kit ]]; then
+            kit=$word
+        else
+            given+=("$word")
+        fi
+    done
+
+    if [[ -z $ended ]]; then
+        _vorlane_engine_value && return
+        if [[ $cur == -* ]]; then
+            local options='--help --version --quiet --verbose'
+            case $command in
+                list | plan) options+=' --json --' ;;
+                trim) options+=' --yes --json --engine= --' ;;
+                restore) options+=' --yes --json --dry-run --' ;;
+            esac
+            COMPREPLY=($(compgen -W "$options" -- "$cur"))
+            [[ ${COMPREPLY[*]} == --engine= ]] && compopt -o nospace 2>/dev/null
+            return
+        fi
+    fi
+
+    if [[ -z $command ]]; then
+        COMPREPLY=($(compgen -W 'list plan trim restore' -- "$cur"))
+    elif [[ -z $kit ]]; then
+        _vorlane_kit_folders "$cur"
+    elif [[ $command == plan || $command == trim ]]; then
+        local id chosen taken prefix
+        prefix=$(_vorlane_dequote "$cur")
+        while IFS= read -r id; do
+            taken=
+            for chosen in "${given[@]}"; do
+                [[ $(_vorlane_dequote "$chosen") == "$id" ]] && taken=1
+            done
+            [[ -z $taken && $id == "$prefix"* ]] && COMPREPLY+=("$id")
+        done < <(_vorlane_cli_ids "${COMP_WORDS[0]}" "$kit")
+    fi
+}
+
+_vorlane()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]} word i
+    COMPREPLY=()
+    _vorlane_engine_value && return
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W '--help --version --engine=' -- "$cur"))
+        [[ ${COMPREPLY[*]} == --engine= ]] && compopt -o nospace 2>/dev/null
+        return
+    fi
+    # One kit, at most.
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        if [[ $word == --engine ]]; then
+            [[ ${COMP_WORDS[i + 1]} == = ]] && ((++i))
+            ((++i))
+        elif [[ $word != -* ]]; then
+            return
+        fi
+    done
+    _vorlane_kit_folders "$cur"
+}
+
+complete -F _vorlane_cli vorlane-cli
+complete -F _vorlane vorlane
