@@ -1,6 +1,9 @@
 #include "app/app_icon.h"
 
+#include "vorlane/version.h"
+
 #include <QPainter>
+#include <QString>
 
 namespace vorlane::app {
 
@@ -43,10 +46,13 @@ QPixmap DrawAppIcon(int size)
 
 QIcon AppIcon()
 {
-    QIcon icon;
-    icon.addPixmap(DrawAppIcon(32));
-    icon.addPixmap(DrawAppIcon(16));
-    return icon;
+    QIcon drawn;
+    drawn.addPixmap(DrawAppIcon(32));
+    drawn.addPixmap(DrawAppIcon(16));
+    // The installed icon where the desktop's theme has it, so that window,
+    // launcher and menu show the same image.
+    return QIcon::fromTheme(QString::fromUtf8(kApplicationId.data(), static_cast<qsizetype>(kApplicationId.size())),
+                            drawn);
 }
 
 } // namespace vorlane::app

@@ -9,7 +9,8 @@ namespace vorlane::app {
 // box with a cut through its lid.
 QPixmap DrawAppIcon(int size);
 
-// The icon with its 32 x 32 and 16 x 16 images.
+// The installed icon of the desktop's icon theme, else the drawn one with its
+// 32 x 32 and 16 x 16 images.
 QIcon AppIcon();
 
 } // namespace vorlane::app
