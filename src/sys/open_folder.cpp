@@ -71,7 +71,8 @@ std::optional<OpenFolder> OpenFolder::OpenChild(const std::string& name, int& er
     fd = UniqueFd(::openat(m_fd.get(), name.c_str(), kFolderFlags));
     if (!fd.valid()) {
         errorCode = errno;
-        ::fchmodat(m_fd.get(), name.c_str(), info.st_mode & 07777, 0);
+        // The old mode goes back where it can; the failed open is what is reported.
+        [[maybe_unused]] const int restored = ::fchmodat(m_fd.get(), name.c_str(), info.st_mode & 07777, 0);
         return std::nullopt;
     }
     return OpenFolder(std::move(fd), info.st_mode & 07777);
