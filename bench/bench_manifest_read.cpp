@@ -120,7 +120,12 @@ int main(int argc, char** argv)
         vorlane::InstallFeatureMap shown;
         std::size_t readCount = 0;
         auto readFeatures = [&] {
-            doc = vorlane::LoadXmlDocument(widePath);
+            vorlane::Result<vorlane::XmlDocument> loaded = vorlane::LoadXmlDocument(widePath);
+            if (!loaded) {
+                std::fprintf(stderr, "cannot load %s: %s\n", manifest.c_str(), loaded.message().c_str());
+                std::exit(1);
+            }
+            doc = std::move(loaded).value();
             if (!vorlane::ReadAllAndShownInstallFeatures(doc, all, shown, false)) {
                 std::fprintf(stderr, "cannot read the installfeatures of %s\n", manifest.c_str());
                 std::exit(1);

@@ -86,14 +86,14 @@ KitLoad LoadManifest(const NarrowString& location, PropertiesTrace trace)
         return load;
     }
 
-    std::string reason;
-    XmlDocument document = LoadXmlDocument(NarrowToWide(manifestText), &reason);
-    if (!document) {
+    Result<XmlDocument> loaded = LoadXmlDocument(NarrowToWide(manifestText));
+    if (!loaded) {
         // Saying so beats showing an empty list for a kit that is really there.
-        load.message = "Install Manifest file CANNOT BE READ:\n     " + manifestText + "\n     " + reason + "\n\n" +
+        load.message = "Install Manifest file CANNOT BE READ:\n     " + manifestText + "\n     " + loaded.message() + "\n\n" +
                        std::string(kChooseAgain);
         return load;
     }
+    XmlDocument document = std::move(loaded).value();
     InstallFeatureMap all;
     InstallFeatureMap shown;
     if (!ReadAllAndShownInstallFeatures(document, all, shown, false)) {

@@ -165,7 +165,7 @@ Status WriteDocument(const XmlDocument& doc, int fd)
 
 } // namespace
 
-XmlDocument LoadXmlDocument(const WideString& path, std::string* error)
+Result<XmlDocument> LoadXmlDocument(const WideString& path)
 {
     std::string reason;
     XmlDocument document = [&]() -> XmlDocument {
@@ -207,8 +207,8 @@ XmlDocument LoadXmlDocument(const WideString& path, std::string* error)
         }
         return parsed;
     }();
-    if (error != nullptr)
-        *error = document ? std::string() : reason;
+    if (!document)
+        return Status::Failure(reason);
     return document;
 }
 

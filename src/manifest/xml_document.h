@@ -32,9 +32,9 @@ private:
 };
 
 // Parses a file without fetching anything (no network, no external DTD or
-// entities, no entity expansion, no validation). Empty on any failure; the
-// error text, when asked for, tells why.
-XmlDocument LoadXmlDocument(const WideString& path, std::string* error = nullptr);
+// entities, no entity expansion, no validation). The failure tells why the
+// file could not be read or parsed.
+Result<XmlDocument> LoadXmlDocument(const WideString& path);
 
 struct XPathContextFree {
     void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }

@@ -44,6 +44,8 @@ public:
     const T* operator->() const { return &*m_value; }
     T& operator*() & { return *m_value; }
     const T& operator*() const& { return *m_value; }
+    // The value, or fallback for a failure.
+    T value_or(T fallback) && { return m_value ? std::move(*m_value) : std::move(fallback); }
 
 private:
     std::optional<T> m_value;

@@ -3,26 +3,25 @@
 #include "sys/file_ops.h"
 #include "sys/program_lookup.h"
 
+#include <optional>
+#include <utility>
+
 namespace vorlane {
 
-std::optional<NarrowString> LocateTool(const WideString& tool, std::string& why)
+Result<NarrowString> LocateTool(const WideString& tool)
 {
     const NarrowString name = WideToNarrow(tool);
-    if (name.empty() || name.find('\0') != NarrowString::npos) {
-        why = "the tool name \"" + name + "\" is not usable";
-        return std::nullopt;
-    }
+    if (name.empty() || name.find('\0') != NarrowString::npos)
+        return Status::Failure("the tool name \"" + name + "\" is not usable");
     if (name.find('/') != NarrowString::npos) {
-        const NarrowString path = AbsolutePath(name);
+        NarrowString path = AbsolutePath(name);
         if (IsExecutableFile(path))
             return path;
-        why = path + " is not an executable file";
-        return std::nullopt;
+        return Status::Failure(path + " is not an executable file");
     }
     if (std::optional<NarrowString> found = FindOnPath(name))
-        return found;
-    why = "\"" + name + "\" was found neither in the current directory nor on PATH";
-    return std::nullopt;
+        return std::move(*found);
+    return Status::Failure("\"" + name + "\" was found neither in the current directory nor on PATH");
 }
 
 ToolDiscovery DiscoverArchiveTools(const WideString& currentDir)

@@ -95,13 +95,12 @@ private:
     {
         // Both tools are looked for now, so that a missing zip stops the run
         // before anything has changed.
-        std::string why;
-        const std::optional<NarrowString> unzip = LocateTool(m_request.unzipTool, why);
+        const Result<NarrowString> unzip = LocateTool(m_request.unzipTool);
         if (!unzip)
-            return Status::Failure("the unzip tool cannot be run: " + why);
-        const std::optional<NarrowString> zip = LocateTool(m_request.zipTool, why);
+            return Status::Failure("the unzip tool cannot be run: " + unzip.message());
+        const Result<NarrowString> zip = LocateTool(m_request.zipTool);
         if (!zip)
-            return Status::Failure("the zip tool cannot be run: " + why);
+            return Status::Failure("the zip tool cannot be run: " + zip.message());
         m_zip = *zip;
         return RunScript("now.sh", kExpandScript, {*unzip, m_request.archivePath, m_request.workDir}, "unzip");
     }

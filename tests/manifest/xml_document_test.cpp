@@ -22,6 +22,7 @@ using vorlane::LoadXmlDocument;
 using vorlane::NarrowToWide;
 using vorlane::ReadAttribute;
 using vorlane::RemoveFirstMatch;
+using vorlane::Result;
 using vorlane::SaveXmlDocument;
 using vorlane::SelectNodeList;
 using vorlane::WideString;
@@ -37,10 +38,10 @@ WideString Wide(const fs::path& path) { return NarrowToWide(path.string()); }
 
 class XmlDocumentTest : public ::testing::Test {
 protected:
-    XmlDocument Load(const std::string& bytes, std::string* error = nullptr)
+    Result<XmlDocument> Load(const std::string& bytes)
     {
         WriteFile(file, bytes);
-        return LoadXmlDocument(Wide(file), error);
+        return LoadXmlDocument(Wide(file));
     }
 
     // Everything the document holds as text: its serialisation and the text content of its root.
@@ -82,19 +83,18 @@ TEST_F(XmlDocumentTest, LoadFailsWithReasonForMissingBrokenAndNonFiles)
     for (const Case& c : cases) {
         if (c.bytes != nullptr)
             WriteFile(c.path, c.bytes);
-        std::string error;
-        const XmlDocument doc = LoadXmlDocument(Wide(c.path), &error);
-        EXPECT_FALSE(doc) << c.label;
-        EXPECT_FALSE(error.empty()) << c.label;
+        const Result<XmlDocument> doc = LoadXmlDocument(Wide(c.path));
+        EXPECT_FALSE(doc.ok()) << c.label;
+        EXPECT_FALSE(doc.message().empty()) << c.label;
     }
 }
 
 TEST_F(XmlDocumentTest, LoadReportsTheParserReasonWithItsLine)
 {
-    std::string error;
-    EXPECT_FALSE(Load("<install>\n<a>\n</install>\n", &error));
-    EXPECT_NE(error.find("line 3"), std::string::npos) << error;
-    EXPECT_NE(error.find("mismatch"), std::string::npos) << error;
+    const Result<XmlDocument> doc = Load("<install>\n<a>\n</install>\n");
+    ASSERT_FALSE(doc.ok());
+    EXPECT_NE(doc.message().find("line 3"), std::string::npos) << doc.message();
+    EXPECT_NE(doc.message().find("mismatch"), std::string::npos) << doc.message();
 }
 
 TEST_F(XmlDocumentTest, ExternalDtdOnTheNetworkIsNeverFetched)
@@ -111,12 +111,10 @@ TEST_F(XmlDocumentTest, ExternalDtdOnTheNetworkIsNeverFetched)
     ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
     const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x.dtd";
 
-    std::string error;
-    const XmlDocument doc = Load("<?xml version=\"1.0\"?>\n<!DOCTYPE install SYSTEM \"" + url +
-                                     "\">\n<install><installfeature id=\"a\"/></install>\n",
-                                 &error);
-    ASSERT_TRUE(doc) << error;
-    EXPECT_EQ(doc.Get()->extSubset, nullptr);
+    const Result<XmlDocument> doc = Load("<?xml version=\"1.0\"?>\n<!DOCTYPE install SYSTEM \"" + url +
+                                         "\">\n<install><installfeature id=\"a\"/></install>\n");
+    ASSERT_TRUE(doc.ok()) << doc.message();
+    EXPECT_EQ(doc->Get()->extSubset, nullptr);
     EXPECT_LT(::accept(listener, nullptr, nullptr), 0) << "the DTD was requested";
     ::close(listener);
 }
@@ -143,9 +141,10 @@ TEST_F(XmlDocumentTest, LocalExternalDeclarationsAreNeitherLoadedNorExpanded)
          "<installfeature id=\"a\">&ext;</installfeature>"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        const XmlDocument doc = Load("<?xml version=\"1.0\"?>\n" + c.doctype + "\n<install>" + c.body + "</install>\n", &error);
-        ASSERT_TRUE(doc) << c.label << ": " << error;
+        const Result<XmlDocument> loaded =
+            Load("<?xml version=\"1.0\"?>\n" + c.doctype + "\n<install>" + c.body + "</install>\n");
+        ASSERT_TRUE(loaded.ok()) << c.label << ": " << loaded.message();
+        const XmlDocument& doc = *loaded;
         EXPECT_EQ(AllText(doc).find("LEAKED"), std::string::npos) << c.label;
         const auto features = SelectNodeList(doc, nullptr, u"//installfeature");
         ASSERT_TRUE(features && features->size() == 1) << c.label;
@@ -158,7 +157,7 @@ TEST_F(XmlDocumentTest, ReadAttributeTellsAbsentFromEmpty)
 {
     const XmlDocument doc = Load("<!DOCTYPE install [<!ENTITY co \"Quillon Ltd\">]>\n"
                                  "<install xmlns:q=\"urn:q\"><f show=\"\" name=\"Caf\xC3\xA9 &amp; &lt;more&gt;\" "
-                                 "by=\"&co;\" q:tag=\"n\" Id=\"upper\"/></install>");
+                                 "by=\"&co;\" q:tag=\"n\" Id=\"upper\"/></install>").value_or(XmlDocument());
     ASSERT_TRUE(doc);
     const auto nodes = SelectNodeList(doc, nullptr, u"//f");
     ASSERT_TRUE(nodes && nodes->size() == 1);
@@ -185,7 +184,7 @@ TEST_F(XmlDocumentTest, ReadAttributeTellsAbsentFromEmpty)
 TEST_F(XmlDocumentTest, ReadAttributesFillsEverySlotInOnePass)
 {
     const XmlDocument doc = Load("<install xmlns:q=\"urn:q\"><f url=\"u\" q:id=\"p\" id=\"i\" action=\"\"/>"
-                                 "<f version=\"v\"/></install>");
+                                 "<f version=\"v\"/></install>").value_or(XmlDocument());
     ASSERT_TRUE(doc);
     const auto nodes = SelectNodeList(doc, nullptr, u"//f");
     ASSERT_TRUE(nodes && nodes->size() == 2);
@@ -209,7 +208,7 @@ TEST_F(XmlDocumentTest, SelectNodeListRunsRelativeToTheContextAndRejectsBadQueri
     const XmlDocument doc = Load("<install><installfeature id=\"a\"><requirements><feature id=\"r1\"/>"
                                  "<feature/><feature id=\"r2\"/></requirements></installfeature>"
                                  "<installfeature id=\"b\"><requirements><feature id=\"r3\"/></requirements>"
-                                 "</installfeature></install>");
+                                 "</installfeature></install>").value_or(XmlDocument());
     ASSERT_TRUE(doc);
     const auto features = SelectNodeList(doc, nullptr, u".//install/installfeature");
     ASSERT_TRUE(features && features->size() == 2);
@@ -233,7 +232,7 @@ TEST_F(XmlDocumentTest, RemoveFirstMatchTakesOneNodeInDocumentOrderEachTime)
                                  "<installfeature id=\"y\"/>"
                                  "<group><installfeature id=\"x\" name=\"second\"/></group>"
                                  "</install>";
-    XmlDocument doc = Load(original);
+    XmlDocument doc = Load(original).value_or(XmlDocument());
     ASSERT_TRUE(doc);
     const WideString query = u"//installfeature[@id = \"x\"]";
 
@@ -297,7 +296,7 @@ TEST_F(XmlDocumentTest, SaveWithoutEditsKeepsTheDocument)
         {"empty element pair", "<?xml version=\"1.0\"?>\n<install></install>\n", false},
     };
     for (const Case& c : cases) {
-        const XmlDocument doc = Load(c.original);
+        const XmlDocument doc = Load(c.original).value_or(XmlDocument());
         ASSERT_TRUE(doc) << c.label;
         ASSERT_TRUE(SaveXmlDocument(doc, Wide(file))) << c.label;
         const std::string saved = ReadFile(file);
@@ -305,7 +304,7 @@ TEST_F(XmlDocumentTest, SaveWithoutEditsKeepsTheDocument)
             EXPECT_EQ(saved, c.original) << c.label;
         } else {
             EXPECT_NE(saved, c.original) << c.label << ": now kept byte for byte, move it up";
-            const XmlDocument reloaded = LoadXmlDocument(Wide(file));
+            const XmlDocument reloaded = LoadXmlDocument(Wide(file)).value_or(XmlDocument());
             ASSERT_TRUE(reloaded) << c.label;
             EXPECT_EQ(AllText(reloaded), AllText(doc)) << c.label;
         }
@@ -316,7 +315,7 @@ TEST_F(XmlDocumentTest, SaveKeepsPermissionsAndLeavesNoTemporaryFile)
 {
     ASSERT_TRUE(Load("<install/>"));
     fs::permissions(file, fs::perms(0640));
-    const XmlDocument doc = LoadXmlDocument(Wide(file));
+    const XmlDocument doc = LoadXmlDocument(Wide(file)).value_or(XmlDocument());
     ASSERT_TRUE(SaveXmlDocument(doc, Wide(file)));
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
@@ -324,7 +323,7 @@ TEST_F(XmlDocumentTest, SaveKeepsPermissionsAndLeavesNoTemporaryFile)
 
 TEST_F(XmlDocumentTest, FailedSaveReportsAndLeavesTheTargetAlone)
 {
-    const XmlDocument doc = Load("<install><installfeature id=\"a\"/></install>");
+    const XmlDocument doc = Load("<install><installfeature id=\"a\"/></install>").value_or(XmlDocument());
     ASSERT_TRUE(doc);
 
     const fs::path folderTarget = dir.path() / "target-is-folder";
@@ -388,7 +387,7 @@ TEST(XPathStringLiteral, QuotesAnyIdSoThatTheQuerySelectsExactlyIt)
 
     TempDir dir;
     WriteFile(dir.path() / "install.xml", body);
-    const XmlDocument doc = LoadXmlDocument(Wide(dir.path() / "install.xml"));
+    const XmlDocument doc = LoadXmlDocument(Wide(dir.path() / "install.xml")).value_or(XmlDocument());
     ASSERT_TRUE(doc);
     for (const Case& c : cases) {
         const auto nodes = SelectNodeList(doc, nullptr, u"//installfeature[@id = " + XPathStringLiteral(c.text) + u"]");

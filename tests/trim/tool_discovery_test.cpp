@@ -109,17 +109,22 @@ TEST(LocateTool, LooksBareNamesUpInAbsolutePathEntriesOnly)
     {
         const std::string path = ":.:relative:" + bin.string();
         EnvGuard guard("PATH", path.c_str());
-        std::string why;
-        EXPECT_EQ(LocateTool(u"vorlane-tool", why), (bin / "vorlane-tool").string());
+        const Result<NarrowString> onPath = LocateTool(u"vorlane-tool");
+        ASSERT_TRUE(onPath.ok()) << onPath.message();
+        EXPECT_EQ(*onPath, (bin / "vorlane-tool").string());
         // Present only in the current directory, which empty and relative entries would mean.
-        EXPECT_EQ(LocateTool(u"other-tool", why), std::nullopt);
-        EXPECT_NE(why.find("nor on PATH"), std::string::npos);
-        EXPECT_EQ(LocateTool(u"not-executable", why), std::nullopt);
-        EXPECT_EQ(LocateTool(u"a-folder", why), std::nullopt);
+        const Result<NarrowString> onlyHere = LocateTool(u"other-tool");
+        EXPECT_FALSE(onlyHere.ok());
+        EXPECT_NE(onlyHere.message().find("nor on PATH"), std::string::npos) << onlyHere.message();
+        EXPECT_FALSE(LocateTool(u"not-executable").ok());
+        EXPECT_FALSE(LocateTool(u"a-folder").ok());
         // A path is taken as it stands, made absolute.
-        EXPECT_EQ(LocateTool(u"./other-tool", why), here.string() + "/./other-tool");
-        EXPECT_EQ(LocateTool(NarrowToWide((bin / "missing").string()), why), std::nullopt);
-        EXPECT_NE(why.find("is not an executable file"), std::string::npos);
+        const Result<NarrowString> relative = LocateTool(u"./other-tool");
+        ASSERT_TRUE(relative.ok()) << relative.message();
+        EXPECT_EQ(*relative, here.string() + "/./other-tool");
+        const Result<NarrowString> missing = LocateTool(NarrowToWide((bin / "missing").string()));
+        EXPECT_FALSE(missing.ok());
+        EXPECT_NE(missing.message().find("is not an executable file"), std::string::npos) << missing.message();
     }
     fs::current_path(startDir);
 }

@@ -100,7 +100,7 @@ std::vector<std::pair<std::string, std::string>> InstallFeaturesOf(const XmlDocu
 
 std::vector<std::pair<std::string, std::string>> InstallFeaturesOf(const fs::path& manifest)
 {
-    return InstallFeaturesOf(LoadXmlDocument(NarrowToWide(manifest.string())));
+    return InstallFeaturesOf(LoadXmlDocument(NarrowToWide(manifest.string())).value_or(XmlDocument()));
 }
 
 std::string RandomBytes(std::size_t size, unsigned seed)
@@ -372,8 +372,9 @@ const FailureCase kFailureCases[] = {
      kExpandingStatus, "was found neither in the current directory nor on PATH", false, 0, ":.:"},
     {"OnlyZipMissing",
      [](KitFixture& k) {
-         std::string why;
-         fs::create_symlink(LocateTool(u"unzip", why).value(), k.Start() / "unzip");
+         const Result<NarrowString> unzip = LocateTool(u"unzip");
+         ASSERT_TRUE(unzip.ok()) << unzip.message();
+         fs::create_symlink(*unzip, k.Start() / "unzip");
          k.session.DiscoverTools(NarrowToWide(k.Start().string()));
      },
      kExpandingStatus, "the zip tool cannot be run", false, 0, "/nonexistent"},
