@@ -42,8 +42,7 @@ void DeleteEverythingBelow(OpenFolder& folder)
         if (!entry.isFolder) {
             static_cast<void>(folder.Remove(entry.name, false));
         } else if (!IsDotName(entry.name)) {
-            int errorCode = 0;
-            if (std::optional<OpenFolder> child = folder.OpenChild(entry.name, errorCode))
+            if (SystemResult<OpenFolder> child = folder.OpenChild(entry.name))
                 DeleteEverythingBelow(*child);
         }
     }
@@ -64,8 +63,7 @@ void DeleteSelected(OpenFolder& folder, const std::string& base, const NameSelec
         if (entry.isFolder) {
             if (IsDotName(entry.name))
                 continue;
-            int errorCode = 0;
-            std::optional<OpenFolder> child = folder.OpenChild(entry.name, errorCode);
+            SystemResult<OpenFolder> child = folder.OpenChild(entry.name);
             if (!child) {
                 outcome.failed.push_back(NarrowToWide(path));
                 outcome.ok = false;
@@ -92,8 +90,7 @@ bool ListFolders(OpenFolder& folder, const std::string& base, std::vector<WideSt
             continue;
         const std::string path = base + entry.name;
         list.push_back(NarrowToWide(path));
-        int errorCode = 0;
-        std::optional<OpenFolder> child = folder.OpenChild(entry.name, errorCode);
+        SystemResult<OpenFolder> child = folder.OpenChild(entry.name);
         ok = child && ListFolders(*child, path + '/', list) && ok;
     }
     return ok;
@@ -110,8 +107,7 @@ bool ListFolders(OpenFolder& folder, const std::string& base, std::vector<WideSt
                 ok = false;
                 continue;
             }
-            int errorCode = 0;
-            std::optional<OpenFolder> child = folder.OpenChild(entry.name, errorCode);
+            SystemResult<OpenFolder> child = folder.OpenChild(entry.name);
             if (!child) {
                 ok = false;
                 continue;
@@ -160,10 +156,9 @@ bool RemoveDirectoryTree(const WideString& folder, DotFolders dotFolders)
     if (!systemPath)
         return false;
     const std::string path = WithoutTrailingSeparators(*systemPath);
-    int errorCode = 0;
-    std::optional<OpenFolder> root = OpenFolder::Open(path, errorCode);
+    SystemResult<OpenFolder> root = OpenFolder::Open(path);
     if (!root)
-        return IsMissing(errorCode);
+        return IsMissing(root.errorCode());
     const bool emptied = RemoveEverythingIn(*root, dotFolders);
     root.reset();
     return ::rmdir(path.c_str()) == 0 && emptied;
@@ -175,10 +170,9 @@ bool DeleteMatchingFiles(const WideString& folder, const WideString& pattern)
     if (!systemPath)
         return false;
     const std::string narrowPattern = WideToNarrow(pattern);
-    int errorCode = 0;
-    std::optional<OpenFolder> root = OpenFolder::Open(WithoutTrailingSeparators(*systemPath), errorCode);
+    SystemResult<OpenFolder> root = OpenFolder::Open(WithoutTrailingSeparators(*systemPath));
     if (!root)
-        return IsMissing(errorCode);
+        return IsMissing(root.errorCode());
     std::vector<FolderEntry> entries;
     bool ok = root->ReadEntries(entries);
     for (const FolderEntry& entry : entries) {
@@ -187,7 +181,7 @@ bool DeleteMatchingFiles(const WideString& folder, const WideString& pattern)
         if (!entry.isFolder) {
             ok = root->Remove(entry.name, false) && ok;
         } else if (!IsDotName(entry.name)) {
-            if (std::optional<OpenFolder> child = root->OpenChild(entry.name, errorCode))
+            if (SystemResult<OpenFolder> child = root->OpenChild(entry.name))
                 DeleteEverythingBelow(*child);
         }
     }
@@ -199,10 +193,9 @@ bool FindSubdirectories(const WideString& folder, std::vector<WideString>& list)
     const std::optional<std::string> systemPath = ToSystemPath(folder);
     if (!systemPath)
         return false;
-    int errorCode = 0;
-    std::optional<OpenFolder> root = OpenFolder::Open(WithoutTrailingSeparators(*systemPath), errorCode);
+    SystemResult<OpenFolder> root = OpenFolder::Open(WithoutTrailingSeparators(*systemPath));
     if (!root)
-        return IsMissing(errorCode);
+        return IsMissing(root.errorCode());
     return ListFolders(*root, WalkBase(*systemPath), list);
 }
 
@@ -210,9 +203,8 @@ FileDeletion DeleteSelectedFiles(const WideString& root, const NameSelector& sel
 {
     FileDeletion outcome;
     const std::optional<std::string> systemPath = ToSystemPath(root);
-    int errorCode = 0;
-    std::optional<OpenFolder> folder =
-        systemPath ? OpenFolder::Open(WithoutTrailingSeparators(*systemPath), errorCode) : std::nullopt;
+    SystemResult<OpenFolder> folder =
+        systemPath ? OpenFolder::Open(WithoutTrailingSeparators(*systemPath)) : SystemError{EINVAL};
     if (!folder) {
         outcome.ok = false;
         outcome.failed.push_back(root);

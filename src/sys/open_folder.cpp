@@ -29,51 +29,51 @@ OpenFolder::~OpenFolder()
         ::fchmod(m_fd.get(), *m_modeToRestore);
 }
 
-std::optional<OpenFolder> OpenFolder::Open(const std::string& path, int& errorCode)
+SystemResult<OpenFolder> OpenFolder::Open(const std::string& path)
 {
     UniqueFd fd(::open(path.c_str(), kFolderFlags));
     if (fd.valid())
         return OpenFolder(std::move(fd), std::nullopt);
-    errorCode = errno;
+    int errorCode = errno;
     struct stat info {};
     if (!RefusedForRights(errorCode) || ::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return std::nullopt;
+        return SystemError{errorCode};
     if (::chmod(path.c_str(), info.st_mode | S_IRWXU) != 0)
-        return std::nullopt;
+        return SystemError{errorCode};
     fd = UniqueFd(::open(path.c_str(), kFolderFlags));
     if (!fd.valid()) {
         errorCode = errno;
         ::chmod(path.c_str(), info.st_mode & 07777);
-        return std::nullopt;
+        return SystemError{errorCode};
     }
     return OpenFolder(std::move(fd), info.st_mode & 07777);
 }
 
-std::optional<OpenFolder> OpenFolder::OpenChild(const std::string& name, int& errorCode)
+SystemResult<OpenFolder> OpenFolder::OpenChild(const std::string& name)
 {
     UniqueFd fd(::openat(m_fd.get(), name.c_str(), kFolderFlags));
     if (fd.valid())
         return OpenFolder(std::move(fd), std::nullopt);
-    errorCode = errno;
+    int errorCode = errno;
     if (!RefusedForRights(errorCode))
-        return std::nullopt;
+        return SystemError{errorCode};
     // Either this folder may not be searched or the child may not be read.
     struct stat info {};
     if (!MakeUsable() || ::fstatat(m_fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISDIR(info.st_mode)) {
-        return std::nullopt;
+        return SystemError{errorCode};
     }
     fd = UniqueFd(::openat(m_fd.get(), name.c_str(), kFolderFlags));
     if (fd.valid())
         return OpenFolder(std::move(fd), std::nullopt);
     if (::fchmodat(m_fd.get(), name.c_str(), info.st_mode | S_IRWXU, 0) != 0)
-        return std::nullopt;
+        return SystemError{errorCode};
     fd = UniqueFd(::openat(m_fd.get(), name.c_str(), kFolderFlags));
     if (!fd.valid()) {
         errorCode = errno;
         // The old mode goes back where it can; the failed open is what is reported.
         [[maybe_unused]] const int restored = ::fchmodat(m_fd.get(), name.c_str(), info.st_mode & 07777, 0);
-        return std::nullopt;
+        return SystemError{errorCode};
     }
     return OpenFolder(std::move(fd), info.st_mode & 07777);
 }

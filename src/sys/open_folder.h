@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sys/system_result.h"
 #include "sys/unique_fd.h"
 
 #include <sys/types.h>
@@ -22,15 +23,14 @@ struct FolderEntry {
 // closed.
 class OpenFolder {
 public:
-    // Opens path itself, not what a link there points at. errorCode holds the
-    // system's error when the result is none.
-    [[nodiscard]] static std::optional<OpenFolder> Open(const std::string& path, int& errorCode);
+    // Opens path itself, not what a link there points at.
+    static SystemResult<OpenFolder> Open(const std::string& path);
 
     OpenFolder(OpenFolder&&) = default;
     OpenFolder& operator=(OpenFolder&&) = delete;
     ~OpenFolder();
 
-    [[nodiscard]] std::optional<OpenFolder> OpenChild(const std::string& name, int& errorCode);
+    SystemResult<OpenFolder> OpenChild(const std::string& name);
 
     // The entries in the order the system lists them, without "." and "..".
     [[nodiscard]] bool ReadEntries(std::vector<FolderEntry>& entries);

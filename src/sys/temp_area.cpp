@@ -2,6 +2,7 @@
 
 #include "sys/directory_ops.h"
 #include "sys/file_ops.h"
+#include "sys/system_result.h"
 #include "sys/system_path.h"
 
 #include <dirent.h>
@@ -44,31 +45,22 @@ bool IsUniqueEnding(std::string_view text)
 // Locks the folder at name (relative to dirFd) without waiting. Succeeds only
 // for a real folder of ours that nobody else holds and that is still at that
 // name once locked: a sweep of another run may have removed it meanwhile.
-// errorCode tells why not.
-[[nodiscard]] bool TryLock(int dirFd, const char* name, UniqueFd& lock, int& errorCode)
+// The result holds the lock.
+SystemResult<UniqueFd> TryLock(int dirFd, const char* name)
 {
     UniqueFd fd(::openat(dirFd, name, kFolderFlags));
     struct stat held {};
-    if (!fd.valid() || ::fstat(fd.get(), &held) != 0) {
-        errorCode = errno;
-        return false;
-    }
-    if (held.st_uid != ::geteuid()) {
-        errorCode = EPERM;
-        return false;
-    }
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        errorCode = errno;
-        return false;
-    }
+    if (!fd.valid() || ::fstat(fd.get(), &held) != 0)
+        return SystemError{errno};
+    if (held.st_uid != ::geteuid())
+        return SystemError{EPERM};
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return SystemError{errno};
     struct stat there {};
     if (::fstatat(dirFd, name, &there, AT_SYMLINK_NOFOLLOW) != 0 || there.st_dev != held.st_dev ||
-        there.st_ino != held.st_ino) {
-        errorCode = ENOENT;
-        return false;
-    }
-    lock = std::move(fd);
-    return true;
+        there.st_ino != held.st_ino)
+        return SystemError{ENOENT};
+    return fd;
 }
 
 } // namespace
@@ -110,9 +102,12 @@ Status LockPrivateDirectory(const WideString& folder, UniqueFd& lock)
         return Status::Failure("Cannot lock the folder \"" + WideToNarrow(folder) + "\": invalid name");
     // Without its trailing separator, so that a link there is not followed.
     const std::string target = WithoutTrailingSeparators(*path);
-    int errorCode = 0;
-    if (TryLock(AT_FDCWD, target.c_str(), lock, errorCode))
+    SystemResult<UniqueFd> locked = TryLock(AT_FDCWD, target.c_str());
+    if (locked) {
+        lock = std::move(*locked);
         return Status::Ok();
+    }
+    const int errorCode = locked.errorCode();
     const std::string why = errorCode == EWOULDBLOCK ? std::string("it is in use")
                             : errorCode == EPERM     ? std::string("it is not ours")
                                                      : ErrnoText(errorCode);
@@ -160,11 +155,9 @@ void RemoveAbandonedPrivateDirectories(const WideString& root, std::string_view 
         if (::fstatat(rootFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
             info.st_uid != ::geteuid())
             continue;
-        UniqueFd lock;
-        int errorCode = 0;
         // Held while the folder goes, so that no other sweep works on it too.
         // What cannot go now is swept again at the next start.
-        if (TryLock(rootFd, name.c_str(), lock, errorCode))
+        if (const SystemResult<UniqueFd> lock = TryLock(rootFd, name.c_str()))
             static_cast<void>(RemoveDirectoryTree(NarrowToWide(folder + name), DotFolders::Include));
     }
 }
