@@ -2,38 +2,65 @@
 
 #include "app/app_icon.h"
 #include "app/dialog_units.h"
+#include "vorlane/version.h"
 
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
 namespace vorlane::app {
+namespace {
+
+QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+} // namespace
+
+QString VersionText() { return FromView(kProductName) + QStringLiteral(" Version ") + FromView(kVersion); }
 
 AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+                          Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(QStringLiteral("About Vorlane"));
+    setWindowTitle(QStringLiteral("About ") + FromView(kProductName));
+    setWindowIcon(AppIcon());
     const DialogUnits units = DialogUnits::ForFont(font());
-    setFixedSize(units.Size(235, 55));
 
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("aboutIcon"));
-    const QRect iconRect = units.Rect(11, 17, 20, 20);
-    m_icon->setGeometry(iconRect);
-    m_icon->setPixmap(AppIcon().pixmap(iconRect.size()));
+    m_icon->setPixmap(AppIcon().pixmap(units.Size(20, 20)));
     m_icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    m_version = new QLabel(QStringLiteral("Vorlane Version 1.1"), this);
+    m_version = new QLabel(VersionText(), this);
     m_version->setObjectName(QStringLiteral("aboutVersion"));
     m_version->setTextFormat(Qt::PlainText);
-    m_version->setGeometry(units.Rect(40, 10, 119, 8));
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_description = new QLabel(
+        FromView(kProductName) +
+            QStringLiteral(" trims an install kit: it lists the optional installfeatures of updateSite.zip and "
+                           "deploy/install.xml, removes the ones you choose from both, and keeps the previous "
+                           "archive and manifest as \"Copy of\" backups.\n\nLicence: ") +
+            FromView(kLicence),
+        this);
+    m_description->setObjectName(QStringLiteral("aboutDescription"));
+    m_description->setTextFormat(Qt::PlainText);
+    m_description->setWordWrap(true);
+    m_description->setMinimumWidth(units.X(180));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Vertical, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
     m_ok->setObjectName(QStringLiteral("aboutOk"));
-    m_ok->setGeometry(units.Rect(178, 7, 50, 14));
     m_ok->setDefault(true);
     m_ok->setFocus();
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(m_icon, 0, 0, 2, 1, Qt::AlignTop);
+    layout->addWidget(m_version, 0, 1);
+    layout->addWidget(m_description, 1, 1);
+    layout->addWidget(buttons, 0, 2, 2, 1, Qt::AlignTop);
+    layout->setColumnStretch(1, 1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 } // namespace vorlane::app

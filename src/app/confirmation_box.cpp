@@ -1,5 +1,7 @@
 #include "app/confirmation_box.h"
 
+#include "app/app_icon.h"
+
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -20,6 +22,7 @@ ConfirmationBox::ConfirmationBox(const QString& text, QWidget* parent)
                           Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Confirmation"));
+    setWindowIcon(AppIcon());
 
     m_icon = new QLabel(this);
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);

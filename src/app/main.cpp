@@ -1,3 +1,4 @@
+#include "app/app_icon.h"
 #include "app/main_window.h"
 #include "app/user_prompts.h"
 #include "sys/strings.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     // Lets the desktop match the window to its desktop entry and icon.
     QApplication::setDesktopFileName(
         QString::fromUtf8(vorlane::kApplicationId.data(), static_cast<qsizetype>(vorlane::kApplicationId.size())));
+    QApplication::setWindowIcon(vorlane::app::AppIcon());
 
     vorlane::app::DialogPrompts prompts;
     vorlane::app::MainWindow window(prompts, vorlane::GetCurrentDir(), [](const vorlane::WideString& line) {

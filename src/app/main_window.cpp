@@ -1,22 +1,34 @@
 #include "app/main_window.h"
 
+#include "app/about_box.h"
+#include "app/anchor_layout.h"
 #include "app/app_icon.h"
 #include "app/dialog_units.h"
-#include "app/feature_list_delegate.h"
+#include "app/feature_list.h"
 #include "app/removal_job.h"
+#include "app/removal_preview.h"
+#include "app/status_line.h"
 #include "app/user_prompts.h"
 #include "manifest/kit.h"
+#include "trim/trim_run.h"
+#include "vorlane/version.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 #include <set>
@@ -24,30 +36,25 @@
 namespace vorlane::app {
 namespace {
 
-const QString kCaption = QStringLiteral("Vorlane v1.1");
 const QString kSelectLocationLabel = QStringLiteral("Select Location of updateSite.zip:");
 const QString kLocationLabel = QStringLiteral("Location of UpdateSite.zip:");
 const QString kFeaturesLabel = QStringLiteral("Optional Features:");
 const QString kHint = QStringLiteral("Select one or more features to remove from  updateSite.zip (use CTRL or SHIFT keys)");
 const QString kAboutEntry = QStringLiteral("&About Vorlane...");
+const QString kChooseKitEntry = QStringLiteral("&Choose Kit...");
 const QString kNoFileSelected = QStringLiteral("No File Selected!");
 const QString kNothingSelected = QStringLiteral("Please select installfeatures or click \"Exit\" to close program");
-const QString kConfirmOne = QStringLiteral("Confirm you wish to remove this installfeature:\n");
-const QString kConfirmMany = QStringLiteral("Confirm you wish to remove these installfeatures:\n");
+const QString kNothingTyped =
+    QStringLiteral("Type the kit folder, or any file in it, into the location field, or choose the kit with \"...\".");
+const QString kLastKitOffered = QStringLiteral("Press Enter in the location field to load the kit used last time.");
+const QString kChoiceFailed = QStringLiteral("Choosing the kit failed: ");
 
 constexpr int kLocationMaxChars = 2048;
-constexpr int kTabStopUnits = 120;
 constexpr int kProgressMaximum = 100;
 constexpr int kProgressStep = 10;
 
-QString ConfirmationText(const QStringList& names)
-{
-    QString text = names.size() > 1 ? kConfirmMany : kConfirmOne;
-    for (const QString& name : names) {
-        text += QStringLiteral("     ") + name + QLatin1Char('\n');
-    }
-    return text;
-}
+QString Shown(const NarrowString& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A font wider than the one the layout was drawn for would cut the centred
 // hint at both ends: widen its box about the same centre, within the window.
@@ -73,21 +80,39 @@ QString StatusLineOf(const QString& text)
     return line;
 }
 
+// The one local file or folder that a drag carries, if that is what it carries.
+std::optional<QString> DroppedPath(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 || !data->urls().constFirst().isLocalFile()) {
+        return std::nullopt;
+    }
+    return data->urls().constFirst().toLocalFile();
+}
+
 } // namespace
 
 MainWindow::MainWindow(UserPrompts& prompts, const WideString& currentDir, PropertiesTrace trace, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::WindowCloseButtonHint),
       m_prompts(prompts), m_trace(std::move(trace)), m_job(std::make_unique<RemovalJob>(m_session))
 {
     const ToolDiscovery tools = m_session.DiscoverTools(currentDir);
     if (!tools.message.empty()) {
-        m_prompts.ShowMessage(nullptr, QString::fromStdString(tools.message));
+        m_prompts.ShowMessage(nullptr, QString::fromStdString(tools.message), MessageKind::Failure);
     }
 
-    setWindowTitle(kCaption);
+    setWindowTitle(FromView(kProductName) + QStringLiteral(" v") + FromView(kVersion));
     setWindowIcon(AppIcon());
+    setAcceptDrops(true);
     CreateControls();
+    CreateMenuAndShortcuts();
+
+    // The kit of last time is offered, not loaded: Enter in the field loads it.
+    const QString lastKit = m_settings.LastKit();
+    if (!lastKit.isEmpty() && QFileInfo(lastKit).isDir()) {
+        m_location->setText(lastKit);
+        m_status->SetStatus(kLastKitOffered);
+    }
 
     connect(m_job.get(), &RemovalJob::StageStarted, this, [this] {
         StepProgress();
@@ -110,77 +135,132 @@ MainWindow::~MainWindow()
 void MainWindow::CreateControls()
 {
     const DialogUnits units = DialogUnits::ForFont(font());
-    setFixedSize(units.Size(320, 200));
+    const QSize defaultSize = units.Size(320, 200);
+    auto* layout = new AnchorLayout(this, defaultSize);
+    resize(defaultSize);
+    using Edge = AnchorLayout::Edge;
 
     // Created in tab order; the first tab stop, "&Exit", takes the focus.
     m_exit = new QPushButton(QStringLiteral("&Exit"), this);
     m_exit->setObjectName(QStringLiteral("exitButton"));
-    m_exit->setGeometry(units.Rect(260, 179, 50, 14));
+    layout->AddWidget(m_exit, units.Rect(260, 179, 50, 14), Edge::Right | Edge::Bottom);
     connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
 
     m_location = new QLineEdit(this);
     m_location->setObjectName(QStringLiteral("locationEdit"));
-    m_location->setGeometry(units.Rect(10, 25, 279, 14));
+    m_location->setAccessibleName(QStringLiteral("Kit location"));
+    m_location->setToolTip(QStringLiteral("The kit folder, or any file in it; Enter loads it (Ctrl+L comes here)"));
     m_location->setMaxLength(kLocationMaxChars);
+    // A dropped file chooses its kit (the window takes the drop), not text in the field.
+    m_location->setAcceptDrops(false);
+    layout->AddWidget(m_location, units.Rect(10, 25, 279, 14), Edge::Left | Edge::Right | Edge::Top);
 
     m_locationLabel = new QLabel(kSelectLocationLabel, this);
     m_locationLabel->setObjectName(QStringLiteral("locationLabel"));
-    m_locationLabel->setGeometry(units.Rect(9, 14, 155, 9));
+    m_locationLabel->setBuddy(m_location);
+    layout->AddWidget(m_locationLabel, units.Rect(9, 14, 155, 9), Edge::Left | Edge::Top);
 
     m_browse = new QPushButton(QStringLiteral("..."), this);
     m_browse->setObjectName(QStringLiteral("browseButton"));
-    m_browse->setGeometry(units.Rect(293, 24, 18, 15));
+    m_browse->setAccessibleName(QStringLiteral("Choose kit"));
+    m_browse->setToolTip(QStringLiteral("Choose the kit folder, or any file in it (Ctrl+O)"));
+    layout->AddWidget(m_browse, units.Rect(293, 24, 18, 15), Edge::Right | Edge::Top);
     connect(m_browse, &QPushButton::clicked, this, &MainWindow::OnBrowse);
 
-    m_features = new QListWidget(this);
+    m_features = new FeatureList(this);
     m_features->setObjectName(QStringLiteral("featureList"));
-    m_features->setGeometry(units.Rect(10, 86, 279, 75));
-    m_features->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_features->setSortingEnabled(false);
-    m_features->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_features->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_features->setItemDelegate(new FeatureListDelegate(units.X(kTabStopUnits), m_features));
+    m_features->setAccessibleName(QStringLiteral("Optional features"));
+    layout->AddWidget(m_features, units.Rect(10, 86, 279, 75), Edge::Left | Edge::Right | Edge::Top | Edge::Bottom);
 
     auto* featuresLabel = new QLabel(kFeaturesLabel, this);
     featuresLabel->setObjectName(QStringLiteral("featuresLabel"));
-    featuresLabel->setGeometry(units.Rect(9, 74, 155, 8));
+    featuresLabel->setBuddy(m_features);
+    layout->AddWidget(featuresLabel, units.Rect(9, 74, 155, 8), Edge::Left | Edge::Top);
 
-    m_status = new QLabel(this);
+    m_status = new StatusLine(this);
     m_status->setObjectName(QStringLiteral("statusLabel"));
-    m_status->setGeometry(units.Rect(9, 44, 304, 11));
+    m_status->setAccessibleName(QStringLiteral("Status"));
+    layout->AddWidget(m_status, units.Rect(9, 44, 304, 11), Edge::Left | Edge::Right | Edge::Top);
 
     auto* hint = new QLabel(kHint, this);
     hint->setObjectName(QStringLiteral("hintLabel"));
-    hint->setGeometry(CentredToFit(units.Rect(10, 166, 279, 8), hint->fontMetrics().horizontalAdvance(kHint), width()));
     hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    layout->AddWidget(hint,
+                      CentredToFit(units.Rect(10, 166, 279, 8), hint->fontMetrics().horizontalAdvance(kHint),
+                                   defaultSize.width()),
+                      Edge::Left | Edge::Right | Edge::Bottom);
 
     m_process = new QPushButton(QStringLiteral("&Process Selection(s)"), this);
     m_process->setObjectName(QStringLiteral("processButton"));
-    m_process->setGeometry(units.Rect(10, 179, 72, 14));
+    layout->AddWidget(m_process, units.Rect(10, 179, 72, 14), Edge::Left | Edge::Bottom);
     connect(m_process, &QPushButton::clicked, this, &MainWindow::OnProcess);
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progressBar"));
-    m_progress->setGeometry(units.Rect(7, 59, 306, 9));
+    m_progress->setAccessibleName(QStringLiteral("Removal progress"));
     m_progress->setRange(0, kProgressMaximum);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
+    layout->AddWidget(m_progress, units.Rect(7, 59, 306, 9), Edge::Left | Edge::Right | Edge::Top);
     m_progress->hide();
 
     // Texts from kits and tools are shown as they are, never read as markup.
-    for (QLabel* label : {m_locationLabel, featuresLabel, m_status, hint}) {
+    for (QLabel* label : {m_locationLabel, featuresLabel, static_cast<QLabel*>(m_status), hint}) {
         label->setTextFormat(Qt::PlainText);
     }
-
-    m_menu = new QMenu(this);
-    m_menu->setObjectName(QStringLiteral("windowMenu"));
-    QAction* about = m_menu->addAction(kAboutEntry);
-    connect(about, &QAction::triggered, this, [this] { m_prompts.ShowAbout(this); });
 
     m_exit->setFocus();
 }
 
+void MainWindow::CreateMenuAndShortcuts()
+{
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("windowMenu"));
+
+    QAction* choose = m_menu->addAction(kChooseKitEntry);
+    choose->setShortcut(QKeySequence::Open);
+    connect(choose, &QAction::triggered, this, [this] {
+        if (m_browse->isEnabled()) {
+            OnBrowse();
+        }
+    });
+
+    m_openFolder = m_menu->addAction(kOpenKitFolderText);
+    connect(m_openFolder, &QAction::triggered, this, [this] {
+        if (m_session.CurrentKit() != nullptr) {
+            m_prompts.OpenFolder(LoadedKitFolder());
+        }
+    });
+
+    m_menu->addSeparator();
+    QAction* about = m_menu->addAction(kAboutEntry);
+    about->setShortcut(QKeySequence::HelpContents);
+    connect(about, &QAction::triggered, this, [this] { m_prompts.ShowAbout(this); });
+    // The shortcuts work with the menu closed too.
+    addActions({choose, about});
+
+    auto* toLocation = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    connect(toLocation, &QShortcut::activated, this, [this] {
+        m_location->setFocus(Qt::ShortcutFocusReason);
+        m_location->selectAll();
+    });
+    // The keyboard's way to the context menu, beside the menu key.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const QWidget* at = focusWidget() != nullptr ? focusWidget() : this;
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, mapFromGlobal(at->mapToGlobal(at->rect().center())),
+                                at->mapToGlobal(at->rect().center()));
+        contextMenuEvent(&event);
+    });
+}
+
 bool MainWindow::IsRunning() const { return m_job->IsRunning(); }
+
+QString MainWindow::LoadedKitFolder()
+{
+    const Kit* kit = m_session.CurrentKit();
+    return kit == nullptr ? QString() : Shown(kit->Location());
+}
 
 void MainWindow::done(int result)
 {
@@ -192,13 +272,19 @@ void MainWindow::done(int result)
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
-    // A focused push button takes Enter itself; anywhere else Enter closes the
-    // window (the location edit holds at most 2048 characters by construction).
+    // A focused push button takes Enter itself. Elsewhere Enter does what the
+    // control is for and never closes the window: in the location field it
+    // loads the folder typed, in the list it processes the selection.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool plain = event->modifiers() == Qt::NoModifier ||
                        (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
     if (enter && plain) {
-        accept();
+        if (focusWidget() == m_location) {
+            OnLocationEntered();
+        } else if (focusWidget() == m_features) {
+            OnProcess();
+        }
+        event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -206,8 +292,26 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event)
 {
+    m_openFolder->setEnabled(m_session.CurrentKit() != nullptr);
     m_menu->popup(event->globalPos());
     event->accept();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!IsRunning() && m_browse->isEnabled() && DroppedPath(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const std::optional<QString> path = DroppedPath(event->mimeData());
+    if (!path) {
+        return;
+    }
+    event->acceptProposedAction();
+    ChooseKit(*path);
 }
 
 void MainWindow::OnBrowse()
@@ -215,42 +319,78 @@ void MainWindow::OnBrowse()
     if (IsRunning()) {
         return;
     }
-    const std::optional<QString> chosen = m_prompts.ChooseFile(this);
+    const QString lastFolder = m_settings.LastFolder();
+    const std::optional<QString> chosen =
+        m_prompts.ChooseFile(this, lastFolder.isEmpty() ? LoadedKitFolder() : lastFolder);
     if (!chosen) {
-        m_prompts.ShowMessage(this, kNoFileSelected);
+        m_prompts.ShowMessage(this, kNoFileSelected, MessageKind::Note);
         return;
     }
+    const QFileInfo info(*chosen);
+    m_settings.SetLastFolder(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+    ChooseKit(*chosen);
+}
 
-    const NarrowString location = KitLocationOf(chosen->toStdString());
-    m_location->setText(QString::fromStdString(location));
+void MainWindow::OnLocationEntered()
+{
+    if (IsRunning() || !m_browse->isEnabled()) {
+        return;
+    }
+    if (m_location->text().isEmpty()) {
+        m_prompts.ShowMessage(this, kNothingTyped, MessageKind::Note);
+        return;
+    }
+    ChooseKit(m_location->text());
+}
+
+void MainWindow::ChooseKit(const QString& path)
+{
+    if (IsRunning() || !m_browse->isEnabled()) {
+        return;
+    }
+    StatusLine* status = m_status;
+    const QString absolute = QDir::current().absoluteFilePath(path);
+    const NarrowString location = KitLocationOf(QFile::encodeName(absolute).toStdString());
+    m_location->setText(Shown(location));
     m_locationLabel->setText(kLocationLabel);
-    m_status->setText(QString::fromStdString(std::string(kReadingManifestStatus)));
-    m_status->repaint();
+    status->SetStatus(FromView(kReadingManifestStatus));
+    status->repaint();
 
     const Status loaded = m_session.LoadKit(location, m_trace);
-    if (loaded.ok()) {
-        m_status->clear();
-    } else {
-        m_prompts.ShowMessage(this, QString::fromStdString(loaded.message()));
-    }
     FillFeatureList();
+    if (loaded.ok()) {
+        status->SetStatus(QString());
+        m_settings.SetLastKit(Shown(location));
+    } else {
+        const QString message = QString::fromStdString(loaded.message());
+        status->SetStatus(kChoiceFailed + StatusLineOf(message));
+        m_prompts.ShowMessage(this, message, MessageKind::Failure);
+    }
 }
 
 void MainWindow::FillFeatureList()
 {
-    m_features->clear();
     Kit* kit = m_session.CurrentKit();
-    if (kit == nullptr) {
-        return;
+    m_features->ShowFeatures(kit == nullptr ? std::vector<ListedFeature>{} : kit->ListedFeatures());
+}
+
+std::optional<QString> MainWindow::LocationMismatch()
+{
+    const Kit* kit = m_session.CurrentKit();
+    const QString typed = m_location->text();
+    if (kit == nullptr || typed == LoadedKitFolder()) {
+        return std::nullopt;
     }
-    for (const ListedFeature& feature : kit->ListedFeatures()) {
-        const QString name = QString::fromStdU16String(feature.displayName);
-        auto* row = new QListWidgetItem(
-            name + QLatin1Char('\t') + QString::fromStdString(UncompressedSizeText(feature.uncompressedSize)));
-        row->setData(kFeatureIdRole, QString::fromStdU16String(feature.id));
-        row->setData(kDisplayNameRole, name);
-        m_features->addItem(row);
+    // The same folder written another way (without the separator, or a file of it) is the same kit.
+    const QString absolute = QDir::current().absoluteFilePath(typed);
+    if (!typed.isEmpty() && KitLocationOf(QFile::encodeName(absolute).toStdString()) == kit->Location()) {
+        return std::nullopt;
     }
+    return QStringLiteral("The location field names another folder than the kit that is loaded:\n"
+                          "     Location field: %1\n     Loaded kit: %2\n\n"
+                          "Press Enter in the location field to load the folder it names, or put the loaded "
+                          "kit's folder back into the field. Nothing was changed.")
+        .arg(typed, LoadedKitFolder());
 }
 
 void MainWindow::OnProcess()
@@ -258,31 +398,44 @@ void MainWindow::OnProcess()
     if (IsRunning()) {
         return;
     }
-    QList<QListWidgetItem*> rows = m_features->selectedItems();
-    if (rows.isEmpty()) {
-        m_prompts.ShowMessage(this, kNothingSelected);
+    if (const std::optional<QString> mismatch = LocationMismatch()) {
+        m_prompts.ShowMessage(this, *mismatch, MessageKind::Failure);
         return;
     }
-    std::sort(rows.begin(), rows.end(),
-              [this](QListWidgetItem* a, QListWidgetItem* b) { return m_features->row(a) < m_features->row(b); });
+    const QList<QTreeWidgetItem*> rows = m_features->SelectedRowsInOrder();
+    if (rows.isEmpty()) {
+        m_prompts.ShowMessage(this, kNothingSelected, MessageKind::Note);
+        return;
+    }
 
     std::vector<WideString> ids;
     QStringList names;
-    for (const QListWidgetItem* row : rows) {
-        ids.push_back(row->data(kFeatureIdRole).toString().toStdU16String());
-        names.append(row->data(kDisplayNameRole).toString());
+    for (const QTreeWidgetItem* row : rows) {
+        ids.push_back(m_features->IdOf(row).toStdU16String());
+        names.append(m_features->NameOf(row));
     }
-    if (!m_prompts.Confirm(this, ConfirmationText(names))) {
+    if (const Status selected = m_session.SelectFeatures(ids); !selected) {
+        m_prompts.ShowMessage(this, QString::fromStdString(selected.message()), MessageKind::Failure);
+        return;
+    }
+    // The preview is the plan that `vorlane-cli plan` prints for the same choice.
+    PlannedRemoval plan;
+    if (const Status planned = PlanRemoval(*m_session.CurrentKit(), ids, plan); !planned) {
+        m_prompts.ShowMessage(this,
+                              QStringLiteral("The kit's archive cannot be read, so nothing can be removed from it:\n     ") +
+                                  QString::fromStdString(planned.message()) + QStringLiteral("\n\nNothing was changed."),
+                              MessageKind::Failure);
+        return;
+    }
+    if (!m_prompts.Confirm(this, ConfirmationText(names) + PreviewText(LoadedKitFolder(), plan))) {
         return;
     }
 
-    if (const Status selected = m_session.SelectFeatures(ids); !selected) {
-        m_prompts.ShowMessage(this, QString::fromStdString(selected.message()));
-        return;
-    }
+    m_plan = std::move(plan);
     m_processedIds = std::move(ids);
     m_process->setEnabled(false);
     m_exit->setEnabled(false);
+    m_progress->setValue(0);
     m_progress->setEnabled(true);
     m_progress->show();
     StepProgress();
@@ -298,28 +451,41 @@ void MainWindow::StepProgress()
 void MainWindow::OnRemovalFinished(bool ok, const QString& message)
 {
     QApplication::restoreOverrideCursor();
-
-    if (ok) {
-        const std::set<WideString> processed(m_processedIds.begin(), m_processedIds.end());
-        for (int row = m_features->count() - 1; row >= 0; --row) {
-            const WideString id = m_features->item(row)->data(kFeatureIdRole).toString().toStdU16String();
-            if (processed.count(id) != 0) {
-                delete m_features->takeItem(row);
-            }
-        }
-    } else {
-        // The engine's first line names the stage that failed.
-        m_status->setText(StatusLineOf(message));
-    }
-
-    m_progress->setEnabled(false);
-    m_browse->setEnabled(false);
+    StatusLine* status = m_status;
     m_exit->setEnabled(true);
 
     if (!ok) {
-        m_prompts.ShowMessage(this, message);
+        // The kit was put back as it was: back to the state after choosing
+        // it, rows kept, so the run can be retried or another kit chosen.
+        // The engine's first line names the stage that failed.
+        status->SetStatus(StatusLineOf(message));
+        m_progress->hide();
+        m_progress->setValue(0);
+        m_browse->setEnabled(true);
+        m_process->setEnabled(true);
+        m_prompts.ShowMessage(this, message, MessageKind::Failure);
+        emit RemovalFinished(false);
+        return;
     }
-    emit RemovalFinished(ok);
+
+    const std::set<WideString> processed(m_processedIds.begin(), m_processedIds.end());
+    for (int row = m_features->topLevelItemCount() - 1; row >= 0; --row) {
+        if (processed.count(m_features->IdOf(m_features->topLevelItem(row)).toStdU16String()) != 0) {
+            std::unique_ptr<QTreeWidgetItem> gone(m_features->takeTopLevelItem(row));
+        }
+    }
+    m_progress->setEnabled(false);
+    m_browse->setEnabled(false);
+
+    const QString kitFolder = LoadedKitFolder();
+    status->SetStatus(FromView(kCompleteStatus) + QStringLiteral(" Backups: ") + BackupNamesInKit(kitFolder, m_plan));
+    const QString report = QStringLiteral("The installfeatures were removed from the kit in\n     %1\n\n"
+                                          "Previous archive kept as\n     %2\nPrevious manifest kept as\n     %3")
+                               .arg(kitFolder, Shown(m_plan.archiveBackup), Shown(m_plan.manifestBackup));
+    if (m_prompts.ReportSuccess(this, report)) {
+        m_prompts.OpenFolder(kitFolder);
+    }
+    emit RemovalFinished(true);
 }
 
 } // namespace vorlane::app

@@ -1,23 +1,27 @@
 #pragma once
 
+#include "app/window_settings.h"
 #include "l10n/properties_reader.h"
 #include "sys/strings.h"
+#include "trim/plan_listing.h"
 #include "trim/trim_session.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
 
 namespace vorlane::app {
 
+class FeatureList;
 class RemovalJob;
+class StatusLine;
 class UserPrompts;
 
 // The one window of the program: choose a kit, pick installfeatures, remove
@@ -26,9 +30,10 @@ class UserPrompts;
 class MainWindow : public QDialog {
     Q_OBJECT
 public:
-    // Looks for the archive tools in currentDir (ending with a separator) and
-    // tells the user, before the window appears, when one is missing. The
-    // trace receives every properties line read for a kit.
+    // Looks for the archive tools in currentDir (ending with a separator),
+    // then on PATH, and tells the user, before the window appears, when one
+    // is found in neither. The trace receives every properties line read for
+    // a kit. The kit loaded last time is offered in the location field.
     MainWindow(UserPrompts& prompts, const WideString& currentDir, PropertiesTrace trace, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -37,8 +42,11 @@ public:
     RemovalJob& Job() { return *m_job; }
     bool IsRunning() const;
 
-    // Enter outside a push button ends the program, like "&Exit"; neither
-    // ends it while a removal run is in progress.
+    // Chooses the kit that path (a folder, a file of it, or its deploy
+    // folder; relative to the current directory) stands for, as "..." does.
+    void ChooseKit(const QString& path);
+
+    // Nothing ends the program while a removal run is in progress.
     void done(int result) override;
 
 signals:
@@ -47,32 +55,43 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();
+    void CreateMenuAndShortcuts();
     void OnBrowse();
     void OnProcess();
+    void OnLocationEntered();
     void FillFeatureList();
     void StepProgress();
     void OnRemovalFinished(bool ok, const QString& message);
+    // Why Process must not go on with the kit loaded: the location field
+    // names another folder. None when the field shows the loaded kit.
+    std::optional<QString> LocationMismatch();
+    QString LoadedKitFolder();
 
     UserPrompts& m_prompts;
     PropertiesTrace m_trace;
+    WindowSettings m_settings;
     TrimSession m_session;
     // Declared after the session: destroyed first, waiting for a run that
     // still uses the session.
     std::unique_ptr<RemovalJob> m_job;
     std::vector<WideString> m_processedIds;
+    PlannedRemoval m_plan;
 
     QPushButton* m_exit = nullptr;
     QLineEdit* m_location = nullptr;
     QLabel* m_locationLabel = nullptr;
     QPushButton* m_browse = nullptr;
-    QListWidget* m_features = nullptr;
-    QLabel* m_status = nullptr;
+    FeatureList* m_features = nullptr;
+    StatusLine* m_status = nullptr;
     QPushButton* m_process = nullptr;
     QProgressBar* m_progress = nullptr;
     QMenu* m_menu = nullptr;
+    QAction* m_openFolder = nullptr;
 };
 
 } // namespace vorlane::app

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <iostream>
 
@@ -22,10 +24,15 @@ class SnapshotPrompts : public vorlane::app::UserPrompts {
 public:
     explicit SnapshotPrompts(QString kitFile) : m_kitFile(std::move(kitFile)) {}
 
-    void ShowMessage(QWidget*, const QString& text) override { std::cerr << text.toStdString() << '\n'; }
+    void ShowMessage(QWidget*, const QString& text, vorlane::app::MessageKind) override
+    {
+        std::cerr << text.toStdString() << '\n';
+    }
     bool Confirm(QWidget*, const QString&) override { return false; }
-    std::optional<QString> ChooseFile(QWidget*) override { return m_kitFile; }
+    std::optional<QString> ChooseFile(QWidget*, const QString&) override { return m_kitFile; }
     void ShowAbout(QWidget*) override {}
+    bool ReportSuccess(QWidget*, const QString&) override { return false; }
+    void OpenFolder(const QString&) override {}
 
 private:
     QString m_kitFile;
@@ -42,6 +49,9 @@ int main(int argc, char* argv[])
         std::cerr << "usage: vorlane-snapshot KIT_FOLDER OUTPUT.png\n";
         return 2;
     }
+    // The picture never depends on, nor changes, the user's own settings.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
 
     const QString kitFile = QDir(arguments.at(1)).absoluteFilePath(QStringLiteral("updateSite.zip"));
     SnapshotPrompts prompts(kitFile);
@@ -50,15 +60,15 @@ int main(int argc, char* argv[])
     vorlane::app::MainWindow window(prompts, toolDir.toStdU16String(), {});
     window.findChild<QPushButton*>(QStringLiteral("browseButton"))->click();
 
-    auto* list = window.findChild<QListWidget*>(QStringLiteral("featureList"));
-    if (list == nullptr || list->count() == 0) {
+    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("featureList"));
+    if (list == nullptr || list->topLevelItemCount() == 0) {
         std::cerr << "vorlane-snapshot: the kit lists no installfeatures\n";
         return 1;
     }
     // Show a selection the way a user makes one.
-    list->item(0)->setSelected(true);
-    if (list->count() > 2) {
-        list->item(2)->setSelected(true);
+    list->topLevelItem(0)->setSelected(true);
+    if (list->topLevelItemCount() > 2) {
+        list->topLevelItem(2)->setSelected(true);
     }
 
     window.show();

@@ -1,19 +1,59 @@
 #include "app/user_prompts.h"
 
 #include "app/about_box.h"
+#include "app/app_icon.h"
 #include "app/confirmation_box.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
+#include <QUrl>
 
 namespace vorlane::app {
 
-std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text)
+KitFileDialog::KitFileDialog(QWidget* parent) : QFileDialog(parent)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
-                                             QMessageBox::Ok, parent);
+    setWindowIcon(AppIcon());
+    // Qt's own dialog, so that it can carry the folder button.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    // Any file of the kit folder will do, even a name typed in that does not exist.
+    setFileMode(QFileDialog::AnyFile);
+    setNameFilters(QStringList{kArchiveFilter, kAllFilesFilter});
+    selectNameFilter(kArchiveFilter);
+
+    m_folderButton = new QPushButton(QStringLiteral("Choose &Folder"), this);
+    m_folderButton->setObjectName(QStringLiteral("chooseFolderButton"));
+    m_folderButton->setToolTip(QStringLiteral("Choose the folder shown as the kit folder"));
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        grid->addWidget(m_folderButton, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignRight);
+    }
+    connect(m_folderButton, &QPushButton::clicked, this, [this] {
+        m_folder = directory().absolutePath();
+        done(QDialog::Accepted);
+    });
+}
+
+std::optional<QString> KitFileDialog::Chosen() const
+{
+    if (m_folder) {
+        return m_folder;
+    }
+    if (selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return selectedFiles().constFirst();
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text, MessageKind kind)
+{
+    auto box = std::make_unique<QMessageBox>(kind == MessageKind::Failure ? QMessageBox::Warning : QMessageBox::NoIcon,
+                                             QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
+    box->setWindowIcon(AppIcon());
     // Paths and names are shown as they are, never read as markup.
     box->setTextFormat(Qt::PlainText);
     return box;
@@ -24,34 +64,43 @@ std::unique_ptr<ConfirmationBox> MakeConfirmationBox(QWidget* parent, const QStr
     return std::make_unique<ConfirmationBox>(text, parent);
 }
 
-std::unique_ptr<QFileDialog> MakeKitFileDialog(QWidget* parent)
+std::unique_ptr<KitFileDialog> MakeKitFileDialog(QWidget* parent, const QString& startFolder)
 {
-    auto dialog = std::make_unique<QFileDialog>(parent);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    // Any file of the kit folder will do, even a name typed in that does not exist.
-    dialog->setFileMode(QFileDialog::AnyFile);
-    // "*" rather than "*.*": here "*.*" would hide every name without a dot.
-    // The part in the last parentheses is the pattern; only the rest is shown.
-    dialog->setOption(QFileDialog::HideNameFilterDetails);
-    dialog->setNameFilters(QStringList{QStringLiteral("ALL Files (*.*) (*)"), QStringLiteral("All Files (*.*) (*)")});
-    dialog->selectNameFilter(QStringLiteral("ALL Files (*.*) (*)"));
+    auto dialog = std::make_unique<KitFileDialog>(parent);
+    if (!startFolder.isEmpty() && QDir(startFolder).exists()) {
+        dialog->setDirectory(startFolder);
+    }
     return dialog;
 }
 
-void DialogPrompts::ShowMessage(QWidget* parent, const QString& text) { MakeMessageBox(parent, text)->exec(); }
+std::unique_ptr<QMessageBox> MakeSuccessBox(QWidget* parent, const QString& text)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, QCoreApplication::applicationName(), text,
+                                             QMessageBox::Ok, parent);
+    box->setWindowIcon(AppIcon());
+    box->setTextFormat(Qt::PlainText);
+    box->addButton(kOpenKitFolderText, QMessageBox::ActionRole);
+    box->setDefaultButton(QMessageBox::Ok);
+    return box;
+}
+
+void DialogPrompts::ShowMessage(QWidget* parent, const QString& text, MessageKind kind)
+{
+    MakeMessageBox(parent, text, kind)->exec();
+}
 
 bool DialogPrompts::Confirm(QWidget* parent, const QString& text)
 {
     return MakeConfirmationBox(parent, text)->exec() == QDialog::Accepted;
 }
 
-std::optional<QString> DialogPrompts::ChooseFile(QWidget* parent)
+std::optional<QString> DialogPrompts::ChooseFile(QWidget* parent, const QString& startFolder)
 {
-    const auto dialog = MakeKitFileDialog(parent);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+    const auto dialog = MakeKitFileDialog(parent, startFolder);
+    if (dialog->exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return dialog->selectedFiles().constFirst();
+    return dialog->Chosen();
 }
 
 void DialogPrompts::ShowAbout(QWidget* parent)
@@ -59,5 +108,14 @@ void DialogPrompts::ShowAbout(QWidget* parent)
     AboutBox box(parent);
     box.exec();
 }
+
+bool DialogPrompts::ReportSuccess(QWidget* parent, const QString& text)
+{
+    const auto box = MakeSuccessBox(parent, text);
+    box->exec();
+    return box->clickedButton() != nullptr && box->clickedButton() != box->button(QMessageBox::Ok);
+}
+
+void DialogPrompts::OpenFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
 
 } // namespace vorlane::app

@@ -1,0 +1,57 @@
+#include "app/removal_preview.h"
+
+#include "app/feature_list.h"
+
+#include <QFile>
+
+namespace vorlane::app {
+namespace {
+
+const QString kIndent = QStringLiteral("     ");
+
+QString Shown(const NarrowString& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+QString InKit(const QString& kitFolder, const NarrowString& path)
+{
+    const QString shown = Shown(path);
+    return shown.startsWith(kitFolder) ? shown.mid(kitFolder.size()) : shown;
+}
+
+} // namespace
+
+QString ConfirmationText(const QStringList& names)
+{
+    QString text = names.size() > 1 ? QStringLiteral("Confirm you wish to remove these installfeatures:\n")
+                                    : QStringLiteral("Confirm you wish to remove this installfeature:\n");
+    for (const QString& name : names) {
+        text += kIndent + name + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString PreviewText(const QString& kitFolder, const PlannedRemoval& plan)
+{
+    QString text = QStringLiteral("\nKit folder:\n") + kIndent + kitFolder + QLatin1Char('\n');
+    if (plan.entries.empty()) {
+        text += QStringLiteral("\nThis selection removes no file from updateSite.zip: ");
+        text += plan.prefixes.empty()
+                    ? QStringLiteral("every requirement is shared with a kept installfeature or has fewer than two dots.\n")
+                    : QStringLiteral("no archive entry begins with its deletion prefixes.\n");
+        text += QStringLiteral("OK only removes the installfeatures from the install manifest.\n");
+    } else {
+        text += QStringLiteral("\nArchive entries to delete: %1 (%2 bytes uncompressed, %3)\n")
+                    .arg(plan.entries.size())
+                    .arg(plan.bytes)
+                    .arg(ReadableSize(static_cast<std::int64_t>(plan.bytes)));
+    }
+    text += QStringLiteral("\nBackups are kept:\n") + kIndent + Shown(plan.archiveBackup) + QLatin1Char('\n') + kIndent +
+            Shown(plan.manifestBackup) + QLatin1Char('\n');
+    return text;
+}
+
+QString BackupNamesInKit(const QString& kitFolder, const PlannedRemoval& plan)
+{
+    return InKit(kitFolder, plan.archiveBackup) + QStringLiteral(", ") + InKit(kitFolder, plan.manifestBackup);
+}
+
+} // namespace vorlane::app

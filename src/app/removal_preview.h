@@ -1,0 +1,21 @@
+#pragma once
+
+#include "trim/plan_listing.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vorlane::app {
+
+// The confirmation heading and one line per display name, in order.
+QString ConfirmationText(const QStringList& names);
+
+// What OK in the confirmation will do, from the plan that `vorlane-cli plan`
+// prints: the kit folder, how many archive entries and bytes go (or, plainly,
+// that no file goes and only the manifest is edited), and the backups' names.
+QString PreviewText(const QString& kitFolder, const PlannedRemoval& plan);
+
+// The names of the backups relative to the kit folder, for the status line.
+QString BackupNamesInKit(const QString& kitFolder, const PlannedRemoval& plan);
+
+} // namespace vorlane::app
