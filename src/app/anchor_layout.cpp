@@ -64,7 +64,13 @@ void AnchorLayout::setGeometry(const QRect& rect)
     QLayout::setGeometry(rect);
     const QSize size = rect.size().expandedTo(m_baseSize);
     for (const Placed& placed : m_items) {
-        placed.item->setGeometry(AnchoredRect(placed.baseRect, placed.edges, m_baseSize, size).translated(rect.topLeft()));
+        const QRect target = AnchoredRect(placed.baseRect, placed.edges, m_baseSize, size).translated(rect.topLeft());
+        // Hidden widgets too: the progress bar appears in its place.
+        if (QWidget* widget = placed.item->widget()) {
+            widget->setGeometry(target);
+        } else {
+            placed.item->setGeometry(target);
+        }
     }
 }
 

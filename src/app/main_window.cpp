@@ -80,6 +80,17 @@ QString StatusLineOf(const QString& text)
     return line;
 }
 
+// path made absolute from the current directory, without "." and ".." steps;
+// a closing separator (a folder meant) stays.
+QString AbsoluteClean(const QString& path)
+{
+    QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    if (path.endsWith(QLatin1Char('/')) && !clean.endsWith(QLatin1Char('/'))) {
+        clean += QLatin1Char('/');
+    }
+    return clean;
+}
+
 // The one local file or folder that a drag carries, if that is what it carries.
 std::optional<QString> DroppedPath(const QMimeData* data)
 {
@@ -349,8 +360,7 @@ void MainWindow::ChooseKit(const QString& path)
         return;
     }
     StatusLine* status = m_status;
-    const QString absolute = QDir::current().absoluteFilePath(path);
-    const NarrowString location = KitLocationOf(QFile::encodeName(absolute).toStdString());
+    const NarrowString location = KitLocationOf(QFile::encodeName(AbsoluteClean(path)).toStdString());
     m_location->setText(Shown(location));
     m_locationLabel->setText(kLocationLabel);
     status->SetStatus(FromView(kReadingManifestStatus));
@@ -382,8 +392,7 @@ std::optional<QString> MainWindow::LocationMismatch()
         return std::nullopt;
     }
     // The same folder written another way (without the separator, or a file of it) is the same kit.
-    const QString absolute = QDir::current().absoluteFilePath(typed);
-    if (!typed.isEmpty() && KitLocationOf(QFile::encodeName(absolute).toStdString()) == kit->Location()) {
+    if (!typed.isEmpty() && KitLocationOf(QFile::encodeName(AbsoluteClean(typed)).toStdString()) == kit->Location()) {
         return std::nullopt;
     }
     return QStringLiteral("The location field names another folder than the kit that is loaded:\n"

@@ -5,8 +5,9 @@
 #include "app/about_box.h"
 #include "app/confirmation_box.h"
 #include "app/dialog_units.h"
-#include "app/feature_list_delegate.h"
+#include "app/feature_list.h"
 #include "app/user_prompts.h"
+#include "vorlane/version.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -15,16 +16,22 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTreeWidget>
 #include <QtTest>
 
 using vorlane::test::WindowUnderTest;
+
+namespace {
+
+QString Version() { return QString::fromUtf8(vorlane::kVersion.data(), qsizetype(vorlane::kVersion.size())); }
+
+} // namespace
 
 class WindowControlsTest : public QObject {
     Q_OBJECT
@@ -36,14 +43,21 @@ private slots:
     void controlsHaveTheirTextsAndPlaces();
     void windowStartsAsDescribed();
     void tabOrderIsCreationOrder();
-    void keysThatEndTheProgram_data();
-    void keysThatEndTheProgram();
+    void enterNeverClosesTheWindow_data();
+    void enterNeverClosesTheWindow();
+    void windowGrowsWithTheSameArrangement();
     void contextMenuOpensAbout();
+    void everyActionHasAShortcut_data();
+    void everyActionHasAShortcut();
+    void accessibleNames();
     void aboutBoxContents();
+    void messageBoxShowsProgramName_data();
     void messageBoxShowsProgramName();
+    void successBoxOffersTheKitFolder();
     void confirmationFitsOnScreen();
-    void fileDialogOffersBothFilters();
-    void sizesLineUpAtTabStop();
+    void fileDialogOffersFiltersAndAFolder();
+    void readableSizes_data();
+    void readableSizes();
 };
 
 void WindowControlsTest::dialogUnitsRoundToNearestPixel()
@@ -128,10 +142,9 @@ void WindowControlsTest::windowStartsAsDescribed()
 {
     WindowUnderTest test;
     auto& window = *test.window;
-    QCOMPARE(window.windowTitle(), QStringLiteral("Vorlane v1.1"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vorlane v") + Version());
     const auto units = vorlane::app::DialogUnits::ForFont(window.font());
     QCOMPARE(window.size(), units.Size(320, 200));
-    QCOMPARE(window.minimumSize(), window.maximumSize());
     QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
 
@@ -139,7 +152,7 @@ void WindowControlsTest::windowStartsAsDescribed()
     QVERIFY(iconSizes.contains(QSize(32, 32)));
     QVERIFY(iconSizes.contains(QSize(16, 16)));
 
-    auto* list = test.Control<QListWidget>("featureList");
+    auto* list = test.Control<QTreeWidget>("featureList");
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     QVERIFY(!list->isSortingEnabled());
     QCOMPARE(test.Control<QLineEdit>("locationEdit")->maxLength(), 2048);
@@ -176,42 +189,108 @@ void WindowControlsTest::tabOrderIsCreationOrder()
     QCOMPARE(order, (QStringList{"exitButton", "locationEdit", "browseButton", "featureList", "processButton"}));
 }
 
-void WindowControlsTest::keysThatEndTheProgram_data()
+void WindowControlsTest::enterNeverClosesTheWindow_data()
 {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
-    QTest::addColumn<bool>("ends");
+    QTest::addColumn<bool>("closes");
     QTest::addColumn<int>("result");
-    QTest::addColumn<int>("messages");
+    QTest::addColumn<int>("fileRequests");  // "..." pressed
+    QTest::addColumn<int>("confirmations"); // "Process Selection(s)" pressed with a row selected
+    QTest::addColumn<bool>("otherKitLoaded");
 
-    QTest::newRow("Enter in the location") << "locationEdit" << int(Qt::Key_Return) << true << int(QDialog::Accepted) << 0;
-    QTest::newRow("keypad Enter in the list") << "featureList" << int(Qt::Key_Enter) << true << int(QDialog::Accepted) << 0;
-    QTest::newRow("Escape") << "locationEdit" << int(Qt::Key_Escape) << true << int(QDialog::Rejected) << 0;
-    QTest::newRow("Enter on Exit") << "exitButton" << int(Qt::Key_Return) << true << int(QDialog::Rejected) << 0;
-    // Enter on a push button presses that button and nothing else.
-    QTest::newRow("Enter on Process") << "processButton" << int(Qt::Key_Return) << false << -1 << 1;
+    // The field holds the other kit's folder and row 0 is selected when the key is pressed.
+    QTest::newRow("Enter in the location loads it") << "locationEdit" << int(Qt::Key_Return) << false << -1 << 0 << 0 << true;
+    QTest::newRow("keypad Enter in the location") << "locationEdit" << int(Qt::Key_Enter) << false << -1 << 0 << 0 << true;
+    QTest::newRow("Enter in the list processes") << "featureList" << int(Qt::Key_Return) << false << -1 << 0 << 1 << false;
+    QTest::newRow("keypad Enter in the list") << "featureList" << int(Qt::Key_Enter) << false << -1 << 0 << 1 << false;
+    QTest::newRow("Enter on Process") << "processButton" << int(Qt::Key_Return) << false << -1 << 0 << 1 << false;
+    QTest::newRow("Enter on ...") << "browseButton" << int(Qt::Key_Return) << false << -1 << 1 << 0 << false;
+    QTest::newRow("Enter on Exit") << "exitButton" << int(Qt::Key_Return) << true << int(QDialog::Rejected) << 0 << 0 << false;
+    QTest::newRow("Escape in the location") << "locationEdit" << int(Qt::Key_Escape) << true << int(QDialog::Rejected) << 0 << 0 << false;
+    QTest::newRow("Escape in the list") << "featureList" << int(Qt::Key_Escape) << true << int(QDialog::Rejected) << 0 << 0 << false;
 }
 
-void WindowControlsTest::keysThatEndTheProgram()
+void WindowControlsTest::enterNeverClosesTheWindow()
 {
     QFETCH(QString, focus);
     QFETCH(int, key);
-    QFETCH(bool, ends);
+    QFETCH(bool, closes);
     QFETCH(int, result);
-    QFETCH(int, messages);
+    QFETCH(int, fileRequests);
+    QFETCH(int, confirmations);
+    QFETCH(bool, otherKitLoaded);
 
+    QTemporaryDir first;
+    QTemporaryDir other;
+    QString error;
+    for (const QTemporaryDir* kit : {&first, &other}) {
+        QVERIFY2(vorlane::test::WriteKit(kit->path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    }
     WindowUnderTest test;
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
+    test.Choose(first.path() + QStringLiteral("/updateSite.zip"));
+    test.SelectRows({0});
+    test.prompts.confirmAnswer = false;
+    const int requestsBefore = test.prompts.fileRequests;
+    // Typed into the field only where the case is about the field.
+    if (focus == QLatin1String("locationEdit")) {
+        test.Type(other.path() + QLatin1Char('/'));
+    }
+
     test.window->setResult(-1);
     auto* target = test.window->findChild<QWidget*>(focus);
     target->setFocus();
     const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
     QTest::keyClick(target, Qt::Key(key), modifiers);
 
-    QCOMPARE(test.window->isVisible(), !ends);
+    QCOMPARE(test.window->isVisible(), !closes);
     QCOMPARE(test.window->result(), result);
-    QCOMPARE(test.prompts.messages.size(), messages);
+    QCOMPARE(test.prompts.fileRequests - requestsBefore, fileRequests);
+    QCOMPARE(test.prompts.confirmations.size(), confirmations);
+    QVERIFY2(test.prompts.messages.isEmpty() || fileRequests == 1, qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
+    const QString loaded = QString::fromStdString(test.window->Session().CurrentKit()->Location());
+    QCOMPARE(loaded, (otherKitLoaded ? other.path() : first.path()) + QLatin1Char('/'));
+}
+
+void WindowControlsTest::windowGrowsWithTheSameArrangement()
+{
+    WindowUnderTest test;
+    test.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
+    const QSize base = test.window->size();
+    QCOMPARE(test.window->minimumSize(), base);
+    const auto geometryOf = [&](const char* name) { return test.Control<QWidget>(name)->geometry(); };
+    const QStringList names{"exitButton", "locationEdit", "locationLabel", "browseButton", "featureList",
+                            "featuresLabel", "statusLabel", "hintLabel", "processButton", "progressBar"};
+    QMap<QString, QRect> before;
+    for (const QString& name : names) {
+        before.insert(name, geometryOf(qPrintable(name)));
+    }
+
+    const int dx = 200;
+    const int dy = 150;
+    test.window->resize(base + QSize(dx, dy));
+    QTRY_COMPARE(test.window->size(), base + QSize(dx, dy));
+    // The list takes the new room; the fields widen; the buttons keep their corners.
+    QCOMPARE(geometryOf("featureList"), before["featureList"].adjusted(0, 0, dx, dy));
+    QCOMPARE(geometryOf("locationEdit"), before["locationEdit"].adjusted(0, 0, dx, 0));
+    QCOMPARE(geometryOf("statusLabel"), before["statusLabel"].adjusted(0, 0, dx, 0));
+    QCOMPARE(geometryOf("progressBar"), before["progressBar"].adjusted(0, 0, dx, 0));
+    QCOMPARE(geometryOf("browseButton"), before["browseButton"].translated(dx, 0));
+    QCOMPARE(geometryOf("exitButton"), before["exitButton"].translated(dx, dy));
+    QCOMPARE(geometryOf("processButton"), before["processButton"].translated(0, dy));
+    QCOMPARE(geometryOf("hintLabel"), before["hintLabel"].adjusted(0, dy, dx, dy));
+    QCOMPARE(geometryOf("locationLabel"), before["locationLabel"]);
+    QCOMPARE(geometryOf("featuresLabel"), before["featuresLabel"]);
+
+    // Back at the default size, everything is where it was; it never gets smaller.
+    test.window->resize(base - QSize(50, 50));
+    QTRY_COMPARE(test.window->size(), base);
+    for (const QString& name : names) {
+        QCOMPARE(geometryOf(qPrintable(name)), before[name]);
+    }
 }
 
 void WindowControlsTest::contextMenuOpensAbout()
@@ -227,43 +306,120 @@ void WindowControlsTest::contextMenuOpensAbout()
     auto* menu = test.Control<QMenu>("windowMenu");
     QVERIFY(menu != nullptr);
     QTRY_VERIFY(menu->isVisible());
-    QCOMPARE(menu->actions().size(), 1);
-    QCOMPARE(menu->actions().constFirst()->text(), QStringLiteral("&About Vorlane..."));
-    menu->actions().constFirst()->trigger();
+    QStringList texts;
+    QAction* about = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            texts.append(action->text());
+        }
+        if (action->text() == QLatin1String("&About Vorlane...")) {
+            about = action;
+        }
+    }
+    QCOMPARE(texts, (QStringList{"&Choose Kit...", "&Open Kit Folder", "&About Vorlane..."}));
+    QVERIFY(about != nullptr);
+    about->trigger();
     menu->close();
     QCOMPARE(test.prompts.aboutRequests, 1);
+}
+
+void WindowControlsTest::everyActionHasAShortcut_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("reaches"); // "file dialog", "about", "location" or "menu"
+
+    QTest::newRow("Ctrl+O chooses a kit") << QKeySequence(QKeySequence::Open) << "file dialog";
+    QTest::newRow("F1 shows About") << QKeySequence(QKeySequence::HelpContents) << "about";
+    QTest::newRow("Ctrl+L goes to the location") << QKeySequence(Qt::CTRL | Qt::Key_L) << "location";
+    QTest::newRow("Shift+F10 opens the menu") << QKeySequence(Qt::SHIFT | Qt::Key_F10) << "menu";
+}
+
+void WindowControlsTest::everyActionHasAShortcut()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, reaches);
+
+    WindowUnderTest test;
+    test.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
+    test.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(test.window.get()));
+    QTest::keySequence(test.window.get(), keys);
+
+    QCOMPARE(test.prompts.fileRequests, reaches == QLatin1String("file dialog") ? 1 : 0);
+    QCOMPARE(test.prompts.aboutRequests, reaches == QLatin1String("about") ? 1 : 0);
+    QCOMPARE(QApplication::focusWidget() == test.Control<QLineEdit>("locationEdit"), reaches == QLatin1String("location"));
+    auto* menu = test.Control<QMenu>("windowMenu");
+    QCOMPARE(menu->isVisible(), reaches == QLatin1String("menu"));
+    menu->close();
+}
+
+void WindowControlsTest::accessibleNames()
+{
+    WindowUnderTest test;
+    QCOMPARE(test.Control<QLineEdit>("locationEdit")->accessibleName(), QStringLiteral("Kit location"));
+    QCOMPARE(test.Control<QTreeWidget>("featureList")->accessibleName(), QStringLiteral("Optional features"));
+    QCOMPARE(test.Control<QProgressBar>("progressBar")->accessibleName(), QStringLiteral("Removal progress"));
+    QCOMPARE(test.Control<QPushButton>("browseButton")->accessibleName(), QStringLiteral("Choose kit"));
 }
 
 void WindowControlsTest::aboutBoxContents()
 {
     vorlane::app::AboutBox box(nullptr);
     QCOMPARE(box.windowTitle(), QStringLiteral("About Vorlane"));
-    const auto units = vorlane::app::DialogUnits::ForFont(box.font());
-    QCOMPARE(box.size(), units.Size(235, 55));
-    QCOMPARE(box.VersionLabel()->text(), QStringLiteral("Vorlane Version 1.1"));
-    QCOMPARE(box.VersionLabel()->geometry(), units.Rect(40, 10, 119, 8));
-    QCOMPARE(box.IconLabel()->geometry(), units.Rect(11, 17, 20, 20));
+    QVERIFY(!box.windowIcon().isNull());
+    // The version comes from the build.
+    QCOMPARE(box.VersionLabel()->text(), QStringLiteral("Vorlane Version ") + Version());
+    const QString description = box.DescriptionLabel()->text();
+    QVERIFY(description.contains(QStringLiteral("trims an install kit")));
+    QVERIFY(description.endsWith(QStringLiteral("Licence: MIT")));
     QVERIFY(!box.IconLabel()->pixmap().isNull());
     QCOMPARE(box.OkButton()->text(), QStringLiteral("OK"));
-    QCOMPARE(box.OkButton()->geometry(), units.Rect(178, 7, 50, 14));
     QVERIFY(box.OkButton()->isDefault());
 
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
+    // Nothing in it is cut off.
+    QVERIFY(box.VersionLabel()->width() >= box.VersionLabel()->sizeHint().width());
+    QVERIFY(box.DescriptionLabel()->height() >= box.DescriptionLabel()->heightForWidth(box.DescriptionLabel()->width()));
     QTest::keyClick(&box, Qt::Key_Return);
     QVERIFY(!box.isVisible());
     QCOMPARE(box.result(), int(QDialog::Accepted));
 }
 
+void WindowControlsTest::messageBoxShowsProgramName_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("note") << int(vorlane::app::MessageKind::Note) << int(QMessageBox::NoIcon);
+    QTest::newRow("failure") << int(vorlane::app::MessageKind::Failure) << int(QMessageBox::Warning);
+}
+
 void WindowControlsTest::messageBoxShowsProgramName()
 {
+    QFETCH(int, kind);
+    QFETCH(int, icon);
     const QString text = QStringLiteral("Install Manifest file DOES NOT EXIST:\n     /kits/<a>/deploy/install.xml\n\n");
-    const auto box = vorlane::app::MakeMessageBox(nullptr, text);
+    const auto box = vorlane::app::MakeMessageBox(nullptr, text, vorlane::app::MessageKind(kind));
     QCOMPARE(box->windowTitle(), QStringLiteral("vorlane"));
     QCOMPARE(box->text(), text);
     QCOMPARE(box->textFormat(), Qt::PlainText);
-    QCOMPARE(box->icon(), QMessageBox::NoIcon);
+    QCOMPARE(int(box->icon()), icon);
+    QVERIFY(!box->windowIcon().isNull());
     QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void WindowControlsTest::successBoxOffersTheKitFolder()
+{
+    const auto box = vorlane::app::MakeSuccessBox(nullptr, QStringLiteral("Previous archive kept as ..."));
+    QCOMPARE(box->icon(), QMessageBox::Information);
+    QVERIFY(!box->windowIcon().isNull());
+    QCOMPARE(box->defaultButton(), box->button(QMessageBox::Ok));
+    QStringList texts;
+    for (const QAbstractButton* button : box->buttons()) {
+        texts.append(button->text());
+    }
+    QVERIFY(texts.contains(QStringLiteral("&Open Kit Folder")));
 }
 
 void WindowControlsTest::confirmationFitsOnScreen()
@@ -276,6 +432,7 @@ void WindowControlsTest::confirmationFitsOnScreen()
         }
         const auto box = vorlane::app::MakeConfirmationBox(nullptr, text);
         QCOMPARE(box->windowTitle(), QStringLiteral("Confirmation"));
+        QVERIFY(!box->windowIcon().isNull());
         QCOMPARE(box->Text(), text);
         QVERIFY(!box->IconLabel()->pixmap().isNull());
         QCOMPARE(box->Buttons()->standardButtons(),
@@ -297,40 +454,43 @@ void WindowControlsTest::confirmationFitsOnScreen()
     }
 }
 
-void WindowControlsTest::fileDialogOffersBothFilters()
+void WindowControlsTest::fileDialogOffersFiltersAndAFolder()
 {
-    const auto dialog = vorlane::app::MakeKitFileDialog(nullptr);
-    QCOMPARE(dialog->nameFilters(), (QStringList{"ALL Files (*.*) (*)", "All Files (*.*) (*)"}));
-    // The pattern in the last parentheses is "*"; the entry shows only its name.
-    QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("ALL Files (*.*)"));
-    QVERIFY(dialog->testOption(QFileDialog::HideNameFilterDetails));
+    QTemporaryDir start;
+    const auto dialog = vorlane::app::MakeKitFileDialog(nullptr, start.path());
+    QCOMPARE(dialog->nameFilters(), (QStringList{"updateSite.zip (updateSite.zip)", "All Files (*)"}));
+    QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("updateSite.zip (updateSite.zip)"));
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
     QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(start.path()).canonicalPath());
+    QVERIFY(!dialog->windowIcon().isNull());
+
+    // "Choose Folder" takes the folder shown.
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QVERIFY(dialog->FolderButton()->isVisible());
+    dialog->FolderButton()->click();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QVERIFY(dialog->Chosen().has_value());
+    QCOMPARE(QDir(*dialog->Chosen()).canonicalPath(), QDir(start.path()).canonicalPath());
 }
 
-void WindowControlsTest::sizesLineUpAtTabStop()
+void WindowControlsTest::readableSizes_data()
 {
-    const QFont font = QApplication::font();
-    const qreal tab = 120;
-    const auto sizeStart = [&](const QString& name) {
-        const QString text = name + QStringLiteral("\t(2048 bytes uncompressed)");
-        const auto layout = vorlane::app::LayOutRowText(text, font, tab);
-        return layout->lineAt(0).cursorToX(int(name.size()) + 1);
-    };
-    QCOMPARE(sizeStart(QStringLiteral("Spell")), tab);
-    QCOMPARE(sizeStart(QStringLiteral("Spell checker")), tab);
-    // A name reaching past the first stop moves its size to the next one.
-    const QString longName = QStringLiteral("A very long installfeature name indeed");
-    QVERIFY(QFontMetrics(font).horizontalAdvance(longName) > tab);
-    QVERIFY(QFontMetrics(font).horizontalAdvance(longName) < 2 * tab);
-    QCOMPARE(sizeStart(longName), 2 * tab);
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("bytes") << qint64(512) << "512 bytes";
+    QTest::newRow("kibibytes") << qint64(98304) << "96.0 KiB";
+    QTest::newRow("mebibytes") << qint64(2693120) << "2.6 MiB";
+    QTest::newRow("gibibytes") << (qint64(3) << 30) << "3.0 GiB";
+}
 
-    // The window's list uses the stop of 120 dialog units.
-    WindowUnderTest test;
-    auto* list = test.Control<QListWidget>("featureList");
-    auto* delegate = dynamic_cast<vorlane::app::FeatureListDelegate*>(list->itemDelegate());
-    QVERIFY(delegate != nullptr);
-    QCOMPARE(delegate->TabDistance(), vorlane::app::DialogUnits::ForFont(test.window->font()).X(120));
+void WindowControlsTest::readableSizes()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, shown);
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(vorlane::app::ReadableSize(bytes), shown);
 }
 
 QTEST_MAIN(WindowControlsTest)

@@ -2,21 +2,43 @@
 
 #include "window_test_support.h"
 
-#include "app/feature_list_delegate.h"
+#include "app/feature_list.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
-#include <QListWidget>
+#include <QStyle>
+#include <QTreeWidget>
 #include <QtTest>
 
 using vorlane::test::KitRecipe;
+using vorlane::test::Settings;
 using vorlane::test::WindowUnderTest;
 
 namespace {
 
-const QString kReading = QStringLiteral("Reading and processing install manifest.");
+// A kit with the sample kit's manifest and texts (the archive is not read to list it).
+bool WriteSampleKitManifest(const QString& folder)
+{
+    const QDir source(QStringLiteral(VORLANE_SOURCE_DIR "/examples/sample-kit/deploy"));
+    const QDir target(folder);
+    if (!target.mkpath(QStringLiteral("deploy"))) {
+        return false;
+    }
+    for (const QString& name : source.entryList(QDir::Files)) {
+        if (!QFile::copy(source.filePath(name), target.filePath(QStringLiteral("deploy/") + name))) {
+            return false;
+        }
+    }
+    QFile archive(target.filePath(QStringLiteral("updateSite.zip")));
+    return archive.open(QIODevice::WriteOnly) && archive.write("PK\5\6", 4) == 4;
+}
 
 QString Folder(const QTemporaryDir& dir) { return dir.path() + QLatin1Char('/'); }
 
@@ -26,6 +48,14 @@ class WindowKitTest : public QObject {
     Q_OBJECT
 private slots:
     void listsOptionalFeaturesInIdOrder();
+    void columnsShowNamesAndSizesWhole_data();
+    void columnsShowNamesAndSizesWhole();
+    void rightClickKeepsTheSelection();
+    void droppedPathChoosesItsKit_data();
+    void droppedPathChoosesItsKit();
+    void typedPathLoadsWithEnter_data();
+    void typedPathLoadsWithEnter();
+    void lastFolderAndKitAreRemembered();
     void anyFileOfTheFolderChoosesTheKit_data();
     void anyFileOfTheFolderChoosesTheKit();
     void incompleteFolderIsReported_data();
@@ -73,12 +103,235 @@ void WindowKitTest::listsOptionalFeaturesInIdOrder()
     QVERIFY(traced.contains(QStringLiteral("# texts of the test kit")));
 }
 
+void WindowKitTest::columnsShowNamesAndSizesWhole_data()
+{
+    QTest::addColumn<bool>("sampleKit");
+    QTest::addColumn<QString>("extraName"); // an installfeature added with this name, if any
+    QTest::newRow("the sample kit") << true << QString();
+    QTest::newRow("a name longer than the list") << false << QString(QStringLiteral("A very long name ")).repeated(8);
+}
+
+void WindowKitTest::columnsShowNamesAndSizesWhole()
+{
+    QFETCH(bool, sampleKit);
+    QFETCH(QString, extraName);
+
+    QTemporaryDir kit;
+    QString error;
+    if (sampleKit) {
+        QVERIFY(WriteSampleKitManifest(kit.path()));
+    } else {
+        KitRecipe recipe = vorlane::test::StandardKit();
+        recipe.features.append({QStringLiteral("com.example.long"), extraName, QStringLiteral("true"), {},
+                                {{QStringLiteral("org.sample.long.feature"), 3288}}});
+        QVERIFY2(vorlane::test::WriteKit(kit.path(), recipe, &error), qPrintable(error));
+    }
+    WindowUnderTest test;
+    test.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
+    test.Choose(Folder(kit));
+    QVERIFY(test.prompts.messages.isEmpty());
+
+    auto* list = test.Control<QTreeWidget>("featureList");
+    QVERIFY(list->topLevelItemCount() >= 5);
+    QVERIFY(list->isHeaderHidden());
+    // The style draws a cell's text inside this margin on either side.
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    const QFontMetrics metrics(list->font());
+    const int viewportWidth = list->viewport()->width();
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        const QString name = item->text(vorlane::app::kNameColumn);
+        const QString size = item->text(vorlane::app::kSizeColumn);
+        const QRect nameRect = list->visualItemRect(item).intersected(
+            QRect(list->header()->sectionViewportPosition(0), 0, list->header()->sectionSize(0), viewportWidth));
+        const int sizeLeft = list->header()->sectionViewportPosition(1);
+        const int sizeWidth = list->header()->sectionSize(1);
+        // The size is whole, right-aligned and inside the list, its exact bytes in the tooltip.
+        QVERIFY2(metrics.horizontalAdvance(size) + 2 * margin <= sizeWidth, qPrintable(size));
+        QVERIFY(sizeLeft + sizeWidth <= viewportWidth);
+        QVERIFY(item->textAlignment(vorlane::app::kSizeColumn) & Qt::AlignRight);
+        QVERIFY(item->toolTip(vorlane::app::kSizeColumn).endsWith(QStringLiteral(" bytes uncompressed)")));
+        QCOMPARE(item->toolTip(vorlane::app::kNameColumn), name);
+        const bool fits = metrics.horizontalAdvance(name) + 2 * margin <= nameRect.width();
+        if (name == extraName) {
+            QVERIFY(!fits); // elided; the tooltip has it whole
+        } else {
+            QVERIFY2(fits, qPrintable(name));
+        }
+    }
+    if (sampleKit) {
+        QVERIFY(test.RowTexts().contains(QStringLiteral("Spell Checker (English dictionaries)\t(3358720 bytes uncompressed)")));
+    }
+}
+
+void WindowKitTest::rightClickKeepsTheSelection()
+{
+    QTemporaryDir kit;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    WindowUnderTest test;
+    test.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
+    test.Choose(Folder(kit));
+    test.SelectRows({0, 1});
+
+    auto* list = test.Control<QTreeWidget>("featureList");
+    const QPoint onRow3 = list->visualItemRect(list->topLevelItem(3)).center();
+    QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, onRow3);
+    // The menu event that the system sends after the button press.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, onRow3, list->viewport()->mapToGlobal(onRow3));
+    QApplication::sendEvent(list->viewport(), &event);
+    auto* menu = test.Control<QMenu>("windowMenu");
+    QTRY_VERIFY(menu->isVisible());
+    menu->close();
+
+    QList<int> selected;
+    for (QTreeWidgetItem* item : list->selectedItems()) {
+        selected.append(list->indexOfTopLevelItem(item));
+    }
+    std::sort(selected.begin(), selected.end());
+    QCOMPARE(selected, (QList<int>{0, 1}));
+
+    // The left button still selects.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, onRow3);
+    QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem*>{list->topLevelItem(3)});
+}
+
+void WindowKitTest::droppedPathChoosesItsKit_data()
+{
+    QTest::addColumn<QString>("dropped"); // relative to the kit folder
+    QTest::addColumn<int>("urls");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("the kit folder") << "" << 1 << true;
+    QTest::newRow("its archive") << "updateSite.zip" << 1 << true;
+    QTest::newRow("its deploy folder") << "deploy" << 1 << true;
+    QTest::newRow("two things at once") << "" << 2 << false;
+}
+
+void WindowKitTest::droppedPathChoosesItsKit()
+{
+    QFETCH(QString, dropped);
+    QFETCH(int, urls);
+    QFETCH(bool, accepted);
+
+    QTemporaryDir kit;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    WindowUnderTest test;
+    test.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
+
+    QMimeData data;
+    QList<QUrl> list;
+    for (int i = 0; i < urls; ++i) {
+        list.append(QUrl::fromLocalFile(QDir(kit.path()).filePath(dropped)));
+    }
+    data.setUrls(list);
+    const QPoint at(test.window->width() / 2, test.window->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(test.window.get(), &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (accepted) {
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(test.window.get(), &drop);
+        QVERIFY(test.prompts.messages.isEmpty());
+        QCOMPARE(test.RowTexts().size(), 5);
+        QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), Folder(kit));
+    } else {
+        QVERIFY(test.window->Session().CurrentKit() == nullptr);
+    }
+    // The location field never takes a drop as text.
+    QVERIFY(!test.Control<QLineEdit>("locationEdit")->acceptDrops());
+}
+
+void WindowKitTest::typedPathLoadsWithEnter_data()
+{
+    QTest::addColumn<QString>("typed"); // %1 stands for the kit folder, without its separator
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("the folder") << "%1/" << true;
+    QTest::newRow("the folder without a separator") << "%1" << true;
+    QTest::newRow("a file of it") << "%1/updateSite.zip" << true;
+    QTest::newRow("its manifest") << "%1/deploy/install.xml" << true;
+    QTest::newRow("a folder that is no kit") << "%1/deploy/deploy/" << false;
+}
+
+void WindowKitTest::typedPathLoadsWithEnter()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, loads);
+
+    QTemporaryDir kit;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    WindowUnderTest test;
+    test.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
+    test.Type(typed.arg(kit.path()));
+    QTest::keyClick(test.Control<QLineEdit>("locationEdit"), Qt::Key_Return);
+
+    QVERIFY(test.window->isVisible());
+    QCOMPARE(test.prompts.fileRequests, 0);
+    if (loads) {
+        QVERIFY(test.prompts.messages.isEmpty());
+        QCOMPARE(test.RowTexts().size(), 5);
+        QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), Folder(kit));
+        QCOMPARE(test.Control<QLabel>("locationLabel")->text(), QStringLiteral("Location of UpdateSite.zip:"));
+    } else {
+        // The same checks and message as a choice with "...".
+        QCOMPARE(test.prompts.messages.size(), 1);
+        QVERIFY(test.prompts.messages.constFirst().startsWith(QStringLiteral("Install Manifest file DOES NOT EXIST:")));
+        QVERIFY(test.window->Session().CurrentKit() == nullptr);
+    }
+}
+
+void WindowKitTest::lastFolderAndKitAreRemembered()
+{
+    QTemporaryDir kit;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    {
+        WindowUnderTest first;
+        first.Choose(Folder(kit) + QStringLiteral("deploy/install.xml"));
+        QCOMPARE(first.RowTexts().size(), 5);
+        QCOMPARE(first.prompts.startFolders, QStringList{QString()});
+    }
+
+    // The next start offers the kit without loading it, and the dialog opens where the file was chosen.
+    WindowUnderTest second(true, Settings::Kept);
+    QCOMPARE(second.Control<QLineEdit>("locationEdit")->text(), Folder(kit));
+    QVERIFY(second.window->Session().CurrentKit() == nullptr);
+    QVERIFY(second.RowTexts().isEmpty());
+    QCOMPARE(second.Control<QLabel>("statusLabel")->text(),
+             QStringLiteral("Press Enter in the location field to load the kit used last time."));
+    second.Control<QPushButton>("browseButton")->click();
+    QCOMPARE(second.prompts.startFolders, QStringList{Folder(kit) + QStringLiteral("deploy")});
+
+    // Enter loads what is offered.
+    second.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(second.window.get()));
+    second.prompts.messages.clear();
+    second.Control<QLineEdit>("locationEdit")->setFocus();
+    QTest::keyClick(second.Control<QLineEdit>("locationEdit"), Qt::Key_Return);
+    QCOMPARE(second.RowTexts().size(), 5);
+
+    // A kit that is gone is not offered.
+    QVERIFY(kit.remove());
+    WindowUnderTest third(true, Settings::Kept);
+    QCOMPARE(third.Control<QLineEdit>("locationEdit")->text(), QString());
+}
+
 void WindowKitTest::anyFileOfTheFolderChoosesTheKit_data()
 {
     QTest::addColumn<QString>("file");
     QTest::newRow("the archive") << "updateSite.zip";
     QTest::newRow("another file") << "deploy/../readme.txt";
     QTest::newRow("a name that does not exist") << "typed-in-name";
+    QTest::newRow("the folder itself") << "";
+    QTest::newRow("the manifest in deploy") << "deploy/install.xml";
+    QTest::newRow("the texts in deploy") << "deploy/install_en.properties";
+    QTest::newRow("the deploy folder") << "deploy";
+    QTest::newRow("the deploy folder with a separator") << "deploy/";
 }
 
 void WindowKitTest::anyFileOfTheFolderChoosesTheKit()
@@ -90,9 +343,10 @@ void WindowKitTest::anyFileOfTheFolderChoosesTheKit()
 
     WindowUnderTest test;
     test.Choose(Folder(kit) + file);
+    QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
     QCOMPARE(test.RowTexts().size(), 5);
-    QVERIFY(test.prompts.messages.isEmpty());
-    QVERIFY(test.Control<QLineEdit>("locationEdit")->text().endsWith(QLatin1Char('/')));
+    QCOMPARE(QString::fromStdString(test.window->Session().CurrentKit()->Location()), Folder(kit));
+    QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), Folder(kit));
 }
 
 void WindowKitTest::incompleteFolderIsReported_data()
@@ -127,9 +381,12 @@ void WindowKitTest::incompleteFolderIsReported()
 
     QCOMPARE(test.prompts.messages, QStringList{expected.arg(Folder(kit))});
     QCOMPARE(test.prompts.messageParents, QList<QWidget*>{test.window.get()});
+    QCOMPARE(test.prompts.messageKinds, QList<vorlane::app::MessageKind>{vorlane::app::MessageKind::Failure});
     QVERIFY(test.RowTexts().isEmpty());
     QVERIFY(test.window->Session().CurrentKit() == nullptr);
-    QCOMPARE(test.Control<QLabel>("statusLabel")->text(), kReading);
+    // The status line says that the choice failed, with the message's first line.
+    const QString firstLine = expected.left(expected.indexOf(QLatin1Char(':')));
+    QCOMPARE(test.Control<QLabel>("statusLabel")->text(), QStringLiteral("Choosing the kit failed: ") + firstLine);
     QCOMPARE(test.Control<QLabel>("locationLabel")->text(), QStringLiteral("Location of UpdateSite.zip:"));
     QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), Folder(kit));
 }
@@ -149,6 +406,8 @@ void WindowKitTest::unreadableManifestIsReported()
     test.Choose(Folder(kit) + QStringLiteral("updateSite.zip"));
     QCOMPARE(test.prompts.messages.size(), 1);
     QVERIFY(test.prompts.messages.constFirst().contains(Folder(kit) + QStringLiteral("deploy/install.xml")));
+    QCOMPARE(test.Control<QLabel>("statusLabel")->text(),
+             QStringLiteral("Choosing the kit failed: Install Manifest file CANNOT BE READ"));
     QVERIFY(test.RowTexts().isEmpty());
     QVERIFY(test.window->Session().CurrentKit() == nullptr);
 }
@@ -216,6 +475,7 @@ void WindowKitTest::cancelledDialogKeepsTheKit()
 
     QCOMPARE(test.prompts.fileRequests, 2);
     QCOMPARE(test.prompts.messages, QStringList{QStringLiteral("No File Selected!")});
+    QCOMPARE(test.prompts.messageKinds, QList<vorlane::app::MessageKind>{vorlane::app::MessageKind::Note});
     QCOMPARE(test.RowTexts(), rows);
     QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), QStringLiteral("/typed/elsewhere/"));
     QCOMPARE(QString::fromStdString(test.window->Session().CurrentKit()->Location()), Folder(kit));

@@ -3,6 +3,7 @@
 
 #include "window_test_support.h"
 
+#include "app/feature_list.h"
 #include "app/removal_job.h"
 
 #include <QApplication>
@@ -10,10 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
 
 using vorlane::test::FeatureSpec;
@@ -25,6 +28,31 @@ namespace {
 constexpr int kRunTimeoutMs = 120000;
 
 QString Folder(const QTemporaryDir& dir) { return dir.path() + QLatin1Char('/'); }
+
+// The part of a confirmation before its preview, which begins with the kit folder.
+QString NamesPart(const QString& confirmation)
+{
+    return confirmation.left(confirmation.indexOf(QStringLiteral("\nKit folder:\n")));
+}
+
+// What an archive entry of a test kit holds (see WriteKit).
+qint64 EntrySize(const QString& file) { return QByteArray("content of " + file.toUtf8() + '\n').size(); }
+
+// A template with %1 for one folder and %2 for another, either or both present.
+QString Fill(QString text, const QString& first, const QString& second)
+{
+    return text.replace(QStringLiteral("%1"), first).replace(QStringLiteral("%2"), second);
+}
+
+void WriteScript(const QString& path, const QByteArray& body)
+{
+    QFile::remove(path);
+    QFile script(path);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n" + body);
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
 
 QByteArray Digest(const QString& path)
 {
@@ -98,7 +126,13 @@ private slots:
     void cancelledConfirmationChangesNothing();
     void confirmedRunTrimsTheKit();
     void everySelectedRowIsProcessed();
-    void failedRunKeepsKitAndRows();
+    void previewTellsWhatGoes_data();
+    void previewTellsWhatGoes();
+    void typedLocationMustBeTheLoadedKit_data();
+    void typedLocationMustBeTheLoadedKit();
+    void unreadableArchiveIsRefusedBeforeAsking();
+    void failedRunCanBeRetried_data();
+    void failedRunCanBeRetried();
 
 private:
     void Start(WindowUnderTest& test, const QString& kit);
@@ -168,7 +202,10 @@ void WindowProcessTest::cancelledConfirmationChangesNothing()
     test.prompts.confirmAnswer = false;
     test.Control<QPushButton>("processButton")->click();
 
-    QCOMPARE(test.prompts.confirmations, QStringList{expected});
+    QCOMPARE(test.prompts.confirmations.size(), 1);
+    QCOMPARE(NamesPart(test.prompts.confirmations.constFirst()), expected);
+    // The preview names the kit folder.
+    QVERIFY(test.prompts.confirmations.constFirst().contains(QStringLiteral("\nKit folder:\n     ") + Folder(kit) + '\n'));
     QVERIFY(!test.window->IsRunning());
     QVERIFY(StateOf(test) == before);
     QVERIFY(!before.barVisible);
@@ -214,9 +251,11 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
         stages.append({test.Control<QLabel>("statusLabel")->text(), bar->value()});
     });
     test.Control<QPushButton>("processButton")->click();
-    QCOMPARE(test.prompts.confirmations,
-             QStringList{QStringLiteral("Confirm you wish to remove these installfeatures:\n     Spell checker\n"
-                                        "     Tab\tName\n     Twin\n     Čeština ✓ \U0001F600\n")});
+    QCOMPARE(test.prompts.confirmations.size(), 1);
+    QCOMPARE(NamesPart(test.prompts.confirmations.constFirst()),
+             QStringLiteral("Confirm you wish to remove these installfeatures:\n     Spell checker\n"
+                            "     Tab\tName\n     Twin\n     Čeština ✓ \U0001F600\n"));
+    test.prompts.openFolderAnswer = true;
 
     // During the run: Exit and Process disabled, the bar shown at its first step.
     QVERIFY(test.window->IsRunning());
@@ -231,7 +270,7 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
 
     // Closing now does not abandon the run.
     QVERIFY(!test.window->close());
-    QTest::keyClick(test.Control<QListWidget>("featureList"), Qt::Key_Escape);
+    QTest::keyClick(test.Control<QTreeWidget>("featureList"), Qt::Key_Escape);
     QVERIFY(test.window->isVisible());
 
     QVERIFY(finished.wait(kRunTimeoutMs));
@@ -250,8 +289,16 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     };
     QCOMPARE(stages, expectedStages);
 
-    // The final state of every control.
-    QCOMPARE(test.Control<QLabel>("statusLabel")->text(), QStringLiteral("Processing to remove features COMPLETE."));
+    // The final state of every control; the status line and a message name the backups.
+    QCOMPARE(test.Control<QLabel>("statusLabel")->text(),
+             QStringLiteral("Processing to remove features COMPLETE. Backups: Copy of updateSite.zip, deploy/Copy of install.xml"));
+    QCOMPARE(test.prompts.successReports.size(), 1);
+    QVERIFY(test.prompts.successReports.constFirst().contains(QStringLiteral("Previous archive kept as\n     ") + Folder(kit) +
+                                                              QStringLiteral("Copy of updateSite.zip")));
+    QVERIFY(test.prompts.successReports.constFirst().contains(QStringLiteral("Previous manifest kept as\n     ") +
+                                                              Folder(kit) + QStringLiteral("deploy/Copy of install.xml")));
+    // Asked to, the window opens the kit folder in the file manager.
+    QCOMPARE(test.prompts.openedFolders, QStringList{Folder(kit)});
     QVERIFY(bar->isVisible());
     QVERIFY(!bar->isEnabled());
     QCOMPARE(bar->value(), 100);
@@ -309,12 +356,12 @@ void WindowProcessTest::everySelectedRowIsProcessed()
     test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
     Start(test, Folder(kit));
     QCOMPARE(test.RowTexts().size(), 30);
-    test.Control<QListWidget>("featureList")->selectAll();
+    test.Control<QTreeWidget>("featureList")->selectAll();
 
     QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
     test.Control<QPushButton>("processButton")->click();
     QCOMPARE(test.prompts.confirmations.size(), 1);
-    const QStringList lines = test.prompts.confirmations.constFirst().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = NamesPart(test.prompts.confirmations.constFirst()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 31);
     QCOMPARE(lines.constLast(), QStringLiteral("     Feature 29"));
 
@@ -326,10 +373,145 @@ void WindowProcessTest::everySelectedRowIsProcessed()
              (QStringList{QStringLiteral("features/"), QStringLiteral("site.xml")}));
 }
 
-void WindowProcessTest::failedRunKeepsKitAndRows()
+void WindowProcessTest::previewTellsWhatGoes_data()
 {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("entries"); // the archive entries that go
+    QTest::addColumn<QString>("nothingGoes"); // the reason given when none goes
+
+    QTest::newRow("its own files go") << "com.example.spell"
+                                      << QStringList{"features/org.sample.spell.feature_1.0.0.jar",
+                                                     "plugins/org.sample.spell_1.0.0.jar"}
+                                      << QString();
+    QTest::newRow("requirement without two dots") << "com.example.flat" << QStringList{}
+                                                  << "every requirement is shared with a kept installfeature or has "
+                                                     "fewer than two dots.";
+    QTest::newRow("only a shared requirement") << "com.example.sharing" << QStringList{}
+                                               << "every requirement is shared with a kept installfeature or has "
+                                                  "fewer than two dots.";
+    QTest::newRow("prefixes that match no entry") << "com.example.unknown" << QStringList{}
+                                                  << "no archive entry begins with its deletion prefixes.";
+}
+
+void WindowProcessTest::previewTellsWhatGoes()
+{
+    QFETCH(QString, id);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, nothingGoes);
+
+    KitRecipe recipe = vorlane::test::StandardKit();
+    recipe.features.append({QStringLiteral("com.example.flat"), QStringLiteral("Flat"), QStringLiteral("true"), {},
+                            {{QStringLiteral("flatfeature"), 6}}});
+    recipe.features.append({QStringLiteral("com.example.sharing"), QStringLiteral("Sharing"), QStringLiteral("true"), {},
+                            {{QStringLiteral("org.sample.core.feature"), 20}}});
+    recipe.siteFiles.append(QStringLiteral("flatfeature.jar"));
     QTemporaryDir kit;
     QTemporaryDir tempRoot;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), recipe, &error), qPrintable(error));
+    // An earlier run's backups are there: the run takes the next free names.
+    QVERIFY(QFile::copy(Folder(kit) + QStringLiteral("updateSite.zip"), Folder(kit) + QStringLiteral("Copy of updateSite.zip")));
+    const QString archivePath = Folder(kit) + QStringLiteral("updateSite.zip");
+    const QStringList before = vorlane::test::ArchiveEntries(archivePath);
+
+    WindowUnderTest test;
+    test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
+    Start(test, Folder(kit));
+    test.SelectRows({int(test.RowIds().indexOf(id))});
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    test.Control<QPushButton>("processButton")->click();
+    QCOMPARE(test.prompts.confirmations.size(), 1);
+    const QString preview = test.prompts.confirmations.constFirst().mid(NamesPart(test.prompts.confirmations.constFirst()).size());
+
+    qint64 bytes = 0;
+    for (const QString& entry : entries) {
+        bytes += EntrySize(entry);
+    }
+    QString expected = QStringLiteral("\nKit folder:\n     ") + Folder(kit) + QStringLiteral("\n\n");
+    if (entries.isEmpty()) {
+        expected += QStringLiteral("This selection removes no file from updateSite.zip: ") + nothingGoes +
+                    QStringLiteral("\nOK only removes the installfeatures from the install manifest.\n");
+    } else {
+        expected += QStringLiteral("Archive entries to delete: %1 (%2 bytes uncompressed, %3)\n")
+                        .arg(entries.size())
+                        .arg(bytes)
+                        .arg(vorlane::app::ReadableSize(bytes));
+    }
+    expected += QStringLiteral("\nBackups are kept:\n     ") + Folder(kit) + QStringLiteral("Copy of Copy of updateSite.zip\n     ") +
+                Folder(kit) + QStringLiteral("deploy/Copy of install.xml\n");
+    QCOMPARE(preview, expected);
+
+    // OK does what the preview said.
+    QVERIFY(finished.wait(kRunTimeoutMs));
+    QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
+    QStringList after = before;
+    for (const QString& entry : entries) {
+        after.removeAll(entry);
+    }
+    QCOMPARE(vorlane::test::ArchiveEntries(archivePath), after);
+    QVERIFY(!ReadAll(Folder(kit) + QStringLiteral("deploy/install.xml")).contains("\"" + id.toUtf8() + "\""));
+    QVERIFY(QFile::exists(Folder(kit) + QStringLiteral("Copy of Copy of updateSite.zip")));
+}
+
+void WindowProcessTest::typedLocationMustBeTheLoadedKit_data()
+{
+    QTest::addColumn<QString>("typed");    // %1 the loaded kit's folder, %2 the other kit's, both without separator
+    QTest::addColumn<bool>("enter");       // Enter pressed in the field after typing
+    QTest::addColumn<QString>("confirmed"); // the kit folder the confirmation names, or "" when Process refuses
+
+    QTest::newRow("the chosen kit as chosen") << "%1/" << false << "%1/";
+    QTest::newRow("the chosen kit without separator") << "%1" << false << "%1/";
+    QTest::newRow("a file of the chosen kit") << "%1/updateSite.zip" << false << "%1/";
+    QTest::newRow("another kit typed") << "%2/" << false << "";
+    QTest::newRow("another kit typed and entered") << "%2/" << true << "%2/";
+    QTest::newRow("the field emptied") << "" << false << "";
+}
+
+void WindowProcessTest::typedLocationMustBeTheLoadedKit()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(QString, confirmed);
+
+    QTemporaryDir chosen;
+    QTemporaryDir other;
+    QString error;
+    for (const QTemporaryDir* kit : {&chosen, &other}) {
+        QVERIFY2(vorlane::test::WriteKit(kit->path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    }
+    const QByteArray chosenManifest = ReadAll(Folder(chosen) + QStringLiteral("deploy/install.xml"));
+
+    WindowUnderTest test;
+    Start(test, Folder(chosen));
+    test.Type(Fill(typed, chosen.path(), other.path()));
+    if (enter) {
+        QTest::keyClick(test.Control<QLineEdit>("locationEdit"), Qt::Key_Return);
+    }
+    test.SelectRows({0});
+    test.prompts.confirmAnswer = false;
+    test.Control<QPushButton>("processButton")->click();
+
+    if (confirmed.isEmpty()) {
+        // Refused, naming both folders; nothing was asked or changed.
+        QVERIFY(test.prompts.confirmations.isEmpty());
+        QCOMPARE(test.prompts.messages.size(), 1);
+        const QString message = test.prompts.messages.constFirst();
+        QVERIFY(message.contains(QStringLiteral("Location field: ") + Fill(typed, chosen.path(), other.path()) + '\n'));
+        QVERIFY(message.contains(QStringLiteral("Loaded kit: ") + Folder(chosen) + '\n'));
+        QCOMPARE(test.prompts.messageKinds, QList<vorlane::app::MessageKind>{vorlane::app::MessageKind::Failure});
+    } else {
+        QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
+        QCOMPARE(test.prompts.confirmations.size(), 1);
+        QVERIFY(test.prompts.confirmations.constFirst().contains(
+            QStringLiteral("\nKit folder:\n     ") + Fill(confirmed, chosen.path(), other.path()) + '\n'));
+    }
+    QVERIFY(!test.window->IsRunning());
+    QCOMPARE(ReadAll(Folder(chosen) + QStringLiteral("deploy/install.xml")), chosenManifest);
+}
+
+void WindowProcessTest::unreadableArchiveIsRefusedBeforeAsking()
+{
+    QTemporaryDir kit;
     QString error;
     QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
     const QString archivePath = Folder(kit) + QStringLiteral("updateSite.zip");
@@ -339,44 +521,90 @@ void WindowProcessTest::failedRunKeepsKitAndRows()
         corrupt.write("this is not a zip archive\n");
     }
     const QByteArray archive = Digest(archivePath);
-    const QByteArray manifest = Digest(Folder(kit) + QStringLiteral("deploy/install.xml"));
 
     WindowUnderTest test;
+    Start(test, Folder(kit));
+    test.SelectRows({0, 2});
+    const ControlState before = StateOf(test);
+    test.Control<QPushButton>("processButton")->click();
+
+    QVERIFY(test.prompts.confirmations.isEmpty());
+    QCOMPARE(test.prompts.messages.size(), 1);
+    QVERIFY(test.prompts.messages.constFirst().contains(archivePath));
+    QCOMPARE(test.prompts.messageKinds, QList<vorlane::app::MessageKind>{vorlane::app::MessageKind::Failure});
+    QVERIFY(!test.window->IsRunning());
+    QVERIFY(StateOf(test) == before);
+    QCOMPARE(Digest(archivePath), archive);
+}
+
+void WindowProcessTest::failedRunCanBeRetried_data()
+{
+    QTest::addColumn<QString>("brokenTool");
+    QTest::addColumn<QString>("failedStage");
+    QTest::newRow("unzip fails") << "unzip" << "Expanding updateSite.zip";
+    QTest::newRow("zip fails") << "zip" << "Creating new updateSite.zip";
+}
+
+void WindowProcessTest::failedRunCanBeRetried()
+{
+    QFETCH(QString, brokenTool);
+    QFETCH(QString, failedStage);
+
+    QTemporaryDir kit;
+    QTemporaryDir tempRoot;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    const QString archivePath = Folder(kit) + QStringLiteral("updateSite.zip");
+    const QString manifestPath = Folder(kit) + QStringLiteral("deploy/install.xml");
+    const QByteArray archive = Digest(archivePath);
+    const QByteArray manifest = Digest(manifestPath);
+
+    // The tools are taken from the start folder; one of them fails there.
+    WindowUnderTest test;
+    const QString toolPath = QDir(test.currentDir.path()).filePath(brokenTool);
+    WriteScript(toolPath, "echo 'broken tool' >&2\nexit 3\n");
     test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
     Start(test, Folder(kit));
-    const QStringList rows = test.RowTexts();
     test.SelectRows({0, 2});
+    const ControlState chosen = StateOf(test);
 
     QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
     QCOMPARE(finished.constFirst().constFirst().toBool(), false);
 
-    // The engine's message is shown; the status line says which stage failed.
+    // The engine's message is shown with the warning icon; the status line says which stage failed.
     QCOMPARE(test.prompts.messages.size(), 1);
     const QString message = test.prompts.messages.constFirst();
     QCOMPARE(test.prompts.messageParents, QList<QWidget*>{test.window.get()});
+    QCOMPARE(test.prompts.messageKinds, QList<vorlane::app::MessageKind>{vorlane::app::MessageKind::Failure});
     const QString status = test.Control<QLabel>("statusLabel")->text();
     QVERIFY2(status.contains(QStringLiteral("fail"), Qt::CaseInsensitive), qPrintable(status));
-    QVERIFY(status.contains(QStringLiteral("Expanding updateSite.zip")));
+    QVERIFY2(status.contains(failedStage), qPrintable(status));
     QVERIFY(message.startsWith(status));
     QVERIFY(!status.contains(QLatin1Char('\n')));
 
-    QCOMPARE(test.RowTexts(), rows);
-    auto* bar = test.Control<QProgressBar>("progressBar");
-    QVERIFY(bar->isVisible());
-    QVERIFY(!bar->isEnabled());
-    QVERIFY(bar->value() < 100);
-    QVERIFY(test.Control<QPushButton>("exitButton")->isEnabled());
-    QVERIFY(!test.Control<QPushButton>("browseButton")->isEnabled());
-    QVERIFY(!test.Control<QPushButton>("processButton")->isEnabled());
+    // The kit is as it was, and the window as after choosing it: rows kept, everything enabled.
+    ControlState afterFailure = StateOf(test);
+    afterFailure.status = chosen.status;
+    QVERIFY(afterFailure == chosen);
     QVERIFY(QApplication::overrideCursor() == nullptr);
-
     QCOMPARE(Digest(archivePath), archive);
-    QCOMPARE(Digest(Folder(kit) + QStringLiteral("deploy/install.xml")), manifest);
+    QCOMPARE(Digest(manifestPath), manifest);
     QVERIFY(!QFile::exists(Folder(kit) + QStringLiteral("Copy of updateSite.zip")));
     QVERIFY(!QFile::exists(Folder(kit) + QStringLiteral("deploy/Copy of install.xml")));
     QVERIFY(QDir(tempRoot.path()).isEmpty());
+
+    // With the tool mended, the same selection is removed without a restart.
+    QVERIFY(QFile::remove(toolPath));
+    QVERIFY(QFile::link(QStandardPaths::findExecutable(brokenTool), toolPath));
+    test.prompts.messages.clear();
+    test.Control<QPushButton>("processButton")->click();
+    QVERIFY(finished.wait(kRunTimeoutMs));
+    QCOMPARE(finished.constLast().constFirst().toBool(), true);
+    QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(test.RowTexts().size(), chosen.rows.size() - 2);
+    QCOMPARE(Digest(Folder(kit) + QStringLiteral("Copy of updateSite.zip")), archive);
 }
 
 QTEST_MAIN(WindowProcessTest)

@@ -1,21 +1,38 @@
 #include "window_test_support.h"
 
-#include "app/feature_list_delegate.h"
+#include "app/feature_list.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTreeWidget>
 
 namespace vorlane::test {
 
-void ScriptedPrompts::ShowMessage(QWidget* parent, const QString& text)
+namespace {
+
+// Settings of the test program's windows go to a folder of its own, never to
+// the user's.
+void UsePrivateSettings()
+{
+    static const QTemporaryDir folder;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+}
+Q_COREAPP_STARTUP_FUNCTION(UsePrivateSettings)
+
+} // namespace
+
+void ScriptedPrompts::ShowMessage(QWidget* parent, const QString& text, app::MessageKind kind)
 {
     messages.append(text);
     messageParents.append(parent);
+    messageKinds.append(kind);
 }
 
 bool ScriptedPrompts::Confirm(QWidget*, const QString& text)
@@ -24,9 +41,10 @@ bool ScriptedPrompts::Confirm(QWidget*, const QString& text)
     return confirmAnswer;
 }
 
-std::optional<QString> ScriptedPrompts::ChooseFile(QWidget*)
+std::optional<QString> ScriptedPrompts::ChooseFile(QWidget*, const QString& startFolder)
 {
     ++fileRequests;
+    startFolders.append(startFolder);
     if (files.isEmpty()) {
         return std::nullopt;
     }
@@ -34,6 +52,14 @@ std::optional<QString> ScriptedPrompts::ChooseFile(QWidget*)
 }
 
 void ScriptedPrompts::ShowAbout(QWidget*) { ++aboutRequests; }
+
+bool ScriptedPrompts::ReportSuccess(QWidget*, const QString& text)
+{
+    successReports.append(text);
+    return openFolderAnswer;
+}
+
+void ScriptedPrompts::OpenFolder(const QString& folder) { openedFolders.append(folder); }
 
 namespace {
 
@@ -158,8 +184,11 @@ QStringList ArchiveEntries(const QString& archive)
     return entries;
 }
 
-WindowUnderTest::WindowUnderTest(bool withTools)
+WindowUnderTest::WindowUnderTest(bool withTools, Settings settings)
 {
+    if (settings == Settings::Fresh) {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vorlane"), QStringLiteral("vorlane")).clear();
+    }
     if (withTools) {
         for (const QString& tool : {QStringLiteral("zip"), QStringLiteral("unzip")}) {
             const QString real = QStandardPaths::findExecutable(tool);
@@ -181,9 +210,10 @@ void WindowUnderTest::Choose(const QString& path)
 QStringList WindowUnderTest::RowTexts() const
 {
     QStringList texts;
-    const auto* list = Control<QListWidget>("featureList");
-    for (int row = 0; row < list->count(); ++row) {
-        texts.append(list->item(row)->text());
+    const auto* list = Control<QTreeWidget>("featureList");
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        texts.append(item->text(app::kNameColumn) + QLatin1Char('\t') + item->toolTip(app::kSizeColumn));
     }
     return texts;
 }
@@ -191,20 +221,28 @@ QStringList WindowUnderTest::RowTexts() const
 QStringList WindowUnderTest::RowIds() const
 {
     QStringList ids;
-    const auto* list = Control<QListWidget>("featureList");
-    for (int row = 0; row < list->count(); ++row) {
-        ids.append(list->item(row)->data(app::kFeatureIdRole).toString());
+    const auto* list = Control<QTreeWidget>("featureList");
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        ids.append(list->topLevelItem(row)->data(app::kNameColumn, app::kFeatureIdRole).toString());
     }
     return ids;
 }
 
 void WindowUnderTest::SelectRows(const QList<int>& rows)
 {
-    auto* list = Control<QListWidget>("featureList");
+    auto* list = Control<QTreeWidget>("featureList");
     list->clearSelection();
     for (int row : rows) {
-        list->item(row)->setSelected(true);
+        list->topLevelItem(row)->setSelected(true);
     }
+}
+
+void WindowUnderTest::Type(const QString& text)
+{
+    auto* edit = Control<QLineEdit>("locationEdit");
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(text);
 }
 
 } // namespace vorlane::test

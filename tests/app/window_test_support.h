@@ -18,20 +18,27 @@ namespace vorlane::test {
 // Answers the window's boxes as a test script says and records what was asked.
 class ScriptedPrompts : public app::UserPrompts {
 public:
-    void ShowMessage(QWidget* parent, const QString& text) override;
+    void ShowMessage(QWidget* parent, const QString& text, app::MessageKind kind) override;
     bool Confirm(QWidget* parent, const QString& text) override;
-    std::optional<QString> ChooseFile(QWidget* parent) override;
+    std::optional<QString> ChooseFile(QWidget* parent, const QString& startFolder) override;
     void ShowAbout(QWidget* parent) override;
+    bool ReportSuccess(QWidget* parent, const QString& text) override;
+    void OpenFolder(const QString& folder) override;
 
     // Files to answer with, in order; none left means the dialog is cancelled.
     QList<std::optional<QString>> files;
     bool confirmAnswer = true;
+    bool openFolderAnswer = false; // the answer to the success message
 
     QStringList messages;
     QList<QWidget*> messageParents;
+    QList<app::MessageKind> messageKinds;
     QStringList confirmations;
+    QStringList startFolders; // one per file dialog
     int fileRequests = 0;
     int aboutRequests = 0;
+    QStringList successReports;
+    QStringList openedFolders;
 };
 
 // One installfeature of a test manifest; an empty attribute value here
@@ -63,11 +70,15 @@ KitRecipe StandardKit();
 // Entries of a zip archive, as unzip lists them.
 QStringList ArchiveEntries(const QString& archive);
 
+// Whether a window starts from empty settings or from what earlier windows
+// of the test left. Every test program keeps its settings in a private folder.
+enum class Settings { Fresh, Kept };
+
 // A window started in a private current directory. With tools, that
-// directory holds links to the real zip and unzip, so no warning is shown.
+// directory holds links to the real zip and unzip.
 class WindowUnderTest {
 public:
-    explicit WindowUnderTest(bool withTools = true);
+    explicit WindowUnderTest(bool withTools = true, Settings settings = Settings::Fresh);
 
     template <typename T> T* Control(const char* name) const
     {
@@ -76,9 +87,12 @@ public:
 
     // Chooses path in the file dialog ("..." pressed).
     void Choose(const QString& path);
+    // Each row as name, tab, exact size: "Charts\t(122880 bytes uncompressed)".
     QStringList RowTexts() const;
     QStringList RowIds() const;
     void SelectRows(const QList<int>& rows);
+    // Types text into the location field, replacing what it held.
+    void Type(const QString& text);
 
     QTemporaryDir currentDir;
     std::vector<WideString> traced;
