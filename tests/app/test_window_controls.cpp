@@ -36,7 +36,10 @@ QString Version() { return QString::fromUtf8(vorlane::kVersion.data(), qsizetype
 class WindowControlsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("vorlane")); }
+    // Boxes show the program's name. Not "vorlane" itself: temporary folders
+    // are named after the program, and a run's sweep of abandoned work areas
+    // in the temporary folder takes folders named "vorlane-XXXXXX".
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("vorlane-window-test")); }
 
     void dialogUnitsRoundToNearestPixel();
     void controlsHaveTheirTextsAndPlaces_data();
@@ -401,7 +404,7 @@ void WindowControlsTest::messageBoxShowsProgramName()
     QFETCH(int, icon);
     const QString text = QStringLiteral("Install Manifest file DOES NOT EXIST:\n     /kits/<a>/deploy/install.xml\n\n");
     const auto box = vorlane::app::MakeMessageBox(nullptr, text, vorlane::app::MessageKind(kind));
-    QCOMPARE(box->windowTitle(), QStringLiteral("vorlane"));
+    QCOMPARE(box->windowTitle(), QStringLiteral("vorlane-window-test"));
     QCOMPARE(box->text(), text);
     QCOMPARE(box->textFormat(), Qt::PlainText);
     QCOMPARE(int(box->icon()), icon);

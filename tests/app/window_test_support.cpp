@@ -130,7 +130,10 @@ bool WriteKit(const QString& folder, const KitRecipe& recipe, QString* error)
     zip.start(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"),
                                       kit.filePath(QStringLiteral("updateSite.zip")), QStringLiteral(".")});
     if (!zip.waitForFinished(60000) || zip.exitStatus() != QProcess::NormalExit || zip.exitCode() != 0) {
-        *error = QStringLiteral("zip failed: ") + QString::fromLocal8Bit(zip.readAllStandardError());
+        *error = QStringLiteral("zip failed (%1, exit %2): %3")
+                     .arg(zip.errorString())
+                     .arg(zip.exitCode())
+                     .arg(QString::fromLocal8Bit(zip.readAllStandardError()));
         return false;
     }
     return true;
