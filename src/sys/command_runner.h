@@ -7,12 +7,6 @@
 
 namespace vorlane {
 
-// Writes a shell script (mode 0700, text as UTF-8): each line followed by LF,
-// then "exit". The new file replaces an existing one only once it is whole.
-// False, with nothing written, when the file cannot be written or a line
-// cannot be stored as one line: a lone surrogate, a zero, CR or LF in it.
-[[nodiscard]] bool WriteBatchFile(const WideString& path, const std::vector<WideString>& lines);
-
 struct CommandResult {
     bool started = false;   // false: the program could not be started at all
     int exitStatus = -1;    // exit code, or 128 + signal number

@@ -3,6 +3,7 @@
 #include "sys/command_runner.h"
 #include "sys/directory_ops.h"
 #include "sys/file_ops.h"
+#include "sys/shell_script.h"
 #include "sys/temp_area.h"
 #include "trim/kit_files.h"
 #include "trim/prefix_deletion.h"
@@ -82,7 +83,7 @@ private:
                      std::vector<NarrowString> arguments, std::string_view tool)
     {
         const NarrowString script = m_request.privateArea + name;
-        if (!WriteBatchFile(NarrowToWide(script), lines))
+        if (!WriteShellScript(NarrowToWide(script), lines))
             return Status::Failure("cannot write the script " + script);
         arguments.insert(arguments.begin(), {m_request.shell, script});
         const CommandResult result = RunCommand(arguments);
@@ -102,7 +103,7 @@ private:
         if (!zip)
             return Status::Failure("the zip tool cannot be run: " + zip.message());
         m_zip = *zip;
-        return RunScript("now.sh", kExpandScript, {*unzip, m_request.archivePath, m_request.workDir}, "unzip");
+        return RunScript("expand.sh", kExpandScript, {*unzip, m_request.archivePath, m_request.workDir}, "unzip");
     }
 
     Status MoveArchiveAside()
@@ -133,7 +134,7 @@ private:
             return made;
         m_newArchiveFolder = WideToNarrow(folder);
         const NarrowString newArchive = m_newArchiveFolder + WideToNarrow(kArchiveName);
-        Status packed = RunScript("then.sh", kPackScript, {m_request.workDir, m_zip, newArchive}, "zip");
+        Status packed = RunScript("pack.sh", kPackScript, {m_request.workDir, m_zip, newArchive}, "zip");
         if (!packed)
             return packed;
         if (!SomethingAt(newArchive))

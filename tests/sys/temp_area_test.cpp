@@ -153,7 +153,7 @@ protected:
     fs::path FillAsLeftover(const fs::path& area) const
     {
         const fs::path work = area / "{6D726D3C_9BC0_471B_B223_DFF5C7472BB8}";
-        test::WriteFile(area / "then.sh", "cd \"$1\" || exit 1\n");
+        test::WriteFile(area / "pack.sh", "cd \"$1\" || exit 1\n");
         test::WriteFile(work / "plugins/a.jar", "a");
         test::WriteFile(work / ".cache/deep/b", "b");
         test::WriteFile(work / "locked/c", "c");

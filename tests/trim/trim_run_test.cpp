@@ -529,7 +529,7 @@ fs::path MakeKilledRunArea(const KitFixture& k)
         throw std::runtime_error("cannot make an area");
     const fs::path folder = WideToNarrow(area);
     const fs::path work = folder / kWorkFolderName;
-    WriteFile(folder / "now.sh", "\"$1\" -qq \"$2\" -d \"$3\"\n");
+    WriteFile(folder / "expand.sh", "\"$1\" -qq \"$2\" -d \"$3\"\n");
     WriteFile(work / "plugins/org.sample.editor_1.0/plugin.xml", "<plugin/>\n");
     WriteFile(work / ".cache/org.sample.editor_1.jar", "below a dot folder\n");
     WriteFile(work / "features/read-only.jar", "read-only\n");
@@ -604,7 +604,7 @@ TEST_F(TrimRunTest, ALeftoverThatCannotBeRemovedDoesNotStopTheRun)
 
     EXPECT_TRUE(result.ok) << result.message;
     // The run tried: what its user could remove is gone.
-    EXPECT_FALSE(fs::exists(leftover / "now.sh"));
+    EXPECT_FALSE(fs::exists(leftover / "expand.sh"));
     EXPECT_EQ(ReadFile(stuck / "file"), "cannot go\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(k.TempRoot()), fs::directory_iterator()), 1);
     EXPECT_EQ(ArchiveNames(k.Archive()), Without(namesBefore, kExpectedDeleted));

@@ -1,7 +1,8 @@
-#include "sys/command_runner.h"
+#include "sys/shell_script.h"
 
 #include "support/temp_dir.h"
 #include "support/tree_helpers.h"
+#include "sys/command_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,9 @@ namespace {
 
 using namespace std::string_literals;
 
-class WriteBatchFileTest : public ::testing::Test {
+class WriteShellScriptTest : public ::testing::Test {
 protected:
-    fs::path file() const { return m_dir.path() / "now.sh"; }
+    fs::path file() const { return m_dir.path() / "expand.sh"; }
     WideString File() const { return NarrowToWide(file().string()); }
     std::set<std::string> Entries() const { return test::FilesBelow(m_dir.path()); }
 
@@ -27,7 +28,7 @@ private:
     test::TempDir m_dir;
 };
 
-TEST_F(WriteBatchFileTest, StoresLinesWithLineFeedsAndExit)
+TEST_F(WriteShellScriptTest, StoresLinesWithLineFeedsAndExit)
 {
     const struct {
         const char* label;
@@ -41,34 +42,34 @@ TEST_F(WriteBatchFileTest, StoresLinesWithLineFeedsAndExit)
         {"shell_text_unchanged", {u"cd \"$1\" && zip -R -q -y \"$2\" '*'"}, "cd \"$1\" && zip -R -q -y \"$2\" '*'\nexit\n"},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(WriteBatchFile(File(), c.lines)) << c.label;
+        ASSERT_TRUE(WriteShellScript(File(), c.lines)) << c.label;
         EXPECT_EQ(test::ReadFile(file()), c.bytes) << c.label;
         EXPECT_EQ(test::PermissionsOf(file()), fs::perms::owner_all) << c.label;
-        EXPECT_EQ(Entries(), std::set<std::string>{"now.sh"}) << c.label; // nothing left beside it
+        EXPECT_EQ(Entries(), std::set<std::string>{"expand.sh"}) << c.label; // nothing left beside it
     }
 }
 
-TEST_F(WriteBatchFileTest, ReplacesAnExistingFile)
+TEST_F(WriteShellScriptTest, ReplacesAnExistingFile)
 {
     test::WriteFile(file(), std::string(10000, 'z'));
     fs::permissions(file(), fs::perms::owner_read);
-    ASSERT_TRUE(WriteBatchFile(File(), {u"true"}));
+    ASSERT_TRUE(WriteShellScript(File(), {u"true"}));
     EXPECT_EQ(test::ReadFile(file()), "true\nexit\n");
     EXPECT_EQ(test::PermissionsOf(file()), fs::perms::owner_all);
 }
 
-TEST_F(WriteBatchFileTest, ReplacesAPlantedLinkInsteadOfWritingThroughIt)
+TEST_F(WriteShellScriptTest, ReplacesAPlantedLinkInsteadOfWritingThroughIt)
 {
     const fs::path target = file().parent_path() / "victim";
     test::WriteFile(target, "precious");
     fs::create_symlink(target, file());
-    ASSERT_TRUE(WriteBatchFile(File(), {u"true"}));
+    ASSERT_TRUE(WriteShellScript(File(), {u"true"}));
     EXPECT_FALSE(fs::is_symlink(file()));
     EXPECT_EQ(test::ReadFile(file()), "true\nexit\n");
     EXPECT_EQ(test::ReadFile(target), "precious");
 }
 
-TEST_F(WriteBatchFileTest, UnstorableLinesWriteNothing)
+TEST_F(WriteShellScriptTest, UnstorableLinesWriteNothing)
 {
     const struct {
         const char* label;
@@ -83,22 +84,22 @@ TEST_F(WriteBatchFileTest, UnstorableLinesWriteNothing)
     };
     test::WriteFile(file(), "old\n");
     for (const auto& c : cases) {
-        EXPECT_FALSE(WriteBatchFile(File(), {u"first", c.line, u"last"})) << c.label;
+        EXPECT_FALSE(WriteShellScript(File(), {u"first", c.line, u"last"})) << c.label;
         EXPECT_EQ(test::ReadFile(file()), "old\n") << c.label;
-        EXPECT_EQ(Entries(), std::set<std::string>{"now.sh"}) << c.label;
+        EXPECT_EQ(Entries(), std::set<std::string>{"expand.sh"}) << c.label;
     }
 }
 
-TEST_F(WriteBatchFileTest, MissingFolderGivesFalseAndCreatesNothing)
+TEST_F(WriteShellScriptTest, MissingFolderGivesFalseAndCreatesNothing)
 {
-    EXPECT_FALSE(WriteBatchFile(File() + u".d/inner/then.sh", {u"true"}));
-    EXPECT_FALSE(WriteBatchFile(u"", {u"true"}));
+    EXPECT_FALSE(WriteShellScript(File() + u".d/inner/pack.sh", {u"true"}));
+    EXPECT_FALSE(WriteShellScript(u"", {u"true"}));
     EXPECT_TRUE(Entries().empty());
 }
 
-TEST_F(WriteBatchFileTest, WrittenScriptRunsWithPositionalArguments)
+TEST_F(WriteShellScriptTest, WrittenScriptRunsWithPositionalArguments)
 {
-    ASSERT_TRUE(WriteBatchFile(File(), {u"printf '%s' \"$1\" >&2", u"exit 7"}));
+    ASSERT_TRUE(WriteShellScript(File(), {u"printf '%s' \"$1\" >&2", u"exit 7"}));
     const CommandResult result = RunCommand({"/bin/sh", file().string(), "a b; $(echo no)"});
     EXPECT_EQ(result.exitStatus, 7);
     EXPECT_EQ(result.errorOutput, "a b; $(echo no)");
