@@ -13,7 +13,7 @@ TextLookup::TextLookup(WideString kitFolder, PropertiesTrace trace)
 
 WideString TextLookup::LookupText(const WideString& key)
 {
-    if (m_table.empty())
+    if (!m_loaded)
         LoadTextTable();
     const auto found = m_table.find(key);
     return found == m_table.end() ? WideString() : found->second;
@@ -21,6 +21,7 @@ WideString TextLookup::LookupText(const WideString& key)
 
 void TextLookup::LoadTextTable()
 {
+    m_loaded = true;
     const WideString stem = m_kitFolder + u"deploy/install_";
     const WideString suffix = u".properties";
 

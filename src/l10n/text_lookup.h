@@ -9,8 +9,8 @@ namespace vorlane {
 
 inline constexpr std::u16string_view kLanguageCode = u"en";
 
-// The localised texts of one kit, read from the kit's own deploy folder at the
-// first lookup (and again at later lookups while nothing could be read).
+// The localised texts of one kit, read from the kit's own deploy folder once,
+// at the first lookup, whether or not that reading yields any text.
 class TextLookup {
 public:
     // kitFolder is the kit's folder (a separator is added when missing), or
@@ -28,6 +28,7 @@ private:
     WideString m_kitFolder;
     PropertiesTrace m_trace;
     TextTable m_table;
+    bool m_loaded = false;
 };
 
 } // namespace vorlane

@@ -195,6 +195,20 @@ TEST(ListCommandTrace, PropertiesLinesNeverReachStandardOutput)
     EXPECT_NE(verbose.err.find("a.name=Resolved"), std::string::npos) << verbose.err;
 }
 
+// A properties file without a single pair is read once for the whole list,
+// not once for every name that asks for a text.
+TEST(ListCommandTrace, PropertiesWithoutPairsAreEchoedOnce)
+{
+    TempDir kit;
+    WriteKit(kit.path(), ManifestXml({Feature("a", "%a.name"), Feature("b", "%b.name"), Feature("c", "%c.name")}),
+             kSomeArchive, "# nothing but a comment\n");
+    const ProgramRun verbose = RunCli({"list", kit.folder(), "--verbose"});
+    ASSERT_EQ(verbose.exitStatus, 0) << verbose.err;
+    const std::size_t first = verbose.err.find("# nothing but a comment");
+    ASSERT_NE(first, std::string::npos) << verbose.err;
+    EXPECT_EQ(verbose.err.find("# nothing but a comment", first + 1), std::string::npos) << verbose.err;
+}
+
 struct BrokenKitCase {
     const char* description;
     bool withManifest;

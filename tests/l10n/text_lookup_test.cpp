@@ -62,16 +62,29 @@ TEST_F(TextLookupTest, FolderNamedLikeTheFileYieldsNothing)
     EXPECT_TRUE(texts.Table().empty());
 }
 
-TEST_F(TextLookupTest, FileCreatedLaterIsPickedUp)
+// A kit's texts are read once: a properties file without pairs is not read
+// again at every lookup (nor echoed again), and a file that appears later
+// belongs to the next loading of the kit.
+TEST_F(TextLookupTest, TextsWithoutPairsAreReadOnce)
+{
+    WriteTexts("# only a comment\n");
+    std::vector<WideString> trace;
+    TextLookup texts(KitFolder(), [&](const WideString& line) { trace.push_back(line); });
+    for (const char16_t* key : {u"a", u"b", u"a"})
+        EXPECT_EQ(texts.LookupText(key), u"");
+    EXPECT_EQ(trace, std::vector<WideString>{u"# only a comment"});
+
+    WriteTexts("a=1\n");
+    EXPECT_EQ(texts.LookupText(u"a"), u"");
+    EXPECT_EQ(TextLookup(KitFolder()).LookupText(u"a"), u"1");
+}
+
+TEST_F(TextLookupTest, AMissingFileIsLookedForOnce)
 {
     TextLookup texts(KitFolder());
     EXPECT_EQ(texts.LookupText(u"a"), u"");
-
-    WriteTexts("# only a comment\n");
-    EXPECT_EQ(texts.LookupText(u"a"), u"");
-
     WriteTexts("a=1\n");
-    EXPECT_EQ(texts.LookupText(u"a"), u"1");
+    EXPECT_EQ(texts.LookupText(u"a"), u"");
 }
 
 TEST_F(TextLookupTest, LoadedTextsAreNotReadAgain)
