@@ -264,11 +264,13 @@ int main(int argc, char** argv)
         Require(session.LoadKit(kit.kit).ok(), "cannot load the kit");
         Require(session.SelectFeatures(kit.removedIds).ok(), "cannot select");
         std::printf("round %d, removal run stage by stage:\n", round + 1);
+        Result<TrimJob> job = session.MakeJob();
+        Require(job.ok(), job.message());
         TimingObserver observer;
         const Clock::time_point running = Clock::now();
-        const Status status = session.DetermineFeaturesToDelete(observer);
+        const TrimJobResult result = std::move(job).value().Run(observer);
         runTimes.push_back(SecondsSince(running));
-        Require(status.ok(), status.message());
+        Require(result.status == JobStatus::Completed, result.outcome.message());
         observer.AdvanceStage("");
         const std::int64_t entriesAfterRun = EntryCount(kit.kit + "updateSite.zip");
 

@@ -2,9 +2,11 @@
 #include "app/main_window.h"
 #include "app/user_prompts.h"
 #include "sys/strings.h"
+#include "trim/engine_kind.h"
 #include "vorlane/version.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFileInfo>
 
 #include <iostream>
@@ -19,10 +21,32 @@ int main(int argc, char* argv[])
         QString::fromUtf8(vorlane::kApplicationId.data(), static_cast<qsizetype>(vorlane::kApplicationId.size())));
     QApplication::setWindowIcon(vorlane::app::AppIcon());
 
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QString choices = QString::fromLatin1(vorlane::kEngineChoices.data(),
+                                                static_cast<qsizetype>(vorlane::kEngineChoices.size()));
+    const QCommandLineOption engineOption(
+        QStringLiteral("engine"),
+        QStringLiteral("How updateSite.zip is rewritten: tools (the default) or direct."), choices);
+    parser.addOption(engineOption);
+    parser.process(application);
+    vorlane::EngineKind engine = vorlane::kDefaultEngine;
+    if (parser.isSet(engineOption)) {
+        const std::optional<vorlane::EngineKind> chosen =
+            vorlane::ParseEngineKind(parser.value(engineOption).toStdString());
+        if (!chosen) {
+            std::cerr << "vorlane: unknown engine \"" << parser.value(engineOption).toStdString() << "\" (choose "
+                      << vorlane::kEngineChoices << ")\n";
+            return 2;
+        }
+        engine = *chosen;
+    }
+
     vorlane::app::DialogPrompts prompts;
     vorlane::app::MainWindow window(prompts, vorlane::GetCurrentDir(), [](const vorlane::WideString& line) {
         std::cout << vorlane::WideToNarrow(line) << '\n';
     });
+    window.Session().SetEngine(engine);
     // The program lasts as long as its window; how the window ended does not matter.
     window.exec();
     return 0;

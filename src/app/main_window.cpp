@@ -10,7 +10,7 @@
 #include "app/status_line.h"
 #include "app/user_prompts.h"
 #include "manifest/kit.h"
-#include "trim/trim_run.h"
+#include "trim/trim_job.h"
 #include "vorlane/version.h"
 
 #include <QAction>
@@ -48,6 +48,9 @@ const QString kNothingTyped =
     QStringLiteral("Type the kit folder, or any file in it, into the location field, or choose the kit with \"...\".");
 const QString kLastKitOffered = QStringLiteral("Press Enter in the location field to load the kit used last time.");
 const QString kChoiceFailed = QStringLiteral("Choosing the kit failed: ");
+const QString kRunInProgress =
+    QStringLiteral("A removal run is in progress. The program can be closed when the run has finished.");
+const QString kOfferReload = QStringLiteral("\n\nLoad the kit again now?");
 
 constexpr int kLocationMaxChars = 2048;
 constexpr int kProgressMaximum = 100;
@@ -105,7 +108,7 @@ std::optional<QString> DroppedPath(const QMimeData* data)
 MainWindow::MainWindow(UserPrompts& prompts, const WideString& currentDir, PropertiesTrace trace, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_prompts(prompts), m_trace(std::move(trace)), m_job(std::make_unique<RemovalJob>(m_session))
+      m_prompts(prompts), m_trace(std::move(trace)), m_job(std::make_unique<RemovalJob>())
 {
     const ToolDiscovery tools = m_session.DiscoverTools(currentDir);
     if (!tools.message.empty()) {
@@ -276,6 +279,7 @@ QString MainWindow::LoadedKitFolder()
 void MainWindow::done(int result)
 {
     if (IsRunning()) {
+        m_prompts.ShowMessage(this, kRunInProgress, MessageKind::Note);
         return;
     }
     QDialog::done(result);
@@ -440,7 +444,12 @@ void MainWindow::OnProcess()
         return;
     }
 
-    m_plan = std::move(plan);
+    // The job copies the kit as it is now: from here on the window only hears from it.
+    Result<TrimJob> job = m_session.MakeJob();
+    if (!job) {
+        m_prompts.ShowMessage(this, QString::fromStdString(job.message()), MessageKind::Failure);
+        return;
+    }
     m_processedIds = std::move(ids);
     m_process->setEnabled(false);
     m_exit->setEnabled(false);
@@ -449,7 +458,7 @@ void MainWindow::OnProcess()
     m_progress->show();
     StepProgress();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_job->Start();
+    m_job->Start(std::move(job).value());
 }
 
 void MainWindow::StepProgress()
@@ -463,6 +472,11 @@ void MainWindow::OnRemovalFinished(bool ok, const QString& message)
     StatusLine* status = m_status;
     m_exit->setEnabled(true);
 
+    TrimJobResult& result = m_job->Result();
+    if (result.status == JobStatus::KitBusy || result.status == JobStatus::KitChanged) {
+        OnRemovalRefused(message, result.status == JobStatus::KitChanged);
+        return;
+    }
     if (!ok) {
         // The kit was put back as it was: back to the state after choosing
         // it, rows kept, so the run can be retried or another kit chosen.
@@ -474,9 +488,11 @@ void MainWindow::OnRemovalFinished(bool ok, const QString& message)
         m_process->setEnabled(true);
         m_prompts.ShowMessage(this, message, MessageKind::Failure);
         emit RemovalFinished(false);
+        EndIfInterrupted();
         return;
     }
 
+    m_session.Adopt(result);
     const std::set<WideString> processed(m_processedIds.begin(), m_processedIds.end());
     for (int row = m_features->topLevelItemCount() - 1; row >= 0; --row) {
         if (processed.count(m_features->IdOf(m_features->topLevelItem(row)).toStdU16String()) != 0) {
@@ -487,14 +503,43 @@ void MainWindow::OnRemovalFinished(bool ok, const QString& message)
     m_browse->setEnabled(false);
 
     const QString kitFolder = LoadedKitFolder();
-    status->SetStatus(FromView(kCompleteStatus) + QStringLiteral(" Backups: ") + BackupNamesInKit(kitFolder, m_plan));
+    status->SetStatus(FromView(kCompleteStatus) + QStringLiteral(" Backups: ") +
+                      BackupNamesInKit(kitFolder, result.archiveBackup, result.manifestBackup));
     const QString report = QStringLiteral("The installfeatures were removed from the kit in\n     %1\n\n"
                                           "Previous archive kept as\n     %2\nPrevious manifest kept as\n     %3")
-                               .arg(kitFolder, Shown(m_plan.archiveBackup), Shown(m_plan.manifestBackup));
-    if (m_prompts.ReportSuccess(this, report)) {
+                               .arg(kitFolder, Shown(result.archiveBackup), Shown(result.manifestBackup));
+    // A signal during the run ends the program now, without the box that waits for an answer.
+    if (!m_job->Interrupted() && m_prompts.ReportSuccess(this, report)) {
         m_prompts.OpenFolder(kitFolder);
     }
     emit RemovalFinished(true);
+    EndIfInterrupted();
+}
+
+void MainWindow::OnRemovalRefused(const QString& message, bool kitChanged)
+{
+    m_progress->hide();
+    m_progress->setValue(0);
+    m_process->setEnabled(true);
+    m_status->SetStatus(StatusLineOf(message));
+    if (m_job->Interrupted()) {
+        // Nothing was done; the program ends as the signal asked.
+    } else if (!kitChanged) {
+        m_prompts.ShowMessage(this, message, MessageKind::Failure);
+    } else if (m_prompts.Confirm(this, message + kOfferReload)) {
+        // A copy: choosing the kit replaces the one that holds the folder.
+        const QString folder = LoadedKitFolder();
+        ChooseKit(folder);
+    }
+    emit RemovalFinished(false);
+    EndIfInterrupted();
+}
+
+void MainWindow::EndIfInterrupted()
+{
+    if (m_job->Interrupted()) {
+        QDialog::done(QDialog::Rejected);
+    }
 }
 
 } // namespace vorlane::app

@@ -46,7 +46,8 @@ public:
     // folder; relative to the current directory) stands for, as "..." does.
     void ChooseKit(const QString& path);
 
-    // Nothing ends the program while a removal run is in progress.
+    // Nothing ends the program while a removal run is in progress; a box
+    // says so instead.
     void done(int result) override;
 
 signals:
@@ -67,6 +68,11 @@ private:
     void FillFeatureList();
     void StepProgress();
     void OnRemovalFinished(bool ok, const QString& message);
+    // A run that was refused before it began: the window is as before the
+    // press; a kit that changed behind its back can be loaded again.
+    void OnRemovalRefused(const QString& message, bool kitChanged);
+    // Once a run that a signal interrupted is over, the program ends.
+    void EndIfInterrupted();
     // Why Process must not go on with the kit loaded: the location field
     // names another folder. None when the field shows the loaded kit.
     std::optional<QString> LocationMismatch();
@@ -76,11 +82,9 @@ private:
     PropertiesTrace m_trace;
     WindowSettings m_settings;
     TrimSession m_session;
-    // Declared after the session: destroyed first, waiting for a run that
-    // still uses the session.
+    // The run works on its own copies; the window only hears from it.
     std::unique_ptr<RemovalJob> m_job;
     std::vector<WideString> m_processedIds;
-    PlannedRemoval m_plan;
 
     QPushButton* m_exit = nullptr;
     QLineEdit* m_location = nullptr;

@@ -49,9 +49,10 @@ QString PreviewText(const QString& kitFolder, const PlannedRemoval& plan)
     return text;
 }
 
-QString BackupNamesInKit(const QString& kitFolder, const PlannedRemoval& plan)
+QString BackupNamesInKit(const QString& kitFolder, const NarrowString& archiveBackup,
+                         const NarrowString& manifestBackup)
 {
-    return InKit(kitFolder, plan.archiveBackup) + QStringLiteral(", ") + InKit(kitFolder, plan.manifestBackup);
+    return InKit(kitFolder, archiveBackup) + QStringLiteral(", ") + InKit(kitFolder, manifestBackup);
 }
 
 } // namespace vorlane::app

@@ -16,6 +16,7 @@ QString ConfirmationText(const QStringList& names);
 QString PreviewText(const QString& kitFolder, const PlannedRemoval& plan);
 
 // The names of the backups relative to the kit folder, for the status line.
-QString BackupNamesInKit(const QString& kitFolder, const PlannedRemoval& plan);
+QString BackupNamesInKit(const QString& kitFolder, const NarrowString& archiveBackup,
+                         const NarrowString& manifestBackup);
 
 } // namespace vorlane::app

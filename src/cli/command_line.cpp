@@ -23,6 +23,13 @@ std::optional<Command> CommandNamed(std::string_view name)
 
 ParsedCommandLine Failure(std::string error) { return ParsedCommandLine{std::nullopt, std::move(error)}; }
 
+// True for an option of this command that takes a value ("--engine tools"
+// or "--engine=tools").
+bool TakesValue(const CommandLine& line, std::string_view option)
+{
+    return option == "--engine" && line.command == Command::Trim;
+}
+
 // Sets the flag that an option names for this command; false when the
 // command takes no such option.
 bool ApplyOption(CommandLine& line, std::string_view option)
@@ -77,6 +84,22 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         if (arg == "--help" || arg == "-h") {
             line.command = Command::Help;
             return ParsedCommandLine{line, {}};
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (TakesValue(line, name)) {
+            std::string value;
+            if (equals != std::string::npos)
+                value = arg.substr(equals + 1);
+            else if (i + 1 < args.size())
+                value = args[++i];
+            else
+                return Failure(name + " needs a value (" + std::string(kEngineChoices) + ")");
+            const std::optional<EngineKind> engine = ParseEngineKind(value);
+            if (!engine)
+                return Failure("unknown engine \"" + value + "\" (choose " + std::string(kEngineChoices) + ")");
+            line.engine = *engine;
+            continue;
         }
         if (!ApplyOption(line, arg))
             return Failure("unknown option \"" + arg + "\" for " + args.front());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trim/engine_kind.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ struct CommandLine {
     bool yes = false;             // trim, restore: no confirmation question
     bool dryRun = false;          // restore: say what would happen, change nothing
     bool verbose = false;         // trace of the properties file on standard error
+    EngineKind engine = kDefaultEngine; // trim: how the archive is rewritten
 };
 
 struct ParsedCommandLine {

@@ -6,7 +6,7 @@ namespace vorlane::cli {
 // left untouched.
 enum ExitCode : int {
     kExitSuccess = 0,
-    kExitFailed = 1,    // trim: the run failed, the kit was put back; plan: the archive could not be
+    kExitFailed = 1,    // trim: the run failed or was refused, the kit is as it was; plan: the archive could not be
                         // read; list, plan: the output could not be written
     kExitBadInput = 2,  // bad arguments, kit, ids, or no confirmation
 };

@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <iostream>
-#include <thread>
 
 namespace vorlane::cli {
 
@@ -16,7 +14,6 @@ namespace {
 
 constexpr int kStepPercent = 10;
 constexpr std::size_t kBarCells = 20;
-constexpr auto kStagePause = std::chrono::milliseconds(100);
 
 // The longest start of text with at most width characters, whole UTF-8
 // sequences only.
@@ -44,14 +41,12 @@ void StageDisplay::FirstStep()
 {
     Step();
     ShowStep();
-    std::this_thread::sleep_for(kStagePause);
 }
 
 void StageDisplay::AdvanceStage(const std::string& statusText)
 {
     Step();
     ShowStep();
-    std::this_thread::sleep_for(kStagePause);
     m_text = statusText;
     ShowText();
 }

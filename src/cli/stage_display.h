@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trim/trim_session.h"
+#include "trim/stage_observer.h"
 
 #include <cstddef>
 #include <memory>
@@ -10,13 +10,15 @@
 namespace vorlane::cli {
 
 // Shows the stages of a trim run. The bar runs from 0 to 100 in steps of 10:
-// the first step is taken before the engine starts, the engine's stages take
-// the other nine, so a complete run ends full.
+// the first step is taken before the run starts, the run's stages take the
+// other nine, so a complete run with the tools engine ends full. No pauses:
+// they are for the window's display, a terminal is shown every stage as it
+// comes.
 class StageDisplay : public StageObserver {
 public:
-    // Step and pause only, as the run's first step has no text.
+    // Step only, as the run's first step has no text.
     void FirstStep();
-    // Step, show, pause 100 ms, then show the stage's text.
+    // Step, show, then show the stage's text.
     void AdvanceStage(const std::string& statusText) override;
     // Ends the display (the bar's line) before anything else is written.
     virtual void Finish() {}

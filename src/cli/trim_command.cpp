@@ -3,13 +3,11 @@
 #include "cli/confirmation.h"
 #include "cli/exit_codes.h"
 #include "cli/feature_choice.h"
-#include "cli/interrupt_guard.h"
 #include "cli/kit_argument.h"
 #include "cli/properties_trace.h"
 #include "cli/stage_display.h"
 #include "cli/terminal.h"
-#include "sys/file_ops.h"
-#include "trim/kit_files.h"
+#include "sys/interrupt_guard.h"
 #include "trim/trim_session.h"
 
 #include <unistd.h>
@@ -36,6 +34,39 @@ bool Confirmed(const CommandLine& line, const std::vector<ListedFeature>& chosen
         return false;
     }
     return true;
+}
+
+// The display, and a stop before the next stage once a signal has come.
+class GuardedDisplay : public StageObserver {
+public:
+    GuardedDisplay(StageDisplay& display, const InterruptGuard& guard) : m_display(display), m_guard(guard) {}
+    void AdvanceStage(const std::string& statusText) override { m_display.AdvanceStage(statusText); }
+    bool CancelRequested() override { return m_guard.Interrupted(); }
+
+private:
+    StageDisplay& m_display;
+    const InterruptGuard& m_guard;
+};
+
+int Report(const TrimJobResult& result)
+{
+    switch (result.status) {
+    case JobStatus::Completed:
+        std::cout << "Previous archive kept as " << result.archiveBackup << "\nPrevious manifest kept as "
+                  << result.manifestBackup << std::endl;
+        return kExitSuccess;
+    case JobStatus::KitBusy:
+    case JobStatus::KitChanged:
+        std::cerr << "vorlane-cli: the trim was refused: " << result.outcome.message() << "\nNothing was changed.\n";
+        return kExitFailed;
+    case JobStatus::Cancelled:
+        std::cerr << "vorlane-cli: interrupted; the run was stopped: " << result.outcome.message() << '\n';
+        return kExitFailed;
+    case JobStatus::Failed:
+        break;
+    }
+    std::cerr << "vorlane-cli: the trim failed: " << result.outcome.message() << '\n';
+    return kExitFailed;
 }
 
 } // namespace
@@ -66,31 +97,27 @@ int RunTrimCommand(const CommandLine& line)
     if (!Confirmed(line, choice.chosen))
         return kExitBadInput;
 
-    // The names that are free now are the ones the run gives its backups.
-    const NarrowString archiveBackup = FreeBackupPath(*location, WideToNarrow(kArchiveName));
-    const NarrowString manifestPath = *location + WideToNarrow(kManifestName);
-    const NarrowString manifestFolder = FolderOf(manifestPath);
-    const NarrowString manifestBackup = FreeBackupPath(manifestFolder, manifestPath.substr(manifestFolder.size()));
-
     if (const Status selected = session.SelectFeatures(IdsOf(choice.chosen)); !selected) {
         std::cerr << selected.message() << '\n';
         return kExitBadInput;
     }
+    session.SetEngine(line.engine);
+    Result<TrimJob> job = session.MakeJob();
+    if (!job) {
+        std::cerr << "vorlane-cli: " << job.message() << "\nNothing was changed.\n";
+        return kExitBadInput;
+    }
+
     const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess();
     const InterruptGuard guard;
+    GuardedDisplay observer(*display, guard);
     display->FirstStep();
-    const Status outcome = session.DetermineFeaturesToDelete(*display);
+    const TrimJobResult result = std::move(job).value().Run(observer);
     display->Finish();
 
-    if (guard.Interrupted() && outcome)
+    if (guard.Interrupted() && result.status == JobStatus::Completed)
         std::cerr << "vorlane-cli: interrupted; the run was not stopped halfway and has completed.\n";
-    if (!outcome) {
-        std::cerr << "vorlane-cli: the trim failed: " << outcome.message() << '\n';
-        return kExitFailed;
-    }
-    std::cout << "Previous archive kept as " << archiveBackup << "\nPrevious manifest kept as " << manifestBackup
-              << std::endl;
-    return kExitSuccess;
+    return Report(result);
 }
 
 } // namespace vorlane::cli

@@ -7,7 +7,7 @@ std::string_view UsageText()
     return R"(Usage:
   vorlane-cli list KIT [--json]
   vorlane-cli plan KIT ID... [--json]
-  vorlane-cli trim KIT ID... [--yes]
+  vorlane-cli trim KIT ID... [--yes] [--engine direct|tools]
   vorlane-cli restore KIT [--yes] [--json] [--dry-run]
   vorlane-cli --help
 
@@ -23,7 +23,8 @@ Commands:
   trim   Remove the installfeatures from updateSite.zip and deploy/install.xml.
          The previous archive is kept as "Copy of updateSite.zip" and the
          previous manifest as "deploy/Copy of install.xml".
-         Asks for confirmation on a terminal.
+         Asks for confirmation on a terminal. A second trim of the same kit
+         meanwhile is refused, and so is a kit that changed after it was read.
   restore
          Undo the most recent trim: its archive and manifest backups become
          updateSite.zip and deploy/install.xml again, and the files it left
@@ -39,6 +40,10 @@ Options:
   --yes, -y  trim, restore: do not ask; required when standard input is not
              a terminal.
   --dry-run  restore: show which files would go where, change nothing.
+  --engine direct|tools
+             trim: how updateSite.zip is rewritten. tools (the default)
+             expands it with unzip and packs it again with zip; direct copies
+             the kept entries into a new archive without expanding it.
   --verbose, -v
              Echo each line of the kit's properties file on standard error,
              and say where zip and unzip were not found.
@@ -50,9 +55,11 @@ from PATH.
 
 Exit status:
   0  success
-  1  trim, restore: the run failed and the kit was put back as it was; plan:
-     the archive could not be read; list, plan: the output could not be
-     written
+  1  trim, restore: the run failed, or was interrupted, and the kit was put
+     back as it was; trim: refused because another run is working on the
+     kit or the kit changed after this run read it, nothing was changed;
+     plan: the archive could not be read; list, plan: the output could not
+     be written
   2  bad input (arguments, kit, ids), no confirmation, or a restore refused;
      nothing was changed
 )";

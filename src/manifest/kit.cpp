@@ -44,12 +44,13 @@ std::string UncompressedSizeText(std::int64_t bytes)
     return "(" + std::to_string(bytes) + " bytes uncompressed)";
 }
 
-Kit::Kit(NarrowString location, XmlDocument document, InstallFeatureMap allFeatures, InstallFeatureMap shownFeatures,
-         PropertiesTrace trace)
+Kit::Kit(NarrowString location, XmlDocument document, KitFingerprint fingerprint, InstallFeatureMap allFeatures,
+         InstallFeatureMap shownFeatures, PropertiesTrace trace)
     : m_location(std::move(location))
     , m_manifestPath(NarrowToWide(ManifestTextOf(m_location)))
     , m_zipPath(NarrowToWide(ArchiveTextOf(m_location)))
     , m_document(std::move(document))
+    , m_fingerprint(std::move(fingerprint))
     , m_allFeatures(std::move(allFeatures))
     , m_shownFeatures(std::move(shownFeatures))
     , m_texts(NarrowToWide(m_location), std::move(trace))
@@ -86,7 +87,8 @@ KitLoad LoadManifest(const NarrowString& location, PropertiesTrace trace)
         return load;
     }
 
-    Result<XmlDocument> loaded = LoadXmlDocument(NarrowToWide(manifestText));
+    Result<std::string> bytes = ReadRegularFile(manifestText);
+    Result<XmlDocument> loaded = bytes ? ParseXmlDocument(*bytes, manifestText) : Result<XmlDocument>(bytes.status());
     if (!loaded) {
         // Saying so beats showing an empty list for a kit that is really there.
         load.message = "Install Manifest file CANNOT BE READ:\n     " + manifestText + "\n     " + loaded.message() + "\n\n" +
@@ -101,7 +103,14 @@ KitLoad LoadManifest(const NarrowString& location, PropertiesTrace trace)
                        "\n     its installfeatures cannot be selected\n\n" + std::string(kChooseAgain);
         return load;
     }
-    load.kit = std::make_unique<Kit>(location, std::move(document), std::move(all), std::move(shown), std::move(trace));
+    const Result<FileIdentity> archive = IdentityOf(archiveText);
+    if (!archive) {
+        load.message = "updateSite.zip file  CANNOT BE READ:\n     " + archiveText + "\n     " + archive.message() +
+                       "\n\n" + std::string(kChooseAgain);
+        return load;
+    }
+    load.kit = std::make_unique<Kit>(location, std::move(document), KitFingerprint{std::move(bytes).value(), *archive},
+                                     std::move(all), std::move(shown), std::move(trace));
     return load;
 }
 

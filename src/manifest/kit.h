@@ -1,6 +1,7 @@
 #pragma once
 
 #include "l10n/text_lookup.h"
+#include "manifest/kit_fingerprint.h"
 #include "manifest/install_feature.h"
 #include "manifest/xml_document.h"
 #include "sys/strings.h"
@@ -40,15 +41,17 @@ struct ListedFeature {
 class Kit {
 public:
     // Takes the installfeatures read from the document, all and shown ones;
-    // the list offers the shown ones without the fixed ids and the required ones.
-    Kit(NarrowString location, XmlDocument document, InstallFeatureMap allFeatures, InstallFeatureMap shownFeatures,
-        PropertiesTrace trace);
+    // the list offers the shown ones without the fixed ids and the required
+    // ones. fingerprint describes the kit as the document was read from it.
+    Kit(NarrowString location, XmlDocument document, KitFingerprint fingerprint, InstallFeatureMap allFeatures,
+        InstallFeatureMap shownFeatures, PropertiesTrace trace);
 
     const NarrowString& Location() const { return m_location; }
     const WideString& ManifestPath() const { return m_manifestPath; }
     const WideString& ZipPath() const { return m_zipPath; }
 
     XmlDocument& Document() { return m_document; }
+    const KitFingerprint& Fingerprint() const { return m_fingerprint; }
     const InstallFeatureMap& AllFeatures() const { return m_allFeatures; }
     InstallFeatureMap& ShownFeatures() { return m_shownFeatures; }
     TextLookup& Texts() { return m_texts; }
@@ -61,6 +64,7 @@ private:
     WideString m_manifestPath;
     WideString m_zipPath;
     XmlDocument m_document;
+    KitFingerprint m_fingerprint;
     InstallFeatureMap m_allFeatures;
     InstallFeatureMap m_shownFeatures;
     TextLookup m_texts;
@@ -73,7 +77,8 @@ struct KitLoad {
 };
 
 // Checks that the folder holds the manifest and the archive, loads the
-// manifest and reads its installfeatures.
+// manifest and reads its installfeatures. The manifest is read once: the
+// document and the fingerprint come from the same bytes.
 KitLoad LoadManifest(const NarrowString& location, PropertiesTrace trace = {});
 
 } // namespace vorlane

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string_view>
 
@@ -140,6 +141,33 @@ int WriteToSink(void* context, const char* buffer, int length)
     return length;
 }
 
+// Runs one parse (read) with the entity loader refusing everything it would
+// fetch; reason receives the first error.
+template <typename Read>
+XmlDocument ParseWithoutFetching(std::string& reason, Read read)
+{
+    InstallRefusingEntityLoader();
+    ParserContextPtr context(xmlNewParserCtxt());
+    if (!context) {
+        reason = "out of memory";
+        return XmlDocument();
+    }
+    context->sax->serror = CollectParseError;
+    context->_private = &reason;
+    t_parseWithoutFetching = context.get();
+    // Whitespace is kept and nothing outside the document is read: no network,
+    // no external subset, no entity substitution, no validation.
+    xmlDoc* doc = read(context.get());
+    t_parseWithoutFetching = nullptr;
+    XmlDocument parsed(doc);
+    if (!parsed || !context->wellFormed || !context->nsWellFormed) {
+        if (reason.empty())
+            reason = "the file is not well-formed XML";
+        return XmlDocument();
+    }
+    return parsed;
+}
+
 int CloseSink(void*) { return 0; }
 
 // Writes the document to the open descriptor exactly as it stands.
@@ -186,27 +214,29 @@ Result<XmlDocument> LoadXmlDocument(const WideString& path)
             return XmlDocument();
         }
 
-        InstallRefusingEntityLoader();
-        ParserContextPtr context(xmlNewParserCtxt());
-        if (!context) {
-            reason = "out of memory";
-            return XmlDocument();
-        }
-        context->sax->serror = CollectParseError;
-        context->_private = &reason;
-        t_parseWithoutFetching = context.get();
-        // Whitespace is kept and nothing outside the file is read: no network,
-        // no external subset, no entity substitution, no validation.
-        xmlDoc* doc = xmlCtxtReadFd(context.get(), file.get(), narrow.c_str(), nullptr, XML_PARSE_NONET);
-        t_parseWithoutFetching = nullptr;
-        XmlDocument parsed(doc);
-        if (!parsed || !context->wellFormed || !context->nsWellFormed) {
-            if (reason.empty())
-                reason = "the file is not well-formed XML";
-            return XmlDocument();
-        }
-        return parsed;
+        return ParseWithoutFetching(reason, [&](xmlParserCtxt* context) {
+            return xmlCtxtReadFd(context, file.get(), narrow.c_str(), nullptr, XML_PARSE_NONET);
+        });
     }();
+    if (!document)
+        return Status::Failure(reason);
+    return document;
+}
+
+XmlDocument CopyXmlDocument(const XmlDocument& doc)
+{
+    return doc ? XmlDocument(xmlCopyDoc(doc.Get(), 1)) : XmlDocument();
+}
+
+Result<XmlDocument> ParseXmlDocument(std::string_view bytes, const NarrowString& name)
+{
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return Status::Failure("the file is too large");
+    std::string reason;
+    XmlDocument document = ParseWithoutFetching(reason, [&](xmlParserCtxt* context) {
+        return xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), name.c_str(), nullptr,
+                                 XML_PARSE_NONET);
+    });
     if (!document)
         return Status::Failure(reason);
     return document;

@@ -31,10 +31,17 @@ private:
     std::unique_ptr<xmlDoc, XmlDocFree> m_doc;
 };
 
+// A deep copy that belongs to its holder alone (empty for an empty document).
+XmlDocument CopyXmlDocument(const XmlDocument& doc);
+
 // Parses a file without fetching anything (no network, no external DTD or
 // entities, no entity expansion, no validation). The failure tells why the
 // file could not be read or parsed.
 Result<XmlDocument> LoadXmlDocument(const WideString& path);
+
+// Parses a document held in memory, by the same rules; name is the file it
+// came from, for messages.
+Result<XmlDocument> ParseXmlDocument(std::string_view bytes, const NarrowString& name);
 
 struct XPathContextFree {
     void operator()(xmlXPathContext* context) const { xmlXPathFreeContext(context); }

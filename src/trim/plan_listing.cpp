@@ -39,21 +39,16 @@ void PlanBackupPaths(const Kit& kit, PlannedRemoval& plan)
     plan.manifestBackup = FreeBackupPath(manifestFolder, manifest.substr(manifestFolder.size()));
 }
 
-Status PlanRemoval(const Kit& kit, const std::vector<WideString>& selectedIds, PlannedRemoval& plan)
+Result<ArchiveSelection> SelectArchiveEntries(const NarrowString& path, const std::vector<WideString>& prefixes)
 {
-    plan = PlannedRemoval{};
-    plan.features = selectedIds;
-    plan.prefixes = PlanDeletePrefixes(kit.AllFeatures(), selectedIds);
-    PlanBackupPaths(kit, plan);
-
-    const NarrowString path = WideToNarrow(kit.ZipPath());
     int errorCode = 0;
     ZipArchive archive(zip_open(path.c_str(), ZIP_RDONLY, &errorCode));
     if (!archive)
         return Status::Failure("cannot read " + path + ": " + ZipErrorText(errorCode));
 
     // The matcher behind IsSelectedForDeletion, built once for all entries.
-    const PrefixMatcher matcher(plan.prefixes);
+    const PrefixMatcher matcher(prefixes);
+    ArchiveSelection selection;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t index = 0; index < count; ++index) {
         zip_stat_t info;
@@ -67,11 +62,25 @@ Status PlanRemoval(const Kit& kit, const std::vector<WideString>& selectedIds, P
             continue; // folders stay
         if (!matcher.SelectsFile(name))
             continue;
-        plan.entries.push_back(name);
+        selection.entries.push_back(name);
         if (info.valid & ZIP_STAT_SIZE)
-            plan.bytes += info.size;
+            selection.bytes += info.size;
     }
-    std::sort(plan.entries.begin(), plan.entries.end());
+    std::sort(selection.entries.begin(), selection.entries.end());
+    return selection;
+}
+
+Status PlanRemoval(const Kit& kit, const std::vector<WideString>& selectedIds, PlannedRemoval& plan)
+{
+    plan = PlannedRemoval{};
+    plan.features = selectedIds;
+    plan.prefixes = PlanDeletePrefixes(kit.AllFeatures(), selectedIds);
+    PlanBackupPaths(kit, plan);
+    Result<ArchiveSelection> selection = SelectArchiveEntries(WideToNarrow(kit.ZipPath()), plan.prefixes);
+    if (!selection)
+        return selection.status();
+    plan.entries = std::move(selection->entries);
+    plan.bytes = selection->bytes;
     return Status::Ok();
 }
 

@@ -19,9 +19,19 @@ struct PlannedRemoval {
     NarrowString manifestBackup;       // and the previous manifest
 };
 
-// The paths that a run started now gives the backups of the kit's archive and
-// manifest: "Copy of " in front of the name until the name is free.
+// The paths that a run started now would give the backups of the kit's
+// archive and manifest: "Copy of " in front of the name until the name is
+// free. A forecast for showing; the run takes its names itself, and says which.
 void PlanBackupPaths(const Kit& kit, PlannedRemoval& plan);
+
+// The archive files that deletion prefixes select, read from the archive's
+// directory (never expanded): the rule of the deletion in a work folder.
+struct ArchiveSelection {
+    std::vector<NarrowString> entries; // raw names, sorted
+    std::uint64_t bytes = 0;           // their total uncompressed size
+};
+Result<ArchiveSelection> SelectArchiveEntries(const NarrowString& archivePath,
+                                              const std::vector<WideString>& prefixes);
 
 // Plans the removal of the selected installfeatures and reads the archive's
 // directory (without expanding it) to list the files that the deletion

@@ -2,8 +2,7 @@
 
 #include "sys/file_ops.h"
 #include "sys/temp_area.h"
-#include "trim/planning.h"
-#include "trim/trim_run.h"
+#include "trim/engine_factory.h"
 
 namespace vorlane {
 
@@ -52,57 +51,35 @@ Status TrimSession::SelectFeatures(const std::vector<WideString>& ids)
     return Status::Ok();
 }
 
-Status TrimSession::DetermineFeaturesToDelete(StageObserver& observer)
+Result<TrimJob> TrimSession::MakeJob() const
 {
     if (!m_kit)
         return Status::Failure("No kit is loaded.");
-    observer.AdvanceStage(std::string(kDeterminingStatus));
-    const RequirementSplit split = SplitRequirements(m_kit->AllFeatures(), m_vecSelectedIds);
-    // A plan belongs to one run: prefixes of an earlier kit must not reach this one.
-    m_vecDeletePrefixes.clear();
-    CollectDeletePrefixes(split.chosen, split.remaining, m_vecDeletePrefixes);
-    return PerformTrim(observer);
+    ToolsEngineSettings tools;
+    tools.zipTool = m_strZipTool;
+    tools.unzipTool = m_strUnzipTool;
+    // The scripts run with the shell of the system folder.
+    tools.shell = "/bin/sh";
+    tools.tempRoot = m_strTempRootOverride.empty() ? TempRoot() : m_strTempRootOverride;
+    Result<std::unique_ptr<ArchiveEngine>> engine = MakeEngine(m_engine, tools);
+    if (!engine)
+        return engine.status();
+
+    TrimJobInput input;
+    input.kitFolder = AbsolutePath(m_kit->Location());
+    input.selectedIds = m_vecSelectedIds;
+    input.allFeatures = m_kit->AllFeatures();
+    input.manifest = CopyXmlDocument(m_kit->Document());
+    input.fingerprint = m_kit->Fingerprint();
+    if (!input.manifest)
+        return Status::Failure("the manifest cannot be copied in memory");
+    return TrimJob(std::move(input), std::move(engine).value());
 }
 
-Status TrimSession::PerformTrim(StageObserver& observer)
+void TrimSession::Adopt(TrimJobResult& result)
 {
-    if (!m_kit)
-        return Status::Failure("No kit is loaded.");
-    // The scripts run with the shell; the system folder is where it lives.
-    m_strSystemDir = u"/bin/";
-
-    const WideString root = m_strTempRootOverride.empty() ? TempRoot() : m_strTempRootOverride;
-    if (root.empty())
-        return Status::Failure(std::string(kNoTempDirMessage));
-    m_strTempDir = root;
-    AddTrailingSeparator(m_strTempDir);
-    // Areas of runs that were killed before they could remove them.
-    RemoveAbandonedPrivateDirectories(m_strTempDir, kAreaPrefix);
-    WideString area;
-    // Held until the run has removed the area: until then a sweep of another
-    // run leaves it alone.
-    UniqueFd areaLock;
-    if (const Status made = MakeLockedPrivateDirectory(m_strTempDir, kAreaPrefix, area, areaLock); !made)
-        return Status::Failure(std::string(kNoTempDirMessage) + "\n" + made.message());
-    m_strWorkDir = area + NarrowToWide(kWorkFolderName);
-    AddTrailingSeparator(m_strWorkDir);
-
-    TrimRequest request;
-    request.archivePath = AbsolutePath(WideToNarrow(m_kit->ZipPath()));
-    request.manifestPath = AbsolutePath(WideToNarrow(m_kit->ManifestPath()));
-    request.document = &m_kit->Document();
-    request.selectedIds = m_vecSelectedIds;
-    request.deletePrefixes = m_vecDeletePrefixes;
-    request.zipTool = m_strZipTool;
-    request.unzipTool = m_strUnzipTool;
-    request.shell = WideToNarrow(m_strSystemDir) + "sh";
-    request.privateArea = AbsolutePath(WideToNarrow(area));
-    request.workDir = AbsolutePath(WideToNarrow(m_strWorkDir));
-
-    TrimOutcome outcome = RunTrim(request, observer);
-    if (outcome.status)
-        m_kit->Document() = std::move(outcome.editedManifest);
-    return outcome.status;
+    if (m_kit && result.status == JobStatus::Completed)
+        m_kit->Document() = std::move(result.editedManifest);
 }
 
 } // namespace vorlane

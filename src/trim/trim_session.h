@@ -4,7 +4,10 @@
 #include "manifest/kit.h"
 #include "sys/status.h"
 #include "sys/strings.h"
+#include "trim/engine_kind.h"
+#include "trim/stage_observer.h"
 #include "trim/tool_lookup.h"
+#include "trim/trim_job.h"
 
 #include <memory>
 #include <string>
@@ -12,16 +15,10 @@
 
 namespace vorlane {
 
-// How a front end shows a removal run: each stage is one progress step, a
-// repaint, a 100 ms pause and then the stage's status text.
-class StageObserver {
-public:
-    virtual ~StageObserver() = default;
-    virtual void AdvanceStage(const std::string& statusText) = 0;
-};
-
-// The state of one program run: the loaded kit, the selection, the plan and
-// the tools. A front end owns one and drives it.
+// What a front end has chosen: the loaded kit, the selection, the tools and
+// the engine. It makes removal jobs, which take copies of what they need and
+// share nothing with it, so a job can run on another thread while the
+// session stays with the front end.
 class TrimSession {
 public:
     // Looks for zip and unzip in currentDir, then on PATH (DiscoverArchiveTools).
@@ -40,35 +37,30 @@ public:
     // The folder in which a run makes its private area, in place of $TMPDIR
     // or /tmp; a folder that cannot be used stops the run before it starts.
     void SetTempRoot(WideString folder) { m_strTempRootOverride = std::move(folder); }
+    void SetEngine(EngineKind kind) { m_engine = kind; }
+    EngineKind Engine() const { return m_engine; }
 
-    // Plans the removal (one stage) and carries it out (PerformTrim); fails
-    // with the failed stage's message.
-    Status DetermineFeaturesToDelete(StageObserver& observer);
-    // The removal run on the kit with the planned prefixes: eight stages when
-    // it succeeds. On failure the kit is as it was before.
-    Status PerformTrim(StageObserver& observer);
+    // A job that removes the selection from the loaded kit; fails when no kit
+    // is loaded or the engine cannot be made.
+    Result<TrimJob> MakeJob() const;
+    // Takes in what a complete run left: the kit's document becomes the
+    // edited manifest. Other results change nothing.
+    void Adopt(TrimJobResult& result);
 
     const std::vector<WideString>& SelectedIds() const { return m_vecSelectedIds; }
     const std::vector<WideString>& SelectedNames() const { return m_vecSelectedNames; }
-    const std::vector<WideString>& DeletePrefixes() const { return m_vecDeletePrefixes; }
     const WideString& ZipTool() const { return m_strZipTool; }
     const WideString& UnzipTool() const { return m_strUnzipTool; }
-    const WideString& WorkDir() const { return m_strWorkDir; }
-    const WideString& TempDir() const { return m_strTempDir; }
-    const WideString& SystemDir() const { return m_strSystemDir; }
 
 private:
     std::unique_ptr<Kit> m_kit;
     std::vector<WideString> m_vecSelectedIds;
     std::vector<WideString> m_vecSelectedNames;
-    std::vector<WideString> m_vecDeletePrefixes;
-    WideString m_strWorkDir;
-    WideString m_strSystemDir;
-    WideString m_strTempDir;
     WideString m_strCurrentDir;
     WideString m_strZipTool = u"zip";
     WideString m_strUnzipTool = u"unzip";
     WideString m_strTempRootOverride;
+    EngineKind m_engine = kDefaultEngine;
 };
 
 } // namespace vorlane

@@ -268,14 +268,17 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     QVERIFY(QApplication::overrideCursor() != nullptr);
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
 
-    // Closing now does not abandon the run.
+    // Closing now does not abandon the run, and says why the window stays.
     QVERIFY(!test.window->close());
     QTest::keyClick(test.Control<QTreeWidget>("featureList"), Qt::Key_Escape);
     QVERIFY(test.window->isVisible());
+    const QString inProgress =
+        QStringLiteral("A removal run is in progress. The program can be closed when the run has finished.");
+    QCOMPARE(test.prompts.messages, (QStringList{inProgress, inProgress}));
 
     QVERIFY(finished.wait(kRunTimeoutMs));
     QCOMPARE(finished.constFirst().constFirst().toBool(), true);
-    QVERIFY(test.prompts.messages.isEmpty());
+    QCOMPARE(test.prompts.messages.size(), 2);
     const QList<QPair<QString, int>> expectedStages{
         {QStringLiteral("Determining features to deleted."), 20},
         {QStringLiteral("Expanding updateSite.zip to temporary location"), 30},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trim/trim_session.h"
+#include "trim/stage_observer.h"
 
 #include <filesystem>
 #include <map>

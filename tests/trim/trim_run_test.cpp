@@ -6,7 +6,8 @@
 #include "../sys/env_guard.h"
 #include "trim/plan_listing.h"
 #include "trim/tool_lookup.h"
-#include "trim/trim_run.h"
+#include "trim/tools_engine.h"
+#include "trim/trim_job.h"
 #include "sys/temp_area.h"
 #include "trim/trim_session.h"
 
@@ -27,7 +28,7 @@ namespace vorlane::test {
 namespace {
 
 const std::vector<std::string> kStageTexts = {
-    std::string(kExpandingStatus), std::string(kRenamingStatus), std::string(kDeletingStatus),
+    std::string(kDeterminingStatus), std::string(kExpandingStatus), std::string(kRenamingStatus), std::string(kDeletingStatus),
     std::string(kCreatingStatus),  std::string(kCopyingStatus),  std::string(kModifyingStatus),
     std::string(kCleaningStatus),  std::string(kCompleteStatus),
 };
@@ -160,6 +161,20 @@ public:
         session.SetTempRoot(NarrowToWide(TempRoot().string()));
     }
 
+    // A job of the session, run, and its result taken in as a front end does.
+    TrimJobResult Trim(StageObserver& runObserver)
+    {
+        Result<TrimJob> job = session.MakeJob();
+        if (!job) {
+            TrimJobResult refused;
+            refused.outcome = job.status();
+            return refused;
+        }
+        TrimJobResult result = std::move(job).value().Run(runObserver);
+        session.Adopt(result);
+        return result;
+    }
+
     ::testing::AssertionResult LoadAndSelect(const std::vector<WideString>& ids)
     {
         const Status loaded = session.LoadKit(Kit().string() + "/");
@@ -196,16 +211,18 @@ TEST_F(TrimRunTest, RemovesExactlyTheChosenFeaturesFilesAndElements)
     const std::string archiveBefore = ReadFile(k.Archive());
     const std::string manifestBefore = ReadFile(k.Manifest());
 
-    const Status status = k.session.DetermineFeaturesToDelete(k.observer);
-    ASSERT_TRUE(status.ok()) << status.message();
+    const TrimJobResult result = k.Trim(k.observer);
+    ASSERT_EQ(result.status, JobStatus::Completed) << result.outcome.message();
 
-    std::vector<std::string> expectedTexts = {std::string(kDeterminingStatus)};
-    expectedTexts.insert(expectedTexts.end(), kStageTexts.begin(), kStageTexts.end());
-    EXPECT_EQ(k.observer.texts, expectedTexts);
+    EXPECT_EQ(k.observer.texts, kStageTexts);
     std::vector<std::string> prefixes;
-    for (const WideString& prefix : k.session.DeletePrefixes())
+    for (const WideString& prefix : result.deletePrefixes)
         prefixes.push_back(WideToNarrow(prefix));
     EXPECT_EQ(prefixes, kExpectedPrefixes);
+    EXPECT_EQ(result.engine, EngineKind::Tools);
+    EXPECT_EQ(result.archiveBackup, k.Kit().string() + "/Copy of updateSite.zip");
+    EXPECT_EQ(result.manifestBackup, k.Kit().string() + "/deploy/Copy of install.xml");
+    EXPECT_EQ(result.entriesRemoved, kExpectedDeleted.size());
 
     EXPECT_EQ(ArchiveNames(k.Archive()), Without(namesBefore, kExpectedDeleted));
     EXPECT_TRUE(ArchiveHoldsLink(k.Archive(), "keep.link", "LICENSE"));
@@ -243,7 +260,10 @@ TEST_F(TrimRunTest, PlanListsWhatTheRunThenRemoves)
     EXPECT_EQ(plan.prefixes, (std::vector<WideString>{u"org.sample.editor", u"com.tools.plugin"}));
 
     const std::vector<std::string> before = ArchiveNames(k.Archive());
-    ASSERT_TRUE(k.session.DetermineFeaturesToDelete(k.observer).ok());
+    const TrimJobResult result = k.Trim(k.observer);
+    ASSERT_EQ(result.status, JobStatus::Completed) << result.outcome.message();
+    EXPECT_EQ(result.entriesRemoved, plan.entries.size());
+    EXPECT_EQ(result.bytesRemoved, plan.bytes);
     const std::vector<std::string> after = ArchiveNames(k.Archive());
     std::vector<std::string> removed;
     std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(removed));
@@ -268,7 +288,10 @@ TEST(TrimRunPlan, NamesTheBackupsThatTheRunThenKeeps)
 
         const std::string archiveBefore = ReadFile(k.Archive());
         const std::string manifestBefore = ReadFile(k.Manifest());
-        ASSERT_TRUE(k.session.DetermineFeaturesToDelete(k.observer).ok());
+        const TrimJobResult result = k.Trim(k.observer);
+        ASSERT_EQ(result.status, JobStatus::Completed) << result.outcome.message();
+        EXPECT_EQ(result.archiveBackup, plan.archiveBackup);
+        EXPECT_EQ(result.manifestBackup, plan.manifestBackup);
         EXPECT_EQ(ReadFile(plan.archiveBackup), archiveBefore);
         EXPECT_EQ(ReadFile(plan.manifestBackup), manifestBefore);
     }
@@ -284,24 +307,31 @@ TEST_F(TrimRunTest, PlanOfACorruptArchiveFails)
 
 TEST_F(TrimRunTest, RunWithoutPrefixesRepacksEverythingAndStacksBackupNames)
 {
+    // Every leading part of its requirement is in a kept one: no prefix.
+    std::vector<ManifestFeature> features = kFeatures;
+    features.push_back({"Opt.Shared", "Shared", {"org.sample.core.feature"}});
+    k.Build(features, kSite);
     WriteFile(k.Kit() / "Copy of updateSite.zip", "older backup");
     WriteFile(k.Kit() / "deploy" / "Copy of install.xml", "older manifest backup");
-    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Other"})); // its only requirement is shared by nothing, but "com.tools" is kept
+    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Shared"}));
     const std::vector<std::string> namesBefore = ArchiveNames(k.Archive());
     const std::string archiveBefore = ReadFile(k.Archive());
     const std::string manifestBefore = ReadFile(k.Manifest());
 
-    // No planning step: the run itself is eight stages.
-    const Status status = k.session.PerformTrim(k.observer);
-    ASSERT_TRUE(status.ok()) << status.message();
+    const TrimJobResult result = k.Trim(k.observer);
+    ASSERT_EQ(result.status, JobStatus::Completed) << result.outcome.message();
     EXPECT_EQ(k.observer.texts, kStageTexts);
+    EXPECT_EQ(result.archiveBackup, k.Kit().string() + "/Copy of Copy of updateSite.zip");
+    EXPECT_EQ(result.manifestBackup, k.Kit().string() + "/deploy/Copy of Copy of install.xml");
+    EXPECT_TRUE(result.deletePrefixes.empty());
+    EXPECT_EQ(result.entriesRemoved, 0u);
     EXPECT_EQ(ArchiveNames(k.Archive()), namesBefore);
     EXPECT_TRUE(ArchiveHoldsLink(k.Archive(), "plugins/org.sample.editor.link", k.Outside().string()));
     EXPECT_EQ(ReadFile(k.Kit() / "Copy of updateSite.zip"), "older backup");
     EXPECT_EQ(ReadFile(k.Kit() / "Copy of Copy of updateSite.zip"), archiveBefore);
     EXPECT_EQ(ReadFile(k.Kit() / "deploy" / "Copy of install.xml"), "older manifest backup");
     EXPECT_EQ(ReadFile(k.Kit() / "deploy" / "Copy of Copy of install.xml"), manifestBefore);
-    EXPECT_EQ(InstallFeaturesOf(k.Manifest()).size(), kFeatures.size() - 1);
+    EXPECT_EQ(InstallFeaturesOf(k.Manifest()).size(), kFeatures.size());
 }
 
 TEST_F(TrimRunTest, SelectionRefusesIdsThatAreNotListed)
@@ -334,8 +364,9 @@ TEST_F(TrimRunTest, LoadingAMissingKitLeavesNoKit)
     EXPECT_FALSE(failed.ok());
     EXPECT_NE(failed.message().find("DOES NOT EXIST"), std::string::npos);
     EXPECT_EQ(k.session.CurrentKit(), nullptr);
-    EXPECT_FALSE(k.session.DetermineFeaturesToDelete(k.observer).ok());
-    EXPECT_TRUE(k.observer.texts.empty());
+    const Result<TrimJob> job = k.session.MakeJob();
+    ASSERT_FALSE(job.ok());
+    EXPECT_EQ(job.message(), "No kit is loaded.");
 }
 
 void WriteExecutable(const fs::path& path, const std::string& text)
@@ -445,7 +476,7 @@ TEST_P(TrimFailureTest, LeavesTheKitAsItWas)
         std::optional<FileSizeLimit> limit;
         if (c.fileSizeLimit != 0)
             limit.emplace(c.fileSizeLimit);
-        const auto run = [&] { return k.session.DetermineFeaturesToDelete(k.observer); };
+        const auto run = [&] { return k.Trim(k.observer).outcome; };
         result = c.withoutPrivileges ? RunUnprivileged({k.Kit(), k.TempRoot()}, run) : WorkResult(run());
     }
 
@@ -472,13 +503,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimFailureTest, testing::ValuesIn(kFailureCases
 // so that the last stage fails after the archive and the manifest were replaced.
 class BlockingCleanupObserver : public StageObserver {
 public:
-    explicit BlockingCleanupObserver(TrimSession& session) : m_session(session) {}
+    explicit BlockingCleanupObserver(fs::path tempRoot) : m_tempRoot(std::move(tempRoot)) {}
     void AdvanceStage(const std::string& statusText) override
     {
         texts.push_back(statusText);
         if (statusText != kCleaningStatus)
             return;
-        blocked = fs::path(WideToNarrow(m_session.WorkDir())).parent_path().parent_path();
+        // The run's area is the one folder in the temporary root.
+        blocked = fs::directory_iterator(m_tempRoot)->path();
         fs::remove_all(blocked);
         WriteFile(blocked, "in the way");
     }
@@ -486,15 +518,15 @@ public:
     fs::path blocked;
 
 private:
-    TrimSession& m_session;
+    fs::path m_tempRoot;
 };
 
 TEST_F(TrimRunTest, AFailedCleanupPutsBackTheReplacedArchiveAndManifest)
 {
     ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor", u"Opt.Tools"}));
     const TreeSnapshot before = SnapshotTree(k.Kit());
-    BlockingCleanupObserver observer(k.session);
-    const Status status = k.session.DetermineFeaturesToDelete(observer);
+    BlockingCleanupObserver observer(k.TempRoot());
+    const Status status = k.Trim(observer).outcome;
 
     EXPECT_FALSE(status.ok());
     const std::string failedAt = "Failed at \"" + std::string(kCleaningStatus) + "\":\n";
@@ -503,7 +535,7 @@ TEST_F(TrimRunTest, AFailedCleanupPutsBackTheReplacedArchiveAndManifest)
     EXPECT_EQ(observer.texts.back(), kCleaningStatus);
     EXPECT_EQ(SnapshotTree(k.Kit()), before);
     EXPECT_EQ(InstallFeaturesOf(k.session.CurrentKit()->Document()).size(), kFeatures.size());
-    EXPECT_EQ(fs::path(WideToNarrow(k.session.TempDir())).parent_path(), k.TempRoot());
+    EXPECT_EQ(observer.blocked.filename().string().rfind(kAreaPrefix, 0), 0u) << observer.blocked;
     EXPECT_TRUE(fs::is_regular_file(observer.blocked));
 }
 
@@ -512,7 +544,7 @@ TEST_F(TrimRunTest, WithoutATemporaryFolderNothingStarts)
     ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor"}));
     const TreeSnapshot before = SnapshotTree(k.Kit());
     k.session.SetTempRoot(NarrowToWide((k.temp.path() / "no-such-folder").string()));
-    const Status status = k.session.DetermineFeaturesToDelete(k.observer);
+    const Status status = k.Trim(k.observer).outcome;
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(status.message().rfind(kNoTempDirMessage, 0), 0u) << status.message();
     EXPECT_EQ(k.observer.texts, std::vector<std::string>{std::string(kDeterminingStatus)});
@@ -547,7 +579,7 @@ TEST_F(TrimRunTest, ALeftoverOfAKilledRunGoesBeforeTheNextRun)
     ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor", u"Opt.Tools"}));
     const std::vector<std::string> namesBefore = ArchiveNames(k.Archive());
 
-    const Status status = k.session.DetermineFeaturesToDelete(k.observer);
+    const Status status = k.Trim(k.observer).outcome;
     ASSERT_TRUE(status.ok()) << status.message();
 
     EXPECT_FALSE(fs::exists(fs::symlink_status(leftover)));
@@ -578,7 +610,7 @@ TEST_F(TrimRunTest, AnotherRunStartingMeanwhileLeavesTheAreaInUseAlone)
     const std::vector<std::string> namesBefore = ArchiveNames(k.Archive());
     SweepingObserver observer(k.TempRoot());
 
-    const Status status = k.session.DetermineFeaturesToDelete(observer);
+    const Status status = k.Trim(observer).outcome;
     ASSERT_TRUE(status.ok()) << status.message();
 
     EXPECT_EQ(observer.texts.back(), kCompleteStatus);
@@ -600,7 +632,7 @@ TEST_F(TrimRunTest, ALeftoverThatCannotBeRemovedDoesNotStopTheRun)
     const std::vector<std::string> namesBefore = ArchiveNames(k.Archive());
 
     const WorkResult result = RunUnprivileged(
-        {k.Kit(), k.TempRoot()}, [&] { return k.session.DetermineFeaturesToDelete(k.observer); }, {stuck});
+        {k.Kit(), k.TempRoot()}, [&] { return k.Trim(k.observer).outcome; }, {stuck});
 
     EXPECT_TRUE(result.ok) << result.message;
     // The run tried: what its user could remove is gone.

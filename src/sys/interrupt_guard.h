@@ -2,12 +2,14 @@
 
 #include <csignal>
 
-namespace vorlane::cli {
+namespace vorlane {
 
 // While it lives, Ctrl-C, a hang-up or a termination request does not end the
 // program in the middle of a trim run: the archive tool that is running gets
-// the signal and stops, so the run fails and puts the kit back, or the run
-// completes. Either way the kit is never left halfway.
+// the signal and stops, so the run fails and puts the kit back; otherwise the
+// run sees Interrupted before its next stage and stops there, putting the kit
+// back, or it has completed. Either way the kit is never left halfway. One
+// guard at a time.
 class InterruptGuard {
 public:
     InterruptGuard();
@@ -22,4 +24,4 @@ private:
     struct sigaction m_previous[3];
 };
 
-} // namespace vorlane::cli
+} // namespace vorlane

@@ -1,22 +1,26 @@
-#include "cli/interrupt_guard.h"
+#include "sys/interrupt_guard.h"
 
-namespace vorlane::cli {
+#include <atomic>
+
+namespace vorlane {
 
 namespace {
 
 constexpr int kGuardedSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
-volatile std::sig_atomic_t g_interrupted = 0;
+// Read by the thread that runs the job, set by the handler on any thread.
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
 
 // A handler, not SIG_IGN: a started program gets the default action back, so
 // the tool that is running still stops.
-extern "C" void NoteInterrupt(int) { g_interrupted = 1; }
+extern "C" void NoteInterrupt(int) { g_interrupted = true; }
 
 } // namespace
 
 InterruptGuard::InterruptGuard()
 {
-    g_interrupted = 0;
+    g_interrupted = false;
     struct sigaction action {};
     action.sa_handler = NoteInterrupt;
     sigemptyset(&action.sa_mask);
@@ -31,6 +35,6 @@ InterruptGuard::~InterruptGuard()
         sigaction(kGuardedSignals[i], &m_previous[i], nullptr);
 }
 
-bool InterruptGuard::Interrupted() const { return g_interrupted != 0; }
+bool InterruptGuard::Interrupted() const { return g_interrupted; }
 
-} // namespace vorlane::cli
+} // namespace vorlane

@@ -1,0 +1,16 @@
+#include "trim/engine_factory.h"
+
+namespace vorlane {
+
+Result<std::unique_ptr<ArchiveEngine>> MakeEngine(EngineKind kind, const ToolsEngineSettings& tools)
+{
+    switch (kind) {
+    case EngineKind::Tools:
+        return std::unique_ptr<ArchiveEngine>(std::make_unique<ToolsEngine>(tools));
+    case EngineKind::Direct:
+        break;
+    }
+    return Status::Failure("the " + std::string(EngineKindName(kind)) + " engine is not available in this build");
+}
+
+} // namespace vorlane

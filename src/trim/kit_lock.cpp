@@ -1,0 +1,26 @@
+#include "trim/kit_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vorlane {
+
+Result<KitLock> KitLock::TryAcquire(const NarrowString& kitFolder)
+{
+    UniqueFd folder(::open(kitFolder.empty() ? "." : kitFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        return Status::Failure("cannot open the kit folder " + kitFolder + ": " + std::strerror(errno));
+    while (::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EWOULDBLOCK)
+            return Status::Failure(std::string(kKitBusyMessage));
+        return Status::Failure("cannot lock the kit folder " + kitFolder + ": " + std::strerror(errno));
+    }
+    return KitLock(std::move(folder));
+}
+
+} // namespace vorlane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "sys/status.h"
+#include "sys/strings.h"
+#include "sys/unique_fd.h"
+
+#include <string_view>
+
+namespace vorlane {
+
+inline constexpr std::string_view kKitBusyMessage = "another run is working on this kit; try again when it has finished";
+
+// The right to change one kit, held for a whole run: an exclusive lock on the
+// kit folder itself. The system drops it when the holder goes, however the
+// process ends, and it leaves no file behind. Readers (listing, planning)
+// take none and are never blocked.
+class KitLock {
+public:
+    // Takes the lock without waiting; while another run holds it, the
+    // failure is kKitBusyMessage and the kit was not touched.
+    static Result<KitLock> TryAcquire(const NarrowString& kitFolder);
+
+    KitLock(KitLock&&) = default;
+    KitLock& operator=(KitLock&&) = default;
+
+private:
+    explicit KitLock(UniqueFd folder) : m_folder(std::move(folder)) {}
+
+    UniqueFd m_folder;
+};
+
+} // namespace vorlane

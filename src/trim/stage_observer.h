@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace vorlane {
+
+// How a front end follows a removal run. The run calls it on the thread that
+// runs it; a front end that shows the run elsewhere passes the calls on.
+class StageObserver {
+public:
+    virtual ~StageObserver() = default;
+    // A stage begins; statusText is what the front end shows for it.
+    virtual void AdvanceStage(const std::string& statusText) = 0;
+    // Asked before every stage (and by an engine inside a long stage where it
+    // can stop safely): true stops the run, which puts the kit back as it was.
+    virtual bool CancelRequested() { return false; }
+};
+
+} // namespace vorlane

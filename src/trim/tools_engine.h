@@ -1,0 +1,44 @@
+#pragma once
+
+#include "trim/archive_engine.h"
+
+#include <string_view>
+
+namespace vorlane {
+
+inline constexpr std::string_view kExpandingStatus = "Expanding updateSite.zip to temporary location";
+inline constexpr std::string_view kRenamingStatus = "Renaming updateSite.zip to preserve original file";
+inline constexpr std::string_view kDeletingStatus = "Deleting feature files from temporary location.";
+inline constexpr std::string_view kCreatingStatus = "Creating new updateSite.zip file.";
+inline constexpr std::string_view kCleaningStatus = "Cleaning up temporary area.";
+inline constexpr std::string_view kNoTempDirMessage = "Unable to locate temporary directory - unable to continue";
+
+// A run's private area in the temporary folder: this and a unique ending.
+inline constexpr std::string_view kAreaPrefix = "vorlane-";
+inline constexpr std::string_view kWorkFolderName = "{6D726D3C_9BC0_471B_B223_DFF5C7472BB8}";
+
+struct ToolsEngineSettings {
+    WideString zipTool = u"zip";     // a path, or a name looked up on PATH
+    WideString unzipTool = u"unzip";
+    NarrowString shell = "/bin/sh";  // runs the scripts
+    WideString tempRoot;             // where the private area is made; ends with a separator; empty: none
+};
+
+// Expands the archive with unzip into a private area of the temporary
+// folder, deletes the selected files there and packs the rest with zip into
+// a new archive, which replaces updateSite.zip once it is whole and synced.
+// The original gets its backup name as a second name first, so it is always
+// whole at one of its names. The scripts hold fixed text; every path reaches
+// them as an argument.
+class ToolsEngine : public ArchiveEngine {
+public:
+    explicit ToolsEngine(ToolsEngineSettings settings) : m_settings(std::move(settings)) {}
+    EngineKind Kind() const override { return EngineKind::Tools; }
+    // Removes the areas of killed runs and makes this run's, locked.
+    Result<std::unique_ptr<ArchiveRewrite>> Begin(ArchiveTask task, StageObserver& observer) override;
+
+private:
+    ToolsEngineSettings m_settings;
+};
+
+} // namespace vorlane
