@@ -51,20 +51,21 @@ Status TrimSession::SelectFeatures(const std::vector<WideString>& ids)
     return Status::Ok();
 }
 
-Result<TrimJob> TrimSession::MakeJob() const
+ToolsEngineSettings TrimSession::ToolsSettings() const
 {
-    if (!m_kit)
-        return Status::Failure("No kit is loaded.");
     ToolsEngineSettings tools;
     tools.zipTool = m_strZipTool;
     tools.unzipTool = m_strUnzipTool;
     // The scripts run with the shell of the system folder.
     tools.shell = "/bin/sh";
     tools.tempRoot = m_strTempRootOverride.empty() ? TempRoot() : m_strTempRootOverride;
-    Result<std::unique_ptr<ArchiveEngine>> engine = MakeEngine(m_engine, tools);
-    if (!engine)
-        return engine.status();
+    return tools;
+}
 
+Result<TrimJobInput> TrimSession::MakeJobInput() const
+{
+    if (!m_kit)
+        return Status::Failure("No kit is loaded.");
     TrimJobInput input;
     input.kitFolder = AbsolutePath(m_kit->Location());
     input.selectedIds = m_vecSelectedIds;
@@ -73,7 +74,18 @@ Result<TrimJob> TrimSession::MakeJob() const
     input.fingerprint = m_kit->Fingerprint();
     if (!input.manifest)
         return Status::Failure("the manifest cannot be copied in memory");
-    return TrimJob(std::move(input), std::move(engine).value());
+    return input;
+}
+
+Result<TrimJob> TrimSession::MakeJob() const
+{
+    Result<TrimJobInput> input = MakeJobInput();
+    if (!input)
+        return input.status();
+    Result<std::unique_ptr<ArchiveEngine>> engine = MakeEngine(m_engine, ToolsSettings());
+    if (!engine)
+        return engine.status();
+    return TrimJob(std::move(input).value(), std::move(engine).value());
 }
 
 void TrimSession::Adopt(TrimJobResult& result)

@@ -7,6 +7,7 @@
 #include "trim/engine_kind.h"
 #include "trim/stage_observer.h"
 #include "trim/tool_lookup.h"
+#include "trim/tools_engine.h"
 #include "trim/trim_job.h"
 
 #include <memory>
@@ -40,9 +41,12 @@ public:
     void SetEngine(EngineKind kind) { m_engine = kind; }
     EngineKind Engine() const { return m_engine; }
 
-    // A job that removes the selection from the loaded kit; fails when no kit
-    // is loaded or the engine cannot be made.
+    // A job that removes the selection from the loaded kit with the chosen
+    // engine; fails when no kit is loaded or the engine cannot be made.
     Result<TrimJob> MakeJob() const;
+    // Its parts: copies of what the job works on, and the tools engine's settings.
+    Result<TrimJobInput> MakeJobInput() const;
+    ToolsEngineSettings ToolsSettings() const;
     // Takes in what a complete run left: the kit's document becomes the
     // edited manifest. Other results change nothing.
     void Adopt(TrimJobResult& result);
