@@ -5,9 +5,10 @@ set(CPACK_PACKAGE_VENDOR "Vorlane developers")
 set(CPACK_PACKAGE_CONTACT "Vorlane developers <maintainers@vorlane.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "remove optional installfeatures from an install kit")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Vorlane trims an install kit before it goes out to many desktops: it lists the optional\n"
-  "installfeatures of the kit and removes the chosen ones from the update-site archive and\n"
-  "the install manifest, keeping the previous archive and manifest as backups.\n"
+  "Vorlane trims an install kit before it goes out to many desktops: it lists\n"
+  "the optional installfeatures of the kit and removes the chosen ones from the\n"
+  "update-site archive and the install manifest, keeping the previous archive\n"
+  "and manifest as backups.\n"
   "This package holds the window (vorlane) and the command line (vorlane-cli).")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
