@@ -17,7 +17,7 @@
 
 namespace vorlane::app {
 
-ConfirmationBox::ConfirmationBox(const QString& text, QWidget* parent)
+ConfirmationBox::ConfirmationBox(const QString& text, const QString& summary, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
 {
@@ -50,14 +50,23 @@ ConfirmationBox::ConfirmationBox(const QString& text, QWidget* parent)
     m_area->setMinimumSize(std::min(wanted.width() + scrollBar, available.width() / 2),
                            std::min(wanted.height(), available.height() / 2));
 
+    m_summary = new QLabel(summary, this);
+    m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_summary->setVisible(!summary.isEmpty());
+
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(m_area, 1);
+    texts->addWidget(m_summary);
     auto* content = new QHBoxLayout;
-    content->addWidget(m_icon);
-    content->addWidget(m_area, 1);
+    content->addWidget(m_icon, 0, Qt::AlignTop);
+    content->addLayout(texts, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(content);
     layout->addWidget(m_buttons);

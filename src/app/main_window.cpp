@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 
 #include <algorithm>
@@ -440,7 +441,7 @@ void MainWindow::OnProcess()
                               MessageKind::Failure);
         return;
     }
-    if (!m_prompts.Confirm(this, ConfirmationText(names) + PreviewText(LoadedKitFolder(), plan))) {
+    if (!m_prompts.Confirm(this, ConfirmationText(names), PreviewText(LoadedKitFolder(), plan))) {
         return;
     }
 
@@ -459,6 +460,17 @@ void MainWindow::OnProcess()
     StepProgress();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_job->Start(std::move(job).value());
+}
+
+void MainWindow::WidenToShowStatus()
+{
+    const int missing = m_status->fontMetrics().horizontalAdvance(m_status->text()) - m_status->contentsRect().width();
+    if (missing <= 0) {
+        return;
+    }
+    // As far as the screen allows; beyond that the line is elided, whole in its tooltip.
+    const int room = screen() != nullptr ? screen()->availableGeometry().width() - frameGeometry().width() : missing;
+    resize(width() + std::clamp(missing + 1, 0, std::max(room, 0)), height());
 }
 
 void MainWindow::StepProgress()
@@ -505,6 +517,7 @@ void MainWindow::OnRemovalFinished(bool ok, const QString& message)
     const QString kitFolder = LoadedKitFolder();
     status->SetStatus(FromView(kCompleteStatus) + QStringLiteral(" Backups: ") +
                       BackupNamesInKit(kitFolder, result.archiveBackup, result.manifestBackup));
+    WidenToShowStatus();
     const QString report = QStringLiteral("The installfeatures were removed from the kit in\n     %1\n\n"
                                           "Previous archive kept as\n     %2\nPrevious manifest kept as\n     %3")
                                .arg(kitFolder, Shown(result.archiveBackup), Shown(result.manifestBackup));
@@ -526,7 +539,7 @@ void MainWindow::OnRemovalRefused(const QString& message, bool kitChanged)
         // Nothing was done; the program ends as the signal asked.
     } else if (!kitChanged) {
         m_prompts.ShowMessage(this, message, MessageKind::Failure);
-    } else if (m_prompts.Confirm(this, message + kOfferReload)) {
+    } else if (m_prompts.Confirm(this, message + kOfferReload, QString())) {
         // A copy: choosing the kit replaces the one that holds the folder.
         const QString folder = LoadedKitFolder();
         ChooseKit(folder);

@@ -67,6 +67,8 @@ private:
     void OnLocationEntered();
     void FillFeatureList();
     void StepProgress();
+    // Makes the window wide enough for the status line's whole text.
+    void WidenToShowStatus();
     void OnRemovalFinished(bool ok, const QString& message);
     // A run that was refused before it began: the window is as before the
     // press; a kit that changed behind its back can be loaded again.

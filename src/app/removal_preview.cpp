@@ -31,7 +31,7 @@ QString ConfirmationText(const QStringList& names)
 
 QString PreviewText(const QString& kitFolder, const PlannedRemoval& plan)
 {
-    QString text = QStringLiteral("\nKit folder:\n") + kIndent + kitFolder + QLatin1Char('\n');
+    QString text = QStringLiteral("Kit folder:\n") + kIndent + kitFolder + QLatin1Char('\n');
     if (plan.entries.empty()) {
         text += QStringLiteral("\nThis selection removes no file from updateSite.zip: ");
         text += plan.prefixes.empty()

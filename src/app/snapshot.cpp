@@ -28,7 +28,7 @@ public:
     {
         std::cerr << text.toStdString() << '\n';
     }
-    bool Confirm(QWidget*, const QString&) override { return false; }
+    bool Confirm(QWidget*, const QString&, const QString&) override { return false; }
     std::optional<QString> ChooseFile(QWidget*, const QString&) override { return m_kitFile; }
     void ShowAbout(QWidget*) override {}
     bool ReportSuccess(QWidget*, const QString&) override { return false; }

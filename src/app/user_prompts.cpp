@@ -59,9 +59,9 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text
     return box;
 }
 
-std::unique_ptr<ConfirmationBox> MakeConfirmationBox(QWidget* parent, const QString& text)
+std::unique_ptr<ConfirmationBox> MakeConfirmationBox(QWidget* parent, const QString& text, const QString& summary)
 {
-    return std::make_unique<ConfirmationBox>(text, parent);
+    return std::make_unique<ConfirmationBox>(text, summary, parent);
 }
 
 std::unique_ptr<KitFileDialog> MakeKitFileDialog(QWidget* parent, const QString& startFolder)
@@ -89,9 +89,9 @@ void DialogPrompts::ShowMessage(QWidget* parent, const QString& text, MessageKin
     MakeMessageBox(parent, text, kind)->exec();
 }
 
-bool DialogPrompts::Confirm(QWidget* parent, const QString& text)
+bool DialogPrompts::Confirm(QWidget* parent, const QString& text, const QString& summary)
 {
-    return MakeConfirmationBox(parent, text)->exec() == QDialog::Accepted;
+    return MakeConfirmationBox(parent, text, summary)->exec() == QDialog::Accepted;
 }
 
 std::optional<QString> DialogPrompts::ChooseFile(QWidget* parent, const QString& startFolder)

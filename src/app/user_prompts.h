@@ -26,8 +26,9 @@ public:
     // null while the main window does not exist yet.
     virtual void ShowMessage(QWidget* parent, const QString& text, MessageKind kind) = 0;
 
-    // "Confirmation", OK and Cancel: true when the user chose OK.
-    virtual bool Confirm(QWidget* parent, const QString& text) = 0;
+    // "Confirmation", OK and Cancel, with a summary that stays in view below
+    // the text: true when the user chose OK.
+    virtual bool Confirm(QWidget* parent, const QString& text, const QString& summary) = 0;
 
     // The file or folder the user picked (a file need not exist), or none
     // when cancelled. The dialog opens in startFolder when it is not empty.
@@ -65,7 +66,7 @@ inline const QString kOpenKitFolderText = QStringLiteral("&Open Kit Folder");
 
 // The boxes as the window shows them to a person (built here, run modally).
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text, MessageKind kind);
-std::unique_ptr<ConfirmationBox> MakeConfirmationBox(QWidget* parent, const QString& text);
+std::unique_ptr<ConfirmationBox> MakeConfirmationBox(QWidget* parent, const QString& text, const QString& summary);
 std::unique_ptr<KitFileDialog> MakeKitFileDialog(QWidget* parent, const QString& startFolder);
 // The success message, with an information icon and an "Open Kit Folder" button.
 std::unique_ptr<QMessageBox> MakeSuccessBox(QWidget* parent, const QString& text);
@@ -73,7 +74,7 @@ std::unique_ptr<QMessageBox> MakeSuccessBox(QWidget* parent, const QString& text
 class DialogPrompts : public UserPrompts {
 public:
     void ShowMessage(QWidget* parent, const QString& text, MessageKind kind) override;
-    bool Confirm(QWidget* parent, const QString& text) override;
+    bool Confirm(QWidget* parent, const QString& text, const QString& summary) override;
     std::optional<QString> ChooseFile(QWidget* parent, const QString& startFolder) override;
     void ShowAbout(QWidget* parent) override;
     bool ReportSuccess(QWidget* parent, const QString& text) override;

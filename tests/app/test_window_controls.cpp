@@ -433,7 +433,8 @@ void WindowControlsTest::confirmationFitsOnScreen()
         for (int i = 0; i < count; ++i) {
             text += QStringLiteral("     Feature number %1\n").arg(i);
         }
-        const auto box = vorlane::app::MakeConfirmationBox(nullptr, text);
+        const QString summary = QStringLiteral("Kit folder:\n     /kits/a/\n");
+        const auto box = vorlane::app::MakeConfirmationBox(nullptr, text, summary);
         QCOMPARE(box->windowTitle(), QStringLiteral("Confirmation"));
         QVERIFY(!box->windowIcon().isNull());
         QCOMPARE(box->Text(), text);
@@ -447,6 +448,12 @@ void WindowControlsTest::confirmationFitsOnScreen()
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY2(box->frameGeometry().height() <= screen.height(), qPrintable(QString::number(count)));
         QVERIFY(box->frameGeometry().width() <= screen.width());
+        // The summary stays in view below the names, whole, however many there are.
+        const QLabel* summaryLabel = box->SummaryLabel();
+        QCOMPARE(summaryLabel->text(), summary);
+        QVERIFY(summaryLabel->isVisible());
+        QVERIFY(summaryLabel->height() >= summaryLabel->sizeHint().height());
+        QVERIFY(summaryLabel->geometry().top() >= box->TextArea()->geometry().bottom());
         const QWidget* shown = box->TextArea()->widget();
         if (count <= 3) {
             QVERIFY(box->TextArea()->viewport()->height() >= shown->sizeHint().height());

@@ -5,6 +5,7 @@
 
 #include "app/feature_list.h"
 #include "app/removal_job.h"
+#include "app/status_line.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -295,6 +296,8 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     // The final state of every control; the status line and a message name the backups.
     QCOMPARE(test.Control<QLabel>("statusLabel")->text(),
              QStringLiteral("Processing to remove features COMPLETE. Backups: Copy of updateSite.zip, deploy/Copy of install.xml"));
+    // The window widens so that the line shows whole.
+    QTRY_VERIFY(!static_cast<vorlane::app::StatusLine*>(test.Control<QLabel>("statusLabel"))->IsElided());
     QCOMPARE(test.prompts.successReports.size(), 1);
     QVERIFY(test.prompts.successReports.constFirst().contains(QStringLiteral("Previous archive kept as\n     ") + Folder(kit) +
                                                               QStringLiteral("Copy of updateSite.zip")));

@@ -35,9 +35,9 @@ void ScriptedPrompts::ShowMessage(QWidget* parent, const QString& text, app::Mes
     messageKinds.append(kind);
 }
 
-bool ScriptedPrompts::Confirm(QWidget*, const QString& text)
+bool ScriptedPrompts::Confirm(QWidget*, const QString& text, const QString& summary)
 {
-    confirmations.append(text);
+    confirmations.append(summary.isEmpty() ? text : text + QLatin1Char('\n') + summary);
     return confirmAnswer;
 }
 

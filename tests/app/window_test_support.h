@@ -19,7 +19,7 @@ namespace vorlane::test {
 class ScriptedPrompts : public app::UserPrompts {
 public:
     void ShowMessage(QWidget* parent, const QString& text, app::MessageKind kind) override;
-    bool Confirm(QWidget* parent, const QString& text) override;
+    bool Confirm(QWidget* parent, const QString& text, const QString& summary) override;
     std::optional<QString> ChooseFile(QWidget* parent, const QString& startFolder) override;
     void ShowAbout(QWidget* parent) override;
     bool ReportSuccess(QWidget* parent, const QString& text) override;
@@ -33,7 +33,7 @@ public:
     QStringList messages;
     QList<QWidget*> messageParents;
     QList<app::MessageKind> messageKinds;
-    QStringList confirmations;
+    QStringList confirmations; // each the text, then a line break and the summary if there is one
     QStringList startFolders; // one per file dialog
     int fileRequests = 0;
     int aboutRequests = 0;
