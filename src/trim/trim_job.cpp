@@ -5,6 +5,7 @@
 #include "trim/backup_names.h"
 #include "trim/kit_lock.h"
 #include "trim/planning.h"
+#include "trim/run_record.h"
 
 #include <unistd.h>
 
@@ -95,13 +96,33 @@ private:
         Status saved = SaveXmlDocument(m_input.manifest, NarrowToWide(m_manifestPath));
         // A failed save leaves the manifest as it was.
         m_manifestReplaced = saved.ok();
-        return saved;
+        if (!saved)
+            return saved;
+        return RecordThisRun();
+    }
+
+    // The record that lets a restore take this run's backups back; written
+    // whole or not at all, and removed again when the run is put back.
+    Status RecordThisRun()
+    {
+        std::vector<RemovedFeature> removed;
+        for (std::size_t i = 0; i < m_input.selectedIds.size(); ++i)
+            removed.push_back({m_input.selectedIds[i],
+                               i < m_input.selectedNames.size() ? m_input.selectedNames[i] : m_input.selectedIds[i]});
+        const NarrowString archiveBackup = m_rewrite->Figures().archiveBackup;
+        if (Status recorded = RecordRun(m_archivePath, archiveBackup, m_manifestPath, m_manifestBackup, std::move(removed));
+            !recorded)
+            return Status::Failure("cannot record the run for a later restore: " + recorded.message());
+        m_record = m_input.kitFolder + RunRecordName(archiveBackup.substr(FolderOf(archiveBackup).size()));
+        return Status::Ok();
     }
 
     // Undoes what the run did, newest first; what could not be undone is
     // appended to problems.
     void PutKitBack(std::string& problems)
     {
+        if (!m_record.empty() && ::unlink(m_record.c_str()) != 0)
+            problems += "\n     cannot remove " + m_record + ": " + ErrnoText(errno);
         if (!m_manifestBackup.empty()) {
             Status back = Status::Ok();
             if (m_manifestReplaced)
@@ -156,6 +177,7 @@ private:
     std::unique_ptr<ArchiveRewrite> m_rewrite;
     NarrowString m_manifestBackup;
     bool m_manifestReplaced = false;
+    NarrowString m_record; // the run record, once written
     TrimJobResult m_result;
 };
 

@@ -25,6 +25,7 @@ inline constexpr std::string_view kKitLeftAsItWas = "The kit was left as it was.
 struct TrimJobInput {
     NarrowString kitFolder; // absolute, with a trailing separator
     std::vector<WideString> selectedIds;
+    std::vector<WideString> selectedNames; // their display names, for the run record
     InstallFeatureMap allFeatures; // every installfeature of the manifest, for planning
     XmlDocument manifest;          // the job's own copy of the loaded manifest
     KitFingerprint fingerprint;    // the kit as it was loaded
@@ -54,8 +55,9 @@ struct TrimJobResult {
 // One removal run, model of a job that owns what it works on. Run holds the
 // kit lock throughout, checks that the kit is the one that was loaded, plans
 // the deletion prefixes, lets the engine rewrite the archive, backs up and
-// edits the manifest. All or nothing: on a failure, or when the observer asks
-// to stop between stages, the kit is put back exactly as it was.
+// edits the manifest, and leaves a run record beside the backups for a later
+// restore. All or nothing: on a failure, or when the observer asks to stop
+// between stages, the kit is put back exactly as it was.
 class TrimJob {
 public:
     TrimJob(TrimJobInput input, std::unique_ptr<ArchiveEngine> engine);

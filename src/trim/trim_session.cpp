@@ -69,6 +69,7 @@ Result<TrimJobInput> TrimSession::MakeJobInput() const
     TrimJobInput input;
     input.kitFolder = AbsolutePath(m_kit->Location());
     input.selectedIds = m_vecSelectedIds;
+    input.selectedNames = m_vecSelectedNames;
     input.allFeatures = m_kit->AllFeatures();
     input.manifest = CopyXmlDocument(m_kit->Document());
     input.fingerprint = m_kit->Fingerprint();

@@ -6,6 +6,7 @@
 #include "support/unprivileged.h"
 #include "../sys/env_guard.h"
 #include "trim/plan_listing.h"
+#include "trim/run_record.h"
 #include "trim/tool_lookup.h"
 #include "trim/tools_engine.h"
 #include "trim/trim_job.h"
@@ -112,8 +113,20 @@ TEST_F(TrimRunTest, RemovesExactlyTheChosenFeaturesFilesAndElements)
     for (const auto& entry : fs::recursive_directory_iterator(k.Kit()))
         kitFiles.push_back(fs::relative(entry.path(), k.Kit()).string());
     std::sort(kitFiles.begin(), kitFiles.end());
-    EXPECT_EQ(kitFiles, (std::vector<std::string>{"Copy of updateSite.zip", "deploy", "deploy/Copy of install.xml",
-                                                  "deploy/install.xml", "updateSite.zip"}));
+    EXPECT_EQ(kitFiles, (std::vector<std::string>{".Copy of updateSite.zip.vorlane-run", "Copy of updateSite.zip",
+                                                  "deploy", "deploy/Copy of install.xml", "deploy/install.xml",
+                                                  "updateSite.zip"}));
+
+    // The record a restore goes by: this run's two backups, what they and the
+    // files left behind hold, and what was removed.
+    const Result<RunRecord> record = ReadRunRecord((k.Kit() / ".Copy of updateSite.zip.vorlane-run").string());
+    ASSERT_TRUE(record.ok()) << record.message();
+    EXPECT_EQ(record->archiveBackupName, "Copy of updateSite.zip");
+    EXPECT_EQ(record->manifestBackupName, "Copy of install.xml");
+    EXPECT_EQ(record->archiveBefore, FingerprintOf(result.archiveBackup).value());
+    EXPECT_EQ(record->manifestLeft, FingerprintOf(k.Manifest().string()).value());
+    EXPECT_EQ(record->archiveLeft, FingerprintOf(k.Archive().string()).value());
+    EXPECT_EQ(record->removed, (std::vector<RemovedFeature>{{u"Opt.Editor", u"Editor"}, {u"Opt.Tools", u"Tools"}}));
 }
 
 TEST_F(TrimRunTest, PlanListsWhatTheRunThenRemoves)
