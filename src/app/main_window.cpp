@@ -335,9 +335,12 @@ void MainWindow::OnBrowse()
     if (IsRunning()) {
         return;
     }
-    const QString lastFolder = m_settings.LastFolder();
-    const std::optional<QString> chosen =
-        m_prompts.ChooseFile(this, lastFolder.isEmpty() ? LoadedKitFolder() : lastFolder);
+    // The folder last chosen in, else the loaded kit's, else the kit of last time.
+    QString startFolder = m_settings.LastFolder();
+    if (startFolder.isEmpty()) {
+        startFolder = m_session.CurrentKit() != nullptr ? LoadedKitFolder() : m_settings.LastKit();
+    }
+    const std::optional<QString> chosen = m_prompts.ChooseFile(this, startFolder);
     if (!chosen) {
         m_prompts.ShowMessage(this, kNoFileSelected, MessageKind::Note);
         return;

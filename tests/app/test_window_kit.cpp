@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QtTest>
@@ -314,6 +315,15 @@ void WindowKitTest::lastFolderAndKitAreRemembered()
     second.Control<QLineEdit>("locationEdit")->setFocus();
     QTest::keyClick(second.Control<QLineEdit>("locationEdit"), Qt::Key_Return);
     QCOMPARE(second.RowTexts().size(), 5);
+
+    // Without a folder chosen in the dialog, the dialog opens in the kit of last time.
+    {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vorlane"), QStringLiteral("vorlane"))
+            .remove(QStringLiteral("kitDialog/lastFolder"));
+        WindowUnderTest typedOnly(true, Settings::Kept);
+        typedOnly.Control<QPushButton>("browseButton")->click();
+        QCOMPARE(typedOnly.prompts.startFolders, QStringList{Folder(kit)});
+    }
 
     // A kit that is gone is not offered.
     QVERIFY(kit.remove());
