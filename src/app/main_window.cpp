@@ -7,9 +7,12 @@
 #include "app/feature_list.h"
 #include "app/removal_job.h"
 #include "app/removal_preview.h"
+#include "app/restore_worker.h"
 #include "app/status_line.h"
 #include "app/user_prompts.h"
 #include "manifest/kit.h"
+#include "trim/restore_plan.h"
+#include "trim/restore_text.h"
 #include "trim/trim_job.h"
 #include "vorlane/version.h"
 
@@ -52,6 +55,9 @@ const QString kChoiceFailed = QStringLiteral("Choosing the kit failed: ");
 const QString kRunInProgress =
     QStringLiteral("A removal run is in progress. The program can be closed when the run has finished.");
 const QString kOfferReload = QStringLiteral("\n\nLoad the kit again now?");
+const QString kRestoreEntry = QStringLiteral("&Restore kit from backups...");
+const QString kRestoringStatus = QStringLiteral("Restoring the kit from its backups...");
+const QString kRestoredStatus = QStringLiteral("The kit was restored from its backups.");
 
 constexpr int kLocationMaxChars = 2048;
 constexpr int kProgressMaximum = 100;
@@ -109,7 +115,8 @@ std::optional<QString> DroppedPath(const QMimeData* data)
 MainWindow::MainWindow(UserPrompts& prompts, const WideString& currentDir, PropertiesTrace trace, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_prompts(prompts), m_trace(std::move(trace)), m_job(std::make_unique<RemovalJob>())
+      m_prompts(prompts), m_trace(std::move(trace)), m_job(std::make_unique<RemovalJob>()),
+      m_restore(std::make_unique<RestoreWorker>())
 {
     const ToolDiscovery tools = m_session.DiscoverTools(currentDir);
     if (!tools.message.empty()) {
@@ -135,6 +142,7 @@ MainWindow::MainWindow(UserPrompts& prompts, const WideString& currentDir, Prope
     });
     connect(m_job.get(), &RemovalJob::StatusChanged, m_status, &QLabel::setText);
     connect(m_job.get(), &RemovalJob::Finished, this, &MainWindow::OnRemovalFinished);
+    connect(m_restore.get(), &RestoreWorker::Finished, this, &MainWindow::OnRestoreFinished);
 }
 
 MainWindow::~MainWindow()
@@ -143,6 +151,7 @@ MainWindow::~MainWindow()
     // cursor back that it held.
     if (IsRunning()) {
         m_job.reset();
+        m_restore.reset();
         QApplication::restoreOverrideCursor();
     }
 }
@@ -247,6 +256,9 @@ void MainWindow::CreateMenuAndShortcuts()
         }
     });
 
+    m_restoreAction = m_menu->addAction(kRestoreEntry);
+    connect(m_restoreAction, &QAction::triggered, this, &MainWindow::OnRestore);
+
     m_menu->addSeparator();
     QAction* about = m_menu->addAction(kAboutEntry);
     about->setShortcut(QKeySequence::HelpContents);
@@ -269,7 +281,7 @@ void MainWindow::CreateMenuAndShortcuts()
     });
 }
 
-bool MainWindow::IsRunning() const { return m_job->IsRunning(); }
+bool MainWindow::IsRunning() const { return m_job->IsRunning() || m_restore->IsRunning(); }
 
 QString MainWindow::LoadedKitFolder()
 {
@@ -308,7 +320,9 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    m_openFolder->setEnabled(m_session.CurrentKit() != nullptr);
+    const Kit* kit = m_session.CurrentKit();
+    m_openFolder->setEnabled(kit != nullptr);
+    m_restoreAction->setEnabled(kit != nullptr && !IsRunning() && !KitBackups(kit->Location()).empty());
     m_menu->popup(event->globalPos());
     event->accept();
 }
@@ -556,6 +570,62 @@ void MainWindow::EndIfInterrupted()
     if (m_job->Interrupted()) {
         QDialog::done(QDialog::Rejected);
     }
+}
+
+void MainWindow::OnRestore()
+{
+    const Kit* kit = m_session.CurrentKit();
+    if (IsRunning() || kit == nullptr) {
+        return;
+    }
+    const NarrowString kitFolder = kit->Location();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Result<RestorePlan> plan = PlanRestore(kitFolder);
+    QApplication::restoreOverrideCursor();
+    if (!plan) {
+        m_prompts.ShowMessage(this, QString::fromStdString(plan.message()), MessageKind::Failure);
+        return;
+    }
+    if (!m_prompts.Confirm(this, QString::fromStdString(RestoreDescription(*plan)))) {
+        return;
+    }
+    m_browse->setEnabled(false);
+    m_process->setEnabled(false);
+    m_exit->setEnabled(false);
+    m_status->SetStatus(kRestoringStatus);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_restore->Start(kitFolder, std::move(plan).value());
+}
+
+void MainWindow::OnRestoreFinished(bool ok, const QString& message)
+{
+    QApplication::restoreOverrideCursor();
+    m_exit->setEnabled(true);
+    m_browse->setEnabled(true);
+    m_process->setEnabled(true);
+    if (!ok) {
+        m_status->SetStatus(StatusLineOf(message));
+        m_prompts.ShowMessage(this, message, MessageKind::Failure);
+        emit RestoreFinished(false);
+        return;
+    }
+    // The kit is another one now: read it again, as when it was chosen.
+    m_progress->hide();
+    m_progress->setValue(0);
+    // A copy: loading replaces the kit that holds the location.
+    const NarrowString location = m_session.CurrentKit()->Location();
+    const Status loaded = m_session.LoadKit(location, m_trace);
+    FillFeatureList();
+    if (!loaded) {
+        m_status->SetStatus(kChoiceFailed + StatusLineOf(QString::fromStdString(loaded.message())));
+        m_prompts.ShowMessage(this, QString::fromStdString(loaded.message()), MessageKind::Failure);
+    } else {
+        m_status->SetStatus(kRestoredStatus);
+    }
+    if (!message.isEmpty()) {
+        m_prompts.ShowMessage(this, message, MessageKind::Note);
+    }
+    emit RestoreFinished(true);
 }
 
 } // namespace vorlane::app

@@ -21,6 +21,7 @@ namespace vorlane::app {
 
 class FeatureList;
 class RemovalJob;
+class RestoreWorker;
 class StatusLine;
 class UserPrompts;
 
@@ -52,6 +53,7 @@ public:
 
 signals:
     void RemovalFinished(bool ok);
+    void RestoreFinished(bool ok);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -75,6 +77,8 @@ private:
     void OnRemovalRefused(const QString& message, bool kitChanged);
     // Once a run that a signal interrupted is over, the program ends.
     void EndIfInterrupted();
+    void OnRestore();
+    void OnRestoreFinished(bool ok, const QString& message);
     // Why Process must not go on with the kit loaded: the location field
     // names another folder. None when the field shows the loaded kit.
     std::optional<QString> LocationMismatch();
@@ -86,6 +90,7 @@ private:
     TrimSession m_session;
     // The run works on its own copies; the window only hears from it.
     std::unique_ptr<RemovalJob> m_job;
+    std::unique_ptr<RestoreWorker> m_restore;
     std::vector<WideString> m_processedIds;
 
     QPushButton* m_exit = nullptr;
@@ -98,6 +103,7 @@ private:
     QProgressBar* m_progress = nullptr;
     QMenu* m_menu = nullptr;
     QAction* m_openFolder = nullptr;
+    QAction* m_restoreAction = nullptr;
 };
 
 } // namespace vorlane::app
