@@ -6,6 +6,7 @@
 #include "cli/kit_argument.h"
 #include "cli/restore_output.h"
 #include "cli/terminal.h"
+#include "sys/interrupt_guard.h"
 #include "trim/restore_job.h"
 #include "trim/restore_text.h"
 
@@ -56,6 +57,8 @@ int RunRestoreCommand(const CommandLine& line)
     if (!Confirmed(line, *plan))
         return kExitBadInput;
 
+    // A signal does not end the program halfway; a restore is short anyway.
+    const InterruptGuard guard;
     const RestoreResult result = RestoreKit(*location, *plan);
     if (result.status != RestoreStatus::Restored) {
         std::cerr << "vorlane-cli: cannot restore: " << result.outcome.message() << '\n';

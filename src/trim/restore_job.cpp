@@ -1,5 +1,7 @@
 #include "trim/restore_job.h"
 
+#include "trim/kit_lock.h"
+
 namespace vorlane {
 namespace {
 
@@ -17,6 +19,13 @@ bool SamePlan(const RestorePlan& a, const RestorePlan& b)
 RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confirmed, const RestoreStepCheck& check)
 {
     RestoreResult result;
+    // Held to the end: no trim and no other restore changes the kit meanwhile.
+    Result<KitLock> lock = KitLock::TryAcquire(kitFolder);
+    if (!lock) {
+        result.status = RestoreStatus::KitBusy;
+        result.outcome = Status::Failure(lock.message() + "\nNothing was changed.");
+        return result;
+    }
     Result<RestorePlan> plan = PlanRestore(kitFolder);
     if (!plan) {
         result.status = RestoreStatus::Refused;

@@ -319,7 +319,8 @@ void WindowControlsTest::contextMenuOpensAbout()
             about = action;
         }
     }
-    QCOMPARE(texts, (QStringList{"&Choose Kit...", "&Open Kit Folder", "&About Vorlane..."}));
+    QCOMPARE(texts, (QStringList{"&Choose Kit...", "&Open Kit Folder", "&Restore kit from backups...",
+                                 "&About Vorlane..."}));
     QVERIFY(about != nullptr);
     about->trigger();
     menu->close();

@@ -1,6 +1,7 @@
 #include "cli/cli_process.h"
 #include "cli/test_kit.h"
 #include "support/temp_dir.h"
+#include "trim/kit_lock.h"
 #include "trim/run_record.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,16 @@ TEST_F(RestoreCommand, OnATerminalItAsksFirst)
     const ProgramRun confirmed = RunCliOnTerminal({"restore", kit.folder()}, "y\n");
     EXPECT_EQ(confirmed.exitStatus, 0) << confirmed.out;
     EXPECT_EQ(FolderSnapshot(kit.path()), original);
+}
+
+TEST_F(RestoreCommand, AKitInUseIsRefusedWithExitStatusOne)
+{
+    Result<KitLock> lock = KitLock::TryAcquire(kit.folder());
+    ASSERT_TRUE(lock) << lock.message();
+    const ProgramRun run = RunCli({"restore", kit.folder(), "--yes"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find(kKitBusyMessage), std::string::npos) << run.err;
+    EXPECT_EQ(FolderSnapshot(kit.path()), afterRun);
 }
 
 TEST_F(RestoreCommand, ARefusalExplainsAndChangesNothing)

@@ -91,6 +91,22 @@ TEST_F(SampleKitFromExamples, TrimsCleanly)
     EXPECT_TRUE(fs::is_regular_file(kit / "deploy" / "Copy of install.xml"));
 }
 
+TEST_F(SampleKitFromExamples, TrimOfHelpThenRestoreGivesTheKitBackByteForByte)
+{
+    const auto original = FolderSnapshot(kit);
+    for (const std::string engine : {"tools", "direct"}) {
+        const ProgramRun trimmed = RunCli({"trim", kit.string(), "Quillon.Help", "--yes", "--engine=" + engine});
+        if (trimmed.err.find("not available in this build") != std::string::npos)
+            continue;
+        ASSERT_EQ(trimmed.exitStatus, 0) << engine << ": " << trimmed.err;
+        ASSERT_NE(FolderSnapshot(kit), original) << engine;
+
+        const ProgramRun restored = RunCli({"restore", kit.string(), "--yes"});
+        ASSERT_EQ(restored.exitStatus, 0) << engine << ": " << restored.err;
+        EXPECT_EQ(FolderSnapshot(kit), original) << engine << ": the kit, byte for byte, and no backup left";
+    }
+}
+
 TEST(SampleKitScript, RefusesAFolderThatIsNotEmpty)
 {
     TempDir dest;

@@ -3,6 +3,7 @@
 // every stage of every engine.
 
 #include "fake_engine.h"
+#include "holding_observer.h"
 #include "kit_fixture.h"
 #include "trim_fixture.h"
 
@@ -156,43 +157,6 @@ struct SecondChoice {
 
     TrimSession session;
     RecordingObserver observer;
-};
-
-// Holds the run at the start of one stage until released.
-class HoldingObserver : public StageObserver {
-public:
-    explicit HoldingObserver(std::string holdAt) : m_holdAt(std::move(holdAt)) {}
-
-    void AdvanceStage(const std::string& statusText) override
-    {
-        texts.push_back(statusText);
-        if (statusText != m_holdAt)
-            return;
-        std::unique_lock lock(m_mutex);
-        m_held = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_released; });
-    }
-    void WaitUntilHeld()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_held; });
-    }
-    void Release()
-    {
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-
-    std::vector<std::string> texts;
-
-private:
-    std::string m_holdAt;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_held = false;
-    bool m_released = false;
 };
 
 // The stage texts of a complete run of an engine, in order.
