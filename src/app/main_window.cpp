@@ -586,7 +586,7 @@ void MainWindow::OnRestore()
         m_prompts.ShowMessage(this, QString::fromStdString(plan.message()), MessageKind::Failure);
         return;
     }
-    if (!m_prompts.Confirm(this, QString::fromStdString(RestoreDescription(*plan)))) {
+    if (!m_prompts.Confirm(this, QString::fromStdString(RestoreDescription(*plan)), QString())) {
         return;
     }
     m_browse->setEnabled(false);
