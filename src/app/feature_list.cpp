@@ -8,10 +8,7 @@
 
 namespace vorlane::app {
 
-QString ReadableSize(std::int64_t bytes)
-{
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat);
-}
+QString ReadableSize(std::int64_t bytes) { return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat); }
 
 FeatureList::FeatureList(QWidget* parent) : QTreeWidget(parent)
 {
@@ -52,7 +49,10 @@ void FeatureList::ShowFeatures(const std::vector<ListedFeature>& features)
     addTopLevelItems(rows);
 }
 
-QString FeatureList::IdOf(const QTreeWidgetItem* row) const { return row->data(kNameColumn, kFeatureIdRole).toString(); }
+QString FeatureList::IdOf(const QTreeWidgetItem* row) const
+{
+    return row->data(kNameColumn, kFeatureIdRole).toString();
+}
 
 QString FeatureList::NameOf(const QTreeWidgetItem* row) const
 {

@@ -34,9 +34,10 @@ QString PreviewText(const QString& kitFolder, const PlannedRemoval& plan)
     QString text = QStringLiteral("Kit folder:\n") + kIndent + kitFolder + QLatin1Char('\n');
     if (plan.entries.empty()) {
         text += QStringLiteral("\nThis selection removes no file from updateSite.zip: ");
-        text += plan.prefixes.empty()
-                    ? QStringLiteral("every requirement is shared with a kept installfeature or has fewer than two dots.\n")
-                    : QStringLiteral("no archive entry begins with its deletion prefixes.\n");
+        text +=
+            plan.prefixes.empty()
+                ? QStringLiteral("every requirement is shared with a kept installfeature or has fewer than two dots.\n")
+                : QStringLiteral("no archive entry begins with its deletion prefixes.\n");
         text += QStringLiteral("OK only removes the installfeatures from the install manifest.\n");
     } else {
         text += QStringLiteral("\nArchive entries to delete: %1 (%2 bytes uncompressed, %3)\n")
@@ -44,8 +45,8 @@ QString PreviewText(const QString& kitFolder, const PlannedRemoval& plan)
                     .arg(plan.bytes)
                     .arg(ReadableSize(static_cast<std::int64_t>(plan.bytes)));
     }
-    text += QStringLiteral("\nBackups are kept:\n") + kIndent + Shown(plan.archiveBackup) + QLatin1Char('\n') + kIndent +
-            Shown(plan.manifestBackup) + QLatin1Char('\n');
+    text += QStringLiteral("\nBackups are kept:\n") + kIndent + Shown(plan.archiveBackup) + QLatin1Char('\n') +
+            kIndent + Shown(plan.manifestBackup) + QLatin1Char('\n');
     return text;
 }
 
