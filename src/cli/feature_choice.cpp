@@ -41,6 +41,7 @@ std::string UnknownIdsMessage(const std::vector<std::string>& unknown)
 std::vector<WideString> IdsOf(const std::vector<ListedFeature>& features)
 {
     std::vector<WideString> ids;
+    ids.reserve(features.size());
     for (const ListedFeature& feature : features)
         ids.push_back(feature.id);
     return ids;
@@ -49,6 +50,7 @@ std::vector<WideString> IdsOf(const std::vector<ListedFeature>& features)
 std::vector<WideString> NamesOf(const std::vector<ListedFeature>& features)
 {
     std::vector<WideString> names;
+    names.reserve(features.size());
     for (const ListedFeature& feature : features)
         names.push_back(feature.displayName);
     return names;

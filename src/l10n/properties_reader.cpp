@@ -69,7 +69,7 @@ public:
 
 private:
     static constexpr char kEndOfInput = 0x1A;
-    static constexpr std::size_t kBlockSize = 64 * 1024;
+    static constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 
     static void Append(WideString& line, const char* begin, const char* end)
     {
@@ -215,11 +215,11 @@ void SplitPairs(TextTable& pairs, std::u16string_view text, char16_t separator)
 
 WideString TrimBlanks(std::u16string_view text)
 {
-    constexpr std::u16string_view blanks = u" \t";
-    const std::size_t first = text.find_first_not_of(blanks);
+    constexpr std::u16string_view kBlanks = u" \t";
+    const std::size_t first = text.find_first_not_of(kBlanks);
     if (first == std::u16string_view::npos)
         return WideString();
-    const std::size_t last = text.find_last_not_of(blanks);
+    const std::size_t last = text.find_last_not_of(kBlanks);
     return WideString(text.substr(first, last - first + 1));
 }
 

@@ -23,6 +23,7 @@ RequiredFeature::RequiredFeature(WideString action_, WideString deferredEnable_,
 
 InstallFeature::InstallFeature(WideString id_) : id(std::move(id_)) {}
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): taken by value to be moved into the map
 void InstallFeature::AddRequirement(RequiredFeature requirement)
 {
     // The node's key is copied from the id before the record is moved into it.

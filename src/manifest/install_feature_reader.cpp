@@ -14,7 +14,7 @@ namespace {
 
 WideString OrUndefined(std::optional<WideString> value)
 {
-    return value ? std::move(*value) : WideString(UndefinedText);
+    return value ? std::move(*value) : WideString(kUndefinedText);
 }
 
 std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b)
@@ -153,10 +153,10 @@ std::optional<InstallFeatureMap::iterator> FreePlace(InstallFeatureMap& map, con
     return place;
 }
 
-// The condition of ShownFeaturesQuery, for one element that AllFeaturesQuery selected.
+// The condition of kShownFeaturesQuery, for one element that kAllFeaturesQuery selected.
 constexpr std::u16string_view kShownCondition = u"self::node()[@name and @show = \"true\"]";
 
-// Whether ShownFeaturesQuery selects an element that AllFeaturesQuery
+// Whether kShownFeaturesQuery selects an element that kAllFeaturesQuery
 // selected: it has a name attribute and its show attribute reads "true". A
 // show value that holds entity references is left to libxml2 (condition, run
 // on the element), whose comparison then differs from the plain text's.
@@ -242,7 +242,7 @@ bool ReadAllAndShownInstallFeatures(const XmlDocument& document, InstallFeatureM
                                     bool evaluateActions)
 {
     std::vector<xmlNode*> nodes;
-    if (!SelectFeatureElements(document, AllFeaturesQuery, nodes))
+    if (!SelectFeatureElements(document, kAllFeaturesQuery, nodes))
         return false;
 
     const XPathQuery shownCondition(document, kShownCondition);
@@ -291,12 +291,12 @@ void FindRequirementEntries(const xmlNode* installfeature, std::vector<const xml
 
 bool ReadAllInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions)
 {
-    return ReadInstallFeatures(document, target, AllFeaturesQuery, evaluateActions);
+    return ReadInstallFeatures(document, target, kAllFeaturesQuery, evaluateActions);
 }
 
 bool ReadShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions)
 {
-    return ReadInstallFeatures(document, target, ShownFeaturesQuery, evaluateActions);
+    return ReadInstallFeatures(document, target, kShownFeaturesQuery, evaluateActions);
 }
 
 WideString LowerCase(std::u16string_view text)

@@ -11,13 +11,13 @@
 namespace vorlane {
 
 // Every installfeature of the manifest.
-inline constexpr std::u16string_view AllFeaturesQuery = u".//install/installfeature";
+inline constexpr std::u16string_view kAllFeaturesQuery = u".//install/installfeature";
 // The installfeatures marked to be shown (they need a name, and show exactly "true").
-inline constexpr std::u16string_view ShownFeaturesQuery = u".//install/installfeature[@name and @show = \"true\"]";
+inline constexpr std::u16string_view kShownFeaturesQuery = u".//install/installfeature[@name and @show = \"true\"]";
 // The requirement entries of one installfeature, relative to its element.
-inline constexpr std::u16string_view RequirementsQuery = u"requirements/feature[@*]";
+inline constexpr std::u16string_view kRequirementsQuery = u"requirements/feature[@*]";
 // Stands in a field whose attribute is absent (an empty attribute gives an empty text).
-inline constexpr std::u16string_view UndefinedText = u"undefined";
+inline constexpr std::u16string_view kUndefinedText = u"undefined";
 
 // Adds a record for every installfeature that the query selects and whose id
 // is not yet in the target; earlier entries stay. True when the query could be
@@ -33,7 +33,7 @@ inline constexpr std::u16string_view UndefinedText = u"undefined";
 [[nodiscard]] bool ReadAllAndShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& all, InstallFeatureMap& shown,
                                     bool evaluateActions);
 
-// The nodes that RequirementsQuery selects relative to an installfeature
+// The nodes that kRequirementsQuery selects relative to an installfeature
 // element, in document order, found by walking its children (the reader runs
 // this once per installfeature, where an XPath evaluation would cost more than
 // the rest of the reading).

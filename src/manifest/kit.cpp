@@ -33,9 +33,9 @@ NarrowString KitLocationOf(const NarrowString& chosenPath)
     // The manifest lives in the kit's deploy folder, so a file chosen there
     // (install.xml above all) or that folder itself means the kit above it;
     // a deploy folder that holds a manifest of its own is a kit by itself.
-    constexpr std::string_view deploy = "/deploy/";
-    if (folder.ends_with(deploy) && !FileExists(NarrowToWide(folder + WideToNarrow(kManifestName))))
-        folder.resize(folder.size() - deploy.size() + 1);
+    constexpr std::string_view kDeploy = "/deploy/";
+    if (folder.ends_with(kDeploy) && !FileExists(NarrowToWide(folder + WideToNarrow(kManifestName))))
+        folder.resize(folder.size() - kDeploy.size() + 1);
     return folder;
 }
 

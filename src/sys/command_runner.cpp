@@ -16,7 +16,7 @@ namespace vorlane {
 namespace {
 
 // Keep the end of what a tool writes: its final complaint is what matters.
-constexpr std::size_t kMaxCaptured = 64 * 1024;
+constexpr std::size_t kMaxCaptured = std::size_t{64} * 1024;
 constexpr std::string_view kCutMark = "...\n";
 
 // A descriptor above the standard three, so that placing it as 1 and 2 in
@@ -121,7 +121,7 @@ CommandResult RunCommand(const std::vector<NarrowString>& argv)
     CommandResult result;
     result.started = true;
     bool cut = false;
-    std::vector<char> chunk(16 * 1024);
+    std::vector<char> chunk(std::size_t{16} * 1024);
     while (true) {
         const ssize_t got = ::read(readEnd.get(), chunk.data(), chunk.size());
         if (got > 0) {

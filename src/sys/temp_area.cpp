@@ -120,7 +120,7 @@ Status MakeLockedPrivateDirectory(const WideString& parent, std::string_view nam
     Status locked = Status::Ok();
     for (int attempt = 0; attempt < kLockedFolderAttempts; ++attempt) {
         WideString folder;
-        if (const Status status = MakePrivateDirectory(parent, namePrefix, folder); !status)
+        if (Status status = MakePrivateDirectory(parent, namePrefix, folder); !status)
             return status;
         locked = LockPrivateDirectory(folder, lock);
         if (locked) {

@@ -15,8 +15,8 @@ constexpr std::string_view kNothingChanged = "Nothing was changed.";
 
 const NarrowString& ArchiveName()
 {
-    static const NarrowString name = WideToNarrow(kArchiveName);
-    return name;
+    static const NarrowString kName = WideToNarrow(kArchiveName);
+    return kName;
 }
 
 NarrowString DeployFolder(const NarrowString& kitFolder)

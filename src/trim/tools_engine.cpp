@@ -166,7 +166,7 @@ private:
         // The new archive is made in a fresh folder of the kit folder and
         // renamed into place only when it is whole.
         WideString folder;
-        const Status made = MakePrivateDirectory(NarrowToWide(m_task.kitFolder), ".updateSite-new-", folder);
+        Status made = MakePrivateDirectory(NarrowToWide(m_task.kitFolder), ".updateSite-new-", folder);
         if (!made)
             return made;
         m_newArchiveFolder = WideToNarrow(folder);

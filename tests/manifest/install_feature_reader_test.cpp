@@ -245,10 +245,10 @@ TEST_F(ReaderTest, RequirementWalkSelectsWhatTheRequirementsQuerySelects)
 <installfeature id="b"/>
 )");
     ASSERT_TRUE(doc);
-    const auto features = vorlane::SelectNodeList(doc, nullptr, WideString(vorlane::AllFeaturesQuery));
+    const auto features = vorlane::SelectNodeList(doc, nullptr, WideString(vorlane::kAllFeaturesQuery));
     ASSERT_TRUE(features && features->size() == 2);
     for (xmlNode* feature : *features) {
-        const auto selected = vorlane::SelectNodeList(doc, feature, WideString(vorlane::RequirementsQuery));
+        const auto selected = vorlane::SelectNodeList(doc, feature, WideString(vorlane::kRequirementsQuery));
         ASSERT_TRUE(selected);
         std::vector<const xmlNode*> walked;
         vorlane::FindRequirementEntries(feature, walked);
@@ -392,7 +392,7 @@ TEST_F(ReaderTest, RequirementValuesReadAsTheGeneralAttributeReadingReadsThem)
         const std::pair<const WideString*, std::u16string_view> fields[] = {
             {&read.url, u"url"}, {&read.version, u"version"}, {&read.match, u"match"}, {&read.action, u"action"}};
         for (const auto& [field, name] : fields)
-            EXPECT_EQ(*field, vorlane::ReadAttribute(entry, name).value_or(WideString(vorlane::UndefinedText)))
+            EXPECT_EQ(*field, vorlane::ReadAttribute(entry, name).value_or(WideString(vorlane::kUndefinedText)))
                 << vorlane::WideToNarrow(WideString(name));
     }
     EXPECT_EQ(requirements.at(u"non-ascii").url, u"f\u00E9ature/\u4E2D\U0001F600");
