@@ -19,10 +19,17 @@ if dpkg-query -W -f='${Status}' vorlane 2>/dev/null | grep -q ' installed$'; the
 fi
 
 step() { echo "== $*"; }
-failed=0
-fail() {
-    echo "FAILED: $*"
-    failed=1
+passed=0 failed=0
+# check WHAT COMMAND...: runs COMMAND; says FAILED and WHAT when it fails.
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        ((++passed))
+    else
+        ((++failed))
+        echo "FAILED: $what"
+    fi
 }
 
 step "building the package"
@@ -38,21 +45,28 @@ step "its files"
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\./||' >"$tmp/entries"
 grep -v '/$' "$tmp/entries" | sed 's|^usr/||' | LC_ALL=C sort >"$tmp/files"
 LC_ALL=C sort tests/install/installed-files.txt >"$tmp/expected"
-diff -u --label expected --label package "$tmp/expected" "$tmp/files" || fail "the package's files differ from tests/install/installed-files.txt"
+check "the package's files are those of tests/install/installed-files.txt" \
+    diff -u --label expected --label package "$tmp/expected" "$tmp/files"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
+depends_on() { [[ ", $depends," == *", $1 "* || ", $depends," == *", $1,"* ]]; }
 for package in zip unzip libc6 libqt6widgets6 libxml2 libzip4; do
-    [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] || fail "Depends lacks $package"
+    check "Depends names $package" depends_on "$package"
 done
 
 step "validating desktop entry, metainfo and manual pages"
 dpkg-deb -x "$deb" "$tmp/root"
-desktop-file-validate "$tmp"/root/usr/share/applications/*.desktop || fail "desktop-file-validate"
-appstreamcli validate --no-net "$tmp"/root/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
+check "desktop-file-validate" desktop-file-validate "$tmp"/root/usr/share/applications/*.desktop
+check "appstreamcli validate" appstreamcli validate --no-net "$tmp"/root/usr/share/metainfo/*.metainfo.xml
+# Any warning of the formatter is printed; a page without any stays silent.
+formats_silently() {
+    local warnings
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null)
+    echo -n "$warnings"
+    [[ -z $warnings ]]
+}
 for page in "$tmp"/root/usr/share/man/man1/*.1.gz; do
-    # Any warning of the formatter is printed; a page without any stays silent.
-    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
-    [[ -z $warnings ]] || fail "$(basename "$page"): $warnings"
+    check "$(basename "$page") formats without warnings" formats_silently "$page"
 done
 
 # The folders that are there before, so that removal can be checked against them.
@@ -65,34 +79,44 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$d
 
 step "running from PATH"
 hash -r
+on_path_in_usr_bin() { [[ $(command -v "$1") == "/usr/bin/$1" ]]; }
 for program in vorlane vorlane-cli; do
-    [[ $(command -v "$program") == /usr/bin/$program ]] || fail "$program is not /usr/bin/$program on PATH"
+    check "$program is /usr/bin/$program on PATH" on_path_in_usr_bin "$program"
 done
-vorlane-cli --help >/dev/null || fail "vorlane-cli --help"
+quietly() { "$@" >/dev/null; }
+check "vorlane-cli --help" quietly vorlane-cli --help
 ./examples/make-sample-kit.sh "$tmp/kit" >/dev/null
 vorlane-cli list "$tmp/kit" | tee "$tmp/list"
-grep -q 'Quillon\.Charts$' "$tmp/list" || fail "vorlane-cli list does not offer Quillon.Charts"
-man -w vorlane-cli >/dev/null || fail "man does not find vorlane-cli(1)"
-bash -c 'source /usr/share/bash-completion/completions/vorlane-cli && complete -p vorlane-cli vorlane' >/dev/null ||
-    fail "the installed bash completion does not load"
+check "vorlane-cli list offers Quillon.Charts" grep -q 'Quillon\.Charts$' "$tmp/list"
+check "man finds vorlane-cli(1)" quietly man -w vorlane-cli
+check "the installed bash completion loads for both programs" \
+    quietly bash -c 'source /usr/share/bash-completion/completions/vorlane-cli && complete -p vorlane-cli vorlane'
 
 step "removing with apt-get"
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -q vorlane
-if dpkg-query -W -f='${Status}' vorlane 2>/dev/null | grep -q ' installed$'; then
-    fail "vorlane is still installed"
-fi
-while IFS= read -r file; do
-    [[ ! -e /usr/$file && ! -L /usr/$file ]] || fail "/usr/$file is left after removal"
-done <"$tmp/files"
-while IFS= read -r entry; do
-    folder=/${entry%/}
-    [[ $entry == */ ]] || continue
-    if [[ -d $folder ]] && ! grep -qxF -- "$folder" "$tmp/folders-before"; then
-        fail "$folder is left after removal"
-    fi
-done <"$tmp/entries"
+not_installed() { ! dpkg-query -W -f='${Status}' vorlane 2>/dev/null | grep -q ' installed$'; }
+check "vorlane is no longer installed" not_installed
+# Every file of the package is gone, and every folder that it brought.
+nothing_left() {
+    local file entry folder left=0
+    while IFS= read -r file; do
+        if [[ -e /usr/$file || -L /usr/$file ]]; then
+            echo "/usr/$file is left"
+            left=1
+        fi
+    done <"$tmp/files"
+    while IFS= read -r entry; do
+        [[ $entry == */ ]] || continue
+        folder=/${entry%/}
+        if [[ -d $folder ]] && ! grep -qxF -- "$folder" "$tmp/folders-before"; then
+            echo "$folder is left"
+            left=1
+        fi
+    done <"$tmp/entries"
+    ((left == 0))
+}
+check "nothing of the package is left after removal" nothing_left
 
-if ((failed)); then
-    exit 1
-fi
-echo "The package builds, validates, installs, runs from PATH and removes cleanly ($((SECONDS - started)) s)."
+echo "Package checks in $((SECONDS - started)) s:"
+echo "check-package: $passed passed, $failed failed"
+((failed == 0))
