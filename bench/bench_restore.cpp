@@ -2,9 +2,9 @@
 // recording a run, and planning and carrying out its restore, on a kit with
 // an archive of the given size. Usage: bench_restore [megabytes], default 512.
 
+#include "sys/directory_ops.h"
 #include "sys/sha256.h"
 #include "sys/temp_area.h"
-#include "sys/directory_ops.h"
 #include "sys/unique_fd.h"
 #include "trim/restore_plan.h"
 #include "trim/restore_run.h"
@@ -25,10 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double SecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 void Require(bool condition, const std::string& what)
 {

@@ -22,7 +22,8 @@ void RestoreWorker::Start(NarrowString kitFolder, RestorePlan confirmed)
         const RestoreResult result = RestoreKit(kitFolder, confirmed);
         const bool ok = result.status == RestoreStatus::Restored;
         const QString message = QString::fromStdString(ok ? result.warning : result.outcome.message());
-        QMetaObject::invokeMethod(this, [this, ok, message] { OnWorkerDone(ok, message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, ok, message] { OnWorkerDone(ok, message); }, Qt::QueuedConnection);
     }));
     m_thread->start();
 }

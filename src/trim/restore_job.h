@@ -11,10 +11,10 @@ namespace vorlane {
 
 enum class RestoreStatus {
     Restored,
-    Failed,   // a step failed; the kit was put back
-    KitBusy,  // a trim or another restore holds the kit; nothing was done
-    Refused,  // nothing to restore, or the backups or the kit do not allow it; nothing was done
-    Changed,  // the kit is not what the confirmed plan described; nothing was done
+    Failed,  // a step failed; the kit was put back
+    KitBusy, // a trim or another restore holds the kit; nothing was done
+    Refused, // nothing to restore, or the backups or the kit do not allow it; nothing was done
+    Changed, // the kit is not what the confirmed plan described; nothing was done
 };
 
 struct RestoreResult {
@@ -28,6 +28,6 @@ struct RestoreResult {
 // trims take: plans again under the lock and, when the plan is still the one
 // the user confirmed (made earlier, without the lock), carries it out.
 [[nodiscard]] RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confirmed,
-                         const RestoreStepCheck& check = {});
+                                       const RestoreStepCheck& check = {});
 
 } // namespace vorlane

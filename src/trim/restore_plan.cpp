@@ -19,10 +19,7 @@ const NarrowString& ArchiveName()
     return kName;
 }
 
-NarrowString DeployFolder(const NarrowString& kitFolder)
-{
-    return FolderOf(kitFolder + WideToNarrow(kManifestName));
-}
+NarrowString DeployFolder(const NarrowString& kitFolder) { return FolderOf(kitFolder + WideToNarrow(kManifestName)); }
 
 struct Named {
     NarrowString name;
@@ -79,8 +76,8 @@ Result<PutBack> StateOf(const RestoredFile& file, const FileFingerprint& before,
     if (*backup != before)
         return Refused("The backups do not match: " + file.backupPath + " is not the " + std::string(what) +
                        " that the most recent removal kept.");
-    return Refused(file.currentPath + " has changed since the most recent removal (it is not the " +
-                   std::string(what) + " that the removal left), and restoring would lose that change.");
+    return Refused(file.currentPath + " has changed since the most recent removal (it is not the " + std::string(what) +
+                   " that the removal left), and restoring would lose that change.");
 }
 
 } // namespace
@@ -139,10 +136,9 @@ Result<RestorePlan> PlanRestore(const NarrowString& kitFolder)
                            " is newer than the most recent recorded removal, and no run record describes it.");
 
     plan.archive = {kitFolder + ArchiveName(), kitFolder + plan.record.archiveBackupName, PutBack::Pending};
-    plan.manifest = {kitFolder + WideToNarrow(kManifestName),
-                     DeployFolder(kitFolder) + plan.record.manifestBackupName, PutBack::Pending};
-    Result<PutBack> archiveState =
-        StateOf(plan.archive, plan.record.archiveBefore, plan.record.archiveLeft, "archive");
+    plan.manifest = {kitFolder + WideToNarrow(kManifestName), DeployFolder(kitFolder) + plan.record.manifestBackupName,
+                     PutBack::Pending};
+    Result<PutBack> archiveState = StateOf(plan.archive, plan.record.archiveBefore, plan.record.archiveLeft, "archive");
     if (!archiveState)
         return archiveState.status();
     Result<PutBack> manifestState =

@@ -16,9 +16,12 @@ std::string OnOneLine(const WideString& text)
 std::string StateNote(PutBack state)
 {
     switch (state) {
-    case PutBack::Pending: return "";
-    case PutBack::Swapped: return "  (already in place)";
-    case PutBack::Done: return "  (already in place, backup gone)";
+    case PutBack::Pending:
+        return "";
+    case PutBack::Swapped:
+        return "  (already in place)";
+    case PutBack::Done:
+        return "  (already in place, backup gone)";
     }
     return "";
 }

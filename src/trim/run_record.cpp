@@ -29,11 +29,20 @@ std::string Escaped(std::string_view text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -50,11 +59,20 @@ std::optional<std::string> Unescaped(std::string_view text)
         if (++i == text.size())
             return std::nullopt;
         switch (text[i]) {
-        case '\\': out += '\\'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        default: return std::nullopt;
+        case '\\':
+            out += '\\';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        default:
+            return std::nullopt;
         }
     }
     return out;
@@ -82,10 +100,7 @@ std::optional<Number> ParseNumber(std::string_view text)
     return value;
 }
 
-std::string FingerprintText(const FileFingerprint& print)
-{
-    return std::to_string(print.size) + "\t" + print.sha256;
-}
+std::string FingerprintText(const FileFingerprint& print) { return std::to_string(print.size) + "\t" + print.sha256; }
 
 bool IsSha256Hex(std::string_view text)
 {
@@ -162,8 +177,8 @@ std::string RunRecordText(const RunRecord& record)
     text += "archive-left\t" + FingerprintText(record.archiveLeft) + "\n";
     text += "manifest-left\t" + FingerprintText(record.manifestLeft) + "\n";
     for (const RemovedFeature& feature : record.removed)
-        text += "removed\t" + Escaped(WideToNarrow(feature.id)) + "\t" + Escaped(WideToNarrow(feature.displayName)) +
-                "\n";
+        text +=
+            "removed\t" + Escaped(WideToNarrow(feature.id)) + "\t" + Escaped(WideToNarrow(feature.displayName)) + "\n";
     text += "end\n";
     return text;
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -21,7 +22,13 @@ namespace {
 
 constexpr int kRunTimeoutMs = 120000;
 
-QString Folder(const QTemporaryDir& dir) { return dir.path() + QLatin1Char('/'); }
+// The sample kit of the examples, built into folder (which must not exist).
+bool MakeSampleKit(const QString& folder)
+{
+    QProcess make;
+    make.start(QStringLiteral(VORLANE_SOURCE_DIR "/examples/make-sample-kit.sh"), {folder});
+    return make.waitForFinished(kRunTimeoutMs) && make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0;
+}
 
 // Every file below folder, hidden ones too, with its bytes.
 std::map<QString, QByteArray> FilesOf(const QString& folder)
@@ -57,32 +64,35 @@ class WindowRestoreTest : public QObject {
     Q_OBJECT
 private slots:
     void restoreAfterARemovalBringsTheKitAndTheListBack();
+    void aRefusedRestoreTellsWhyAndAsksNothing();
 };
 
 void WindowRestoreTest::restoreAfterARemovalBringsTheKitAndTheListBack()
 {
-    QTemporaryDir kit;
+    QTemporaryDir parent;
     QTemporaryDir tempRoot;
-    QString error;
-    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
-    const auto original = FilesOf(Folder(kit));
+    const QString kitFolder = parent.path() + QStringLiteral("/sample kit/");
+    QVERIFY(MakeSampleKit(kitFolder));
+    const auto original = FilesOf(kitFolder);
 
     WindowUnderTest test;
     test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
-    test.Choose(Folder(kit) + QStringLiteral("updateSite.zip"));
+    test.Choose(kitFolder + QStringLiteral("updateSite.zip"));
     const QStringList rows = test.RowTexts();
+    const qsizetype help = test.RowIds().indexOf(QStringLiteral("Quillon.Help"));
+    QVERIFY(help >= 0);
     QAction* restore = RestoreEntry(test);
     QVERIFY(restore != nullptr);
     QVERIFY2(!restore->isEnabled(), "a kit without backups has nothing to restore");
 
-    test.SelectRows({0, 2});
+    test.SelectRows({static_cast<int>(help)});
     QSignalSpy removed(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(removed.wait(kRunTimeoutMs));
     QCOMPARE(removed.takeFirst().at(0).toBool(), true);
-    QCOMPARE(test.RowTexts().size(), rows.size() - 2);
+    QCOMPARE(test.RowTexts().size(), rows.size() - 1);
 
     restore = RestoreEntry(test);
     QVERIFY(restore->isEnabled());
@@ -91,7 +101,7 @@ void WindowRestoreTest::restoreAfterARemovalBringsTheKitAndTheListBack()
     QCOMPARE(test.prompts.confirmations.size(), 2);
     const QString asked = test.prompts.confirmations.last();
     QVERIFY2(asked.startsWith(QStringLiteral("Undo the removal of:\n")), qPrintable(asked));
-    QVERIFY2(asked.contains(Folder(kit) + QStringLiteral("Copy of updateSite.zip  ->  ") + Folder(kit) +
+    QVERIFY2(asked.contains(kitFolder + QStringLiteral("Copy of updateSite.zip  ->  ") + kitFolder +
                             QStringLiteral("updateSite.zip")),
              qPrintable(asked));
     QVERIFY(!test.window->IsRunning());
@@ -108,8 +118,42 @@ void WindowRestoreTest::restoreAfterARemovalBringsTheKitAndTheListBack()
     QCOMPARE(test.RowTexts(), rows);
     QCOMPARE(test.Control<QLabel>("statusLabel")->text(), QStringLiteral("The kit was restored from its backups."));
     QVERIFY(test.Control<QPushButton>("processButton")->isEnabled());
-    QVERIFY(FilesOf(Folder(kit)) == original);
+    QVERIFY2(FilesOf(kitFolder) == original, "the kit, byte for byte, and no backup left");
     QVERIFY(!RestoreEntry(test)->isEnabled());
+}
+
+void WindowRestoreTest::aRefusedRestoreTellsWhyAndAsksNothing()
+{
+    QTemporaryDir parent;
+    QTemporaryDir tempRoot;
+    const QString kitFolder = parent.path() + QStringLiteral("/kit/");
+    QVERIFY(MakeSampleKit(kitFolder));
+    WindowUnderTest test;
+    test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
+    test.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
+    QVERIFY2(!RestoreEntry(test)->isEnabled(), "no kit is loaded");
+    test.Choose(kitFolder + QStringLiteral("updateSite.zip"));
+    test.SelectRows({0});
+    QSignalSpy removed(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    test.Control<QPushButton>("processButton")->click();
+    QVERIFY(removed.wait(kRunTimeoutMs));
+
+    // The manifest edited by hand after the run: restoring would lose the edit.
+    QFile manifest(kitFolder + QStringLiteral("deploy/install.xml"));
+    QVERIFY(manifest.open(QIODevice::Append));
+    manifest.write("<!-- edited -->\n");
+    manifest.close();
+    const auto edited = FilesOf(kitFolder);
+    const qsizetype confirmationsBefore = test.prompts.confirmations.size();
+
+    RestoreEntry(test)->trigger();
+    QCOMPARE(test.prompts.confirmations.size(), confirmationsBefore);
+    QCOMPARE(test.prompts.messages.size(), 1);
+    QVERIFY2(test.prompts.messages.constFirst().contains(QStringLiteral("has changed since the most recent removal")),
+             qPrintable(test.prompts.messages.constFirst()));
+    QVERIFY(!test.window->IsRunning());
+    QVERIFY(FilesOf(kitFolder) == edited);
 }
 
 QTEST_MAIN(WindowRestoreTest)

@@ -48,12 +48,20 @@ TEST_F(RestoreCommand, DryRunSaysWhatGoesWhereAndChangesNothing)
     EXPECT_EQ(text.out, "Undo the removal of:\n"
                         "     Help  (x.help)\n"
                         "Put back:\n"
-                        "     " + ArchiveBackup().string() + "  ->  " + Archive().string() + "\n"
-                        "     " + ManifestBackup().string() + "  ->  " + Manifest().string() + "\n"
-                        "Delete the files that removal left:\n"
-                        "     " + Archive().string() + "\n"
-                        "     " + Manifest().string() + "\n"
-                        "No backups are left afterwards.\n");
+                        "     " +
+                            ArchiveBackup().string() + "  ->  " + Archive().string() +
+                            "\n"
+                            "     " +
+                            ManifestBackup().string() + "  ->  " + Manifest().string() +
+                            "\n"
+                            "Delete the files that removal left:\n"
+                            "     " +
+                            Archive().string() +
+                            "\n"
+                            "     " +
+                            Manifest().string() +
+                            "\n"
+                            "No backups are left afterwards.\n");
 
     const ProgramRun json = RunCli({"restore", "--dry-run", kit.folder(), "--json"});
     ASSERT_EQ(json.exitStatus, 0) << json.err;
@@ -72,9 +80,10 @@ TEST_F(RestoreCommand, WithYesPutsTheKitBackAndReportsOneObject)
     const nlohmann::json object = nlohmann::json::parse(run.out);
     EXPECT_EQ(object.at("undoes"), nlohmann::json::parse(R"([{"id": "x.help", "name": "Help"}])"));
     EXPECT_EQ(object.at("restored"),
-              nlohmann::json::parse(nlohmann::json::array({{{"from", ArchiveBackup().string()}, {"to", Archive().string()}},
-                                                           {{"from", ManifestBackup().string()}, {"to", Manifest().string()}}})
-                                        .dump()));
+              nlohmann::json::parse(
+                  nlohmann::json::array({{{"from", ArchiveBackup().string()}, {"to", Archive().string()}},
+                                         {{"from", ManifestBackup().string()}, {"to", Manifest().string()}}})
+                      .dump()));
     EXPECT_EQ(object.at("removed"), nlohmann::json::array({Archive().string(), Manifest().string()}));
     EXPECT_EQ(object.at("backupsLeft"), nlohmann::json::array());
     EXPECT_EQ(object.at("dryRun"), false);

@@ -82,7 +82,7 @@ TEST_F(RestoreFixture, UndoesTheRunsOneAfterTheOtherDownToTheOriginal)
     ASSERT_EQ(plan->record.removed.size(), 1u);
     EXPECT_EQ(plan->record.removed[0].id, u"Quillon.Tools");
     EXPECT_EQ(plan->backupsLeft, (std::vector<NarrowString>{KitFolder() + "Copy of updateSite.zip",
-                                                             Deploy().string() + "/Copy of install.xml"}));
+                                                            Deploy().string() + "/Copy of install.xml"}));
 
     ASSERT_EQ(Restore(), "");
     EXPECT_EQ(SnapshotTree(Kit()), afterFirst);
@@ -234,15 +234,15 @@ const Refusal kRefusals[] = {
      "has changed since the most recent removal"},
     {"ArchiveReplacedByHand", [](const fs::path& kit) { WriteFile(kit / "updateSite.zip", "another archive"); },
      "has changed since the most recent removal"},
-    {"CurrentManifestMissing", [](const fs::path& kit) { fs::remove(kit / "deploy/install.xml"); },
-     "cannot be read"},
+    {"CurrentManifestMissing", [](const fs::path& kit) { fs::remove(kit / "deploy/install.xml"); }, "cannot be read"},
     {"NewerArchiveBackupWithoutRecord",
      [](const fs::path& kit) { WriteFile(kit / "Copy of Copy of Copy of updateSite.zip", "made by hand"); },
      "no run record describes it"},
     {"NewerManifestBackupWithoutRecord",
      [](const fs::path& kit) { WriteFile(kit / "deploy/Copy of Copy of Copy of install.xml", "made by hand"); },
      "no run record describes it"},
-    {"NewestRecordMissing", [](const fs::path& kit) { fs::remove(kit / ".Copy of Copy of updateSite.zip.vorlane-run"); },
+    {"NewestRecordMissing",
+     [](const fs::path& kit) { fs::remove(kit / ".Copy of Copy of updateSite.zip.vorlane-run"); },
      "no run record describes it"},
     {"NoRecordAtAll",
      [](const fs::path& kit) {
@@ -251,10 +251,7 @@ const Refusal kRefusals[] = {
      },
      "No run record was found"},
     {"RecordDamaged",
-     [](const fs::path& kit) {
-         fs::resize_file(kit / ".Copy of Copy of updateSite.zip.vorlane-run", 100);
-     },
-     "damaged"},
+     [](const fs::path& kit) { fs::resize_file(kit / ".Copy of Copy of updateSite.zip.vorlane-run", 100); }, "damaged"},
 };
 
 class RestoreRefusalTest : public RestoreFixture, public testing::WithParamInterface<Refusal> {};
