@@ -1,5 +1,7 @@
 #include "trim/engine_factory.h"
 
+#include "trim/direct_engine.h"
+
 namespace vorlane {
 
 Result<std::unique_ptr<ArchiveEngine>> MakeEngine(EngineKind kind, const ToolsEngineSettings& tools)
@@ -8,7 +10,7 @@ Result<std::unique_ptr<ArchiveEngine>> MakeEngine(EngineKind kind, const ToolsEn
     case EngineKind::Tools:
         return std::unique_ptr<ArchiveEngine>(std::make_unique<ToolsEngine>(tools));
     case EngineKind::Direct:
-        break;
+        return std::unique_ptr<ArchiveEngine>(std::make_unique<DirectEngine>());
     }
     return Status::Failure("the " + std::string(EngineKindName(kind)) + " engine is not available in this build");
 }

@@ -34,7 +34,7 @@ public:
             return Refuse(JobStatus::KitChanged, unchanged);
 
         if (!Enter(kDeterminingStatus))
-            return Cancelled(kDeterminingStatus);
+            return Cancelled(kDeterminingStatus, "before");
         m_result.deletePrefixes = PlanDeletePrefixes(m_input.allFeatures, m_input.selectedIds);
         Result<std::unique_ptr<ArchiveRewrite>> begun =
             m_engine.Begin(ArchiveTask{m_input.kitFolder, m_archivePath, m_result.deletePrefixes}, m_observer);
@@ -49,9 +49,12 @@ public:
             stages.push_back(std::move(closing));
         for (const RunStage& stage : stages) {
             if (!Enter(stage.statusText))
-                return Cancelled(stage.statusText);
+                return Cancelled(stage.statusText, "before");
+            // An engine that stops inside a stage when asked fails it; the
+            // run was cancelled all the same.
             if (const Status done = stage.work(); !done)
-                return Failed(stage.statusText, done);
+                return m_observer.CancelRequested() ? Cancelled(stage.statusText, "during")
+                                                    : Failed(stage.statusText, done);
         }
         m_observer.AdvanceStage(std::string(kCompleteStatus));
 
@@ -155,11 +158,12 @@ private:
                       Status::Failure("Failed at \"" + std::string(stage) + "\":\n" + why.message() + "\n\n" + text));
     }
 
-    TrimJobResult Cancelled(std::string_view stage)
+    // when: "before" the stage, or "during" it
+    TrimJobResult Cancelled(std::string_view stage, std::string_view when)
     {
         const std::string text = AfterPutBack();
-        return Refuse(JobStatus::Cancelled,
-                      Status::Failure("Cancelled before \"" + std::string(stage) + "\".\n\n" + text));
+        return Refuse(JobStatus::Cancelled, Status::Failure("Cancelled " + std::string(when) + " \"" +
+                                                            std::string(stage) + "\".\n\n" + text));
     }
 
     TrimJobResult Refuse(JobStatus status, Status why)
