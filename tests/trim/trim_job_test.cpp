@@ -8,6 +8,7 @@
 #include "trim_fixture.h"
 
 #include "manifest/kit.h"
+#include "trim/direct_engine.h"
 #include "trim/engine_factory.h"
 #include "trim/kit_lock.h"
 #include "trim/plan_listing.h"
@@ -32,7 +33,7 @@ const std::vector<WideString> kFirstIds = {u"Opt.Editor", u"Opt.Tools"};
 const std::vector<WideString> kSecondIds = {u"Opt.Other"};
 
 // The engines every table below runs through.
-const EngineKind kEngines[] = {EngineKind::Tools};
+const EngineKind kEngines[] = {EngineKind::Tools, EngineKind::Direct};
 
 bool TempRootEmpty(const KitFixture& k) { return fs::is_empty(k.TempRoot()); }
 
@@ -262,6 +263,12 @@ TEST(TrimJob, TwoRunsOnOneKitNeverLeaveManifestAndArchiveDisagreeing)
     }
 }
 
+// Stages inside which an engine asks the observer whether to stop (and does).
+bool StopsInside(EngineKind kind, const std::string& stage)
+{
+    return kind == EngineKind::Direct && stage == kWritingStatus;
+}
+
 bool IsEngineStage(const std::string& stage)
 {
     return stage != kDeterminingStatus && stage != kCopyingStatus && stage != kModifyingStatus &&
@@ -316,7 +323,13 @@ TEST(TrimJob, AFailureOrAStopAtAnyStagePutsTheKitBackExactly)
                 const TrimJobResult result = std::move(job).Run(observer);
 
                 const std::vector<std::string> reached(stages.begin(), stages.begin() + static_cast<long>(index));
-                if (!way.failing) {
+                if (!way.failing && index > 0 && StopsInside(kind, stages[index - 1])) {
+                    // Asked inside the stage before, the engine stops there.
+                    EXPECT_EQ(result.status, JobStatus::Cancelled);
+                    EXPECT_EQ(result.outcome.message(), "Cancelled during \"" + stages[index - 1] + "\".\n\n" +
+                                                            std::string(kKitLeftAsItWas));
+                    EXPECT_EQ(observer.texts, reached);
+                } else if (!way.failing) {
                     EXPECT_EQ(result.status, JobStatus::Cancelled);
                     EXPECT_EQ(result.outcome.message(),
                               "Cancelled before \"" + stage + "\".\n\n" + std::string(kKitLeftAsItWas));
