@@ -1,24 +1,39 @@
-// Whole removal run on a generated kit, against the bare tool pipeline (one
-// unzip, one rm of the same files, one zip) and against "zip -d" of the same
-// entries. Usage: bench_trim_run [scale], scale 1 = about 300 MB uncompressed,
-// 20,000 entries, 3,000 folders.
+// Removal runs of both engines on one generated kit, against what they are
+// measured by: the bare tool pipeline (one unzip, one rm of the same files,
+// one zip), "zip -d" of the same entries, and a plain copy of the archive
+// followed by an fsync. Then how the direct engine grows with the number of
+// entries, and its peak memory.
+//
+// Usage: bench_trim_run [scale [rounds [entries,entries,...]]]
+//   scale 1 = 1,000 update-site features: about 20,000 entries, 300 MB
+//   uncompressed (default 0.6, about the kit of 11,800 entries that the
+//   engines were first compared on); rounds per measurement (default 3);
+//   the entry counts of the growth kits (default 10000,20000,40000; "-"
+//   leaves them out).
 
 #include "sys/command_runner.h"
 #include "sys/directory_ops.h"
 #include "sys/temp_area.h"
+#include "sys/unique_fd.h"
 #include "trim/plan_listing.h"
+#include "trim/trim_job.h"
 #include "trim/trim_session.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <zip.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,12 +42,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr double kPausesSeconds = 1.0; // ten stage steps of 100 ms in a whole run
+constexpr double kPausesSeconds = 1.0; // the window's ten stage pauses of 100 ms; the job has none
 
-double SecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 void Require(bool condition, const std::string& what)
 {
@@ -90,6 +102,7 @@ void WriteText(const std::string& path, const std::string& text)
 }
 
 struct GeneratedKit {
+    std::string root;     // with trailing "/"
     std::string kit;      // kit folder with trailing "/"
     std::string pristine; // the archive as generated
     std::string pristineManifest;
@@ -98,21 +111,23 @@ struct GeneratedKit {
     std::size_t entries = 0;
     std::size_t folders = 0;
     std::uint64_t bytes = 0;
+    std::uint64_t archiveBytes = 0;
 };
 
-char Id(int index, char* buffer, std::size_t size)
+std::string Number(int index)
 {
-    std::snprintf(buffer, size, "%04d", index);
-    return buffer[0];
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04d", index);
+    return buffer;
 }
 
-// 1,000 update-site features per scale unit, each a feature jar and a plug-in
-// folder with two subfolders and 16 files; 100 installfeatures of 10 each.
-GeneratedKit Generate(const std::string& root, double scale)
+// `features` update-site features, each a feature jar and a plug-in folder
+// with two subfolders and 16 files; installfeatures of 10 each, every fourth
+// one removed.
+GeneratedKit Generate(const std::string& root, int features, std::size_t fileSize)
 {
     GeneratedKit generated;
-    const int features = static_cast<int>(1000 * scale);
-    const std::size_t fileSize = 17600;
+    generated.root = root;
     const std::string site = root + "site/";
     generated.kit = root + "kit/";
     Require(CreateDirectoryPath(NarrowToWide(site + "features/x")) &&
@@ -121,10 +136,8 @@ GeneratedKit Generate(const std::string& root, double scale)
             "cannot create folders");
     generated.folders = 2;
     TextMaker maker;
-    char number[16];
     for (int f = 0; f < features; ++f) {
-        Id(f, number, sizeof number);
-        const std::string id = std::string("org.bench.f") + number;
+        const std::string id = "org.bench.f" + Number(f);
         WriteText(site + "features/" + id + ".feature_1.0.jar", maker.Make(fileSize));
         const std::string plugin = site + "plugins/" + id + ".plugin_1.0/";
         Require(CreateDirectoryPath(NarrowToWide(plugin + "lib/x")) &&
@@ -141,18 +154,14 @@ GeneratedKit Generate(const std::string& root, double scale)
     generated.entries += generated.folders;
 
     std::string manifest = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<install>\n";
-    const int installFeatures = features / 10;
+    const int installFeatures = std::max(1, features / 10);
     generated.installFeatures = static_cast<std::size_t>(installFeatures);
     for (int i = 0; i < installFeatures; ++i) {
-        Id(i, number, sizeof number);
-        const std::string installId = std::string("Bench.Part") + number;
-        manifest += "  <installfeature id=\"" + installId + "\" name=\"Part " + number + "\" show=\"true\">\n";
+        const std::string installId = "Bench.Part" + Number(i);
+        manifest += "  <installfeature id=\"" + installId + "\" name=\"Part " + Number(i) + "\" show=\"true\">\n";
         manifest += "    <requirements>\n";
-        for (int r = 0; r < 10; ++r) {
-            char requirement[16];
-            Id(i * 10 + r, requirement, sizeof requirement);
-            manifest += std::string("      <feature id=\"org.bench.f") + requirement + ".feature\" size=\"187\"/>\n";
-        }
+        for (int r = 0; r < 10 && i * 10 + r < features; ++r)
+            manifest += "      <feature id=\"org.bench.f" + Number(i * 10 + r) + ".feature\" size=\"187\"/>\n";
         manifest += "    </requirements>\n  </installfeature>\n";
         if (i % 4 == 0)
             generated.removedIds.push_back(NarrowToWide(installId));
@@ -163,6 +172,9 @@ GeneratedKit Generate(const std::string& root, double scale)
     generated.pristine = root + "pristine.zip";
     Run({"/bin/sh", "-c", "cd \"$1\" && zip -r -q -y \"$2\" .", "sh", site, generated.pristine}, "packing the kit");
     Require(RemoveDirectoryTree(NarrowToWide(site), DotFolders::Include), "cannot remove the site folder");
+    struct stat info {};
+    Require(::stat(generated.pristine.c_str(), &info) == 0, "no archive");
+    generated.archiveBytes = static_cast<std::uint64_t>(info.st_size);
     return generated;
 }
 
@@ -176,37 +188,92 @@ std::int64_t EntryCount(const std::string& archive)
     return count;
 }
 
-// Puts the kit back as generated.
+// Lets the disk settle so that one measurement does not pay for the writes of the one before.
+void Settle() { Run({"sync"}, "sync"); }
+
+// Puts the kit back as generated, backups and run records gone.
 void FreshKit(const GeneratedKit& kit)
 {
+    Run({"rm", "-rf", kit.kit}, "removing the kit");
+    Require(CreateDirectoryPath(NarrowToWide(kit.kit + "deploy/x")), "cannot create the kit");
     Run({"cp", kit.pristine, kit.kit + "updateSite.zip"}, "copying the archive");
     Run({"cp", kit.pristineManifest, kit.kit + "deploy/install.xml"}, "copying the manifest");
-    ::unlink((kit.kit + "Copy of updateSite.zip").c_str());
-    ::unlink((kit.kit + "deploy/Copy of install.xml").c_str());
+    Settle();
 }
 
+// Times each stage; the archive stages are the engine's, between planning
+// and the manifest stages.
 class TimingObserver : public StageObserver {
 public:
     void AdvanceStage(const std::string& statusText) override
     {
         const Clock::time_point now = Clock::now();
-        if (!m_current.empty())
-            std::printf("    %-52s %7.3f s\n", m_current.c_str(), std::chrono::duration<double>(now - m_since).count());
+        if (!m_current.empty()) {
+            const double seconds = std::chrono::duration<double>(now - m_since).count();
+            char line[160];
+            std::snprintf(line, sizeof line, "      %-52s %7.3f s\n", m_current.c_str(), seconds);
+            m_lines += line;
+            if (m_current != kDeterminingStatus && m_current != kCopyingStatus && m_current != kModifyingStatus)
+                m_archiveSeconds += seconds;
+        }
         m_current = statusText;
         m_since = now;
     }
+    void Finish() { AdvanceStage(""); }
+    const std::string& Lines() const { return m_lines; }
+    double ArchiveSeconds() const { return m_archiveSeconds; }
 
 private:
     std::string m_current;
+    std::string m_lines;
+    double m_archiveSeconds = 0;
     Clock::time_point m_since;
 };
 
-} // namespace
-
-// Lets the disk settle so that one measurement does not pay for the writes of the one before.
-void Settle()
+// One removal run of the engine on the kit as loaded now.
+double TimeRun(const GeneratedKit& kit, EngineKind engine, StageObserver& observer)
 {
-    Run({"sync"}, "sync");
+    TrimSession session;
+    session.DiscoverTools(GetCurrentDir());
+    Require(session.LoadKit(kit.kit).ok(), "cannot load the kit");
+    Require(session.SelectFeatures(kit.removedIds).ok(), "cannot select");
+    session.SetEngine(engine);
+    Result<TrimJob> job = session.MakeJob();
+    Require(job.ok(), job.message());
+    const Clock::time_point start = Clock::now();
+    const TrimJobResult result = std::move(job).value().Run(observer);
+    const double seconds = SecondsSince(start);
+    Require(result.status == JobStatus::Completed, result.outcome.message());
+    return seconds;
+}
+
+// A plain copy of the archive, as the kernel copies files, made durable.
+double TimeCopyWithSync(const std::string& from, const std::string& to)
+{
+    ::unlink(to.c_str());
+    const Clock::time_point start = Clock::now();
+    UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    Require(source.valid() && target.valid(), "cannot open the copy");
+    struct stat info {};
+    Require(::fstat(source.get(), &info) == 0, "cannot stat the archive");
+    auto left = static_cast<std::size_t>(info.st_size);
+    while (left > 0) {
+        const ssize_t n = ::copy_file_range(source.get(), nullptr, target.get(), nullptr, left, 0);
+        Require(n > 0, "copy_file_range failed");
+        left -= static_cast<std::size_t>(n);
+    }
+    Require(::fsync(target.get()) == 0, "fsync failed");
+    return SecondsSince(start);
+}
+
+double TimeZipDelete(const GeneratedKit& kit, const std::vector<std::string>& deleteArgs)
+{
+    Run({"cp", kit.pristine, kit.root + "copy.zip"}, "copying the archive");
+    Settle();
+    const Clock::time_point start = Clock::now();
+    Run(deleteArgs, "zip -d");
+    return SecondsSince(start);
 }
 
 double Median(std::vector<double> values)
@@ -215,106 +282,203 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-int main(int argc, char** argv)
+struct Plan {
+    PlannedRemoval removal;
+    std::vector<std::string> deleteArgs; // zip -d of the same entries on root/copy.zip
+};
+
+Plan PlanFor(const GeneratedKit& kit)
 {
-    const double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-    Require(scale > 0 && rounds > 0, "usage: bench_trim_run [scale] [rounds]");
-    const WideString tempRoot = TempRoot();
-    WideString area;
-    Require(MakePrivateDirectory(tempRoot, "bench-trim-", area).ok(), "no temporary folder");
-    const std::string root = WideToNarrow(area);
-
-    std::printf("scale %.3g (1 = about 300 MB uncompressed, 20,000 entries, 3,000 folders), %d rounds\n", scale,
-                rounds);
-    const Clock::time_point generating = Clock::now();
-    const GeneratedKit kit = Generate(root, scale);
-    struct stat archiveInfo {};
-    Require(::stat(kit.pristine.c_str(), &archiveInfo) == 0, "cannot read the generated archive");
-    std::printf("kit: %zu entries, %zu folders, %.1f MB uncompressed, archive %.1f MB (made in %.1f s)\n", kit.entries,
-                kit.folders, static_cast<double>(kit.bytes) / 1e6, static_cast<double>(archiveInfo.st_size) / 1e6,
-                SecondsSince(generating));
-
     FreshKit(kit);
-    PlannedRemoval plan;
-    {
-        TrimSession session;
-        Require(session.LoadKit(kit.kit).ok(), "cannot load the kit");
-        Require(PlanRemoval(*session.CurrentKit(), kit.removedIds, plan).ok(), "cannot plan");
-    }
-    std::printf("removing %zu of %zu installfeatures: %zu prefixes, %zu entries, %.1f MB\n", kit.removedIds.size(),
-                kit.installFeatures, plan.prefixes.size(), plan.entries.size(), static_cast<double>(plan.bytes) / 1e6);
-    const std::string work = root + "bare/";
-    const std::string listFile = root + "deleted.list";
-    {
-        std::ofstream list(listFile, std::ios::binary);
-        for (const NarrowString& entry : plan.entries)
-            list << entry << '\0';
-    }
-    std::vector<std::string> deleteArgs = {"zip", "-q", "-d", root + "copy.zip"};
-    deleteArgs.insert(deleteArgs.end(), plan.entries.begin(), plan.entries.end());
+    Plan plan;
+    TrimSession session;
+    Require(session.LoadKit(kit.kit).ok(), "cannot load the kit");
+    Require(PlanRemoval(*session.CurrentKit(), kit.removedIds, plan.removal).ok(), "cannot plan");
+    plan.deleteArgs = {"zip", "-q", "-d", kit.root + "copy.zip"};
+    plan.deleteArgs.insert(plan.deleteArgs.end(), plan.removal.entries.begin(), plan.removal.entries.end());
+    return plan;
+}
 
-    std::vector<double> runTimes, bareTimes, deleteTimes, syncTimes, removeTimes;
-    for (int round = 0; round < rounds; ++round) {
-        // The removal run, as a front end drives it, with an observer that does not pause.
-        FreshKit(kit);
-        Settle();
+// Peak resident memory (KiB) of a child that runs work, less that of a
+// child that prepares the same and does not run it.
+long ChildPeakKiB(const std::function<void()>& work)
+{
+    const pid_t child = ::fork();
+    Require(child >= 0, "fork failed");
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    struct rusage usage {};
+    Require(::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+            "the measured child failed");
+    return usage.ru_maxrss;
+}
+
+long DirectPeakMemoryKiB(const GeneratedKit& kit)
+{
+    auto job = [&kit](bool run) {
         TrimSession session;
         session.DiscoverTools(GetCurrentDir());
         Require(session.LoadKit(kit.kit).ok(), "cannot load the kit");
         Require(session.SelectFeatures(kit.removedIds).ok(), "cannot select");
-        std::printf("round %d, removal run stage by stage:\n", round + 1);
-        Result<TrimJob> job = session.MakeJob();
-        Require(job.ok(), job.message());
-        TimingObserver observer;
-        const Clock::time_point running = Clock::now();
-        const TrimJobResult result = std::move(job).value().Run(observer);
-        runTimes.push_back(SecondsSince(running));
-        Require(result.status == JobStatus::Completed, result.outcome.message());
-        observer.AdvanceStage("");
-        const std::int64_t entriesAfterRun = EntryCount(kit.kit + "updateSite.zip");
+        session.SetEngine(EngineKind::Direct);
+        Result<TrimJob> made = session.MakeJob();
+        Require(made.ok(), made.message());
+        if (run) {
+            TimingObserver observer;
+            Require(std::move(made).value().Run(observer).status == JobStatus::Completed, "the run failed");
+        }
+    };
+    FreshKit(kit);
+    const long baseline = ChildPeakKiB([&] { job(false); });
+    const long peak = ChildPeakKiB([&] { job(true); });
+    return peak - baseline;
+}
+
+std::vector<int> ParseCounts(const std::string& text)
+{
+    std::vector<int> counts;
+    if (text == "-")
+        return counts;
+    std::istringstream in(text);
+    for (std::string item; std::getline(in, item, ',');)
+        counts.push_back(std::atoi(item.c_str()));
+    return counts;
+}
+
+void CompareEngines(const std::string& root, double scale, int rounds)
+{
+    const Clock::time_point generating = Clock::now();
+    const GeneratedKit kit = Generate(root, static_cast<int>(1000 * scale), 17600);
+    std::printf("kit: %zu entries, %zu folders, %.1f MB uncompressed, archive %.1f MB (made in %.1f s)\n",
+                kit.entries, kit.folders, static_cast<double>(kit.bytes) / 1e6,
+                static_cast<double>(kit.archiveBytes) / 1e6, SecondsSince(generating));
+    const Plan plan = PlanFor(kit);
+    std::printf("removing %zu of %zu installfeatures: %zu prefixes, %zu entries, %.1f MB\n", kit.removedIds.size(),
+                kit.installFeatures, plan.removal.prefixes.size(), plan.removal.entries.size(),
+                static_cast<double>(plan.removal.bytes) / 1e6);
+    const std::string listFile = root + "deleted.list";
+    {
+        std::ofstream list(listFile, std::ios::binary);
+        for (const NarrowString& entry : plan.removal.entries)
+            list << entry << '\0';
+    }
+    const std::int64_t expectedLeft =
+        EntryCount(kit.pristine) - static_cast<std::int64_t>(plan.removal.entries.size());
+
+    std::vector<double> directTimes, directArchiveTimes, toolsTimes, bareTimes, bareCleanTimes, deleteTimes, copyTimes;
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("  round %d:\n", round + 1);
+        FreshKit(kit);
+        TimingObserver directStages;
+        directTimes.push_back(TimeRun(kit, EngineKind::Direct, directStages));
+        directStages.Finish();
+        directArchiveTimes.push_back(directStages.ArchiveSeconds());
+        std::printf("    direct engine %.3f s\n%s", directTimes.back(), directStages.Lines().c_str());
+        Require(EntryCount(kit.kit + "updateSite.zip") == expectedLeft, "direct left other entries than planned");
+
+        FreshKit(kit);
+        TimingObserver toolsStages;
+        toolsTimes.push_back(TimeRun(kit, EngineKind::Tools, toolsStages));
+        toolsStages.Finish();
+        std::printf("    tools engine %.3f s\n%s", toolsTimes.back(), toolsStages.Lines().c_str());
+        const std::int64_t toolsLeft = EntryCount(kit.kit + "updateSite.zip");
 
         // The bare pipeline on the same archive: one unzip, one rm of the same files, one zip.
         FreshKit(kit);
         ::unlink((root + "bare.zip").c_str());
-        Settle();
+        const std::string work = root + "bare/";
         const Clock::time_point bare = Clock::now();
         Run({"/bin/sh", "-c",
              "unzip -qq \"$1\" -d \"$2\" && cd \"$2\" && xargs -0 rm -f < \"$3\" && zip -R -q -y \"$4\" '*'", "sh",
              kit.kit + "updateSite.zip", work, listFile, root + "bare.zip"},
             "the bare pipeline");
         bareTimes.push_back(SecondsSince(bare));
-        // What the run does beyond the pipeline: make the new archive durable and remove the work folder.
-        const Clock::time_point syncing = Clock::now();
+        // What a run must do besides: make the archive durable, remove the expanded tree.
         Run({"sync", root + "bare.zip"}, "sync");
-        syncTimes.push_back(SecondsSince(syncing));
-        const Clock::time_point removing = Clock::now();
         Run({"rm", "-rf", work}, "rm -rf");
-        removeTimes.push_back(SecondsSince(removing));
-        Require(entriesAfterRun == EntryCount(root + "bare.zip"), "the run and the pipeline left different entries");
+        bareCleanTimes.push_back(SecondsSince(bare));
+        Require(toolsLeft == EntryCount(root + "bare.zip"), "the tools engine and the pipeline left different entries");
 
-        // zip -d of the same entries on a copy.
-        Run({"cp", kit.pristine, root + "copy.zip"}, "copying the archive");
+        deleteTimes.push_back(TimeZipDelete(kit, plan.deleteArgs));
         Settle();
-        const Clock::time_point deleting = Clock::now();
-        Run(deleteArgs, "zip -d");
-        deleteTimes.push_back(SecondsSince(deleting));
-        std::printf("  run %.3f s, bare pipeline %.3f s, zip -d %.3f s; entries left %lld\n", runTimes.back(),
-                    bareTimes.back(), deleteTimes.back(), static_cast<long long>(entriesAfterRun));
+        copyTimes.push_back(TimeCopyWithSync(kit.pristine, root + "plain-copy.zip"));
+        std::printf("    bare pipeline %.3f s (%.3f s with sync and rm -rf), zip -d %.3f s, copy + fsync %.3f s\n",
+                    bareTimes.back(), bareCleanTimes.back(), deleteTimes.back(), copyTimes.back());
     }
 
-    const double run = Median(runTimes), bare = Median(bareTimes), remove = Median(deleteTimes);
+    const double direct = Median(directTimes), directArchive = Median(directArchiveTimes), tools = Median(toolsTimes),
+                 bare = Median(bareTimes), bareClean = Median(bareCleanTimes), remove = Median(deleteTimes),
+                 copy = Median(copyTimes);
     std::printf("medians over %d rounds:\n", rounds);
-    std::printf("removal run:            %7.3f s (+ %.1f s of stage pauses = %.3f s)\n", run, kPausesSeconds,
-                run + kPausesSeconds);
-    std::printf("bare pipeline:          %7.3f s (not in it: sync of the archive %.3f s, "
-                "rm -rf of the work folder %.3f s)\n",
-                bare, Median(syncTimes), Median(removeTimes));
-    std::printf("zip -d:                 %7.3f s\n", remove);
-    std::printf("run / bare pipeline:    %7.3f (aim 1.1: run <= %.3f s)\n", run / bare, 1.1 * bare);
-    std::printf("run+pauses / bare:      %7.3f (aim: <= %.3f s)\n", (run + kPausesSeconds) / bare,
-                1.1 * bare + kPausesSeconds);
-    std::printf("run / zip -d:           %7.3f\n", run / remove);
+    std::printf("  direct engine:                %8.3f s (its archive stages %.3f s)\n", direct, directArchive);
+    std::printf("  tools engine:                 %8.3f s (the window adds %.1f s of stage pauses)\n", tools,
+                kPausesSeconds);
+    std::printf("  bare pipeline:                %8.3f s (%.3f s with sync and rm -rf)\n", bare, bareClean);
+    std::printf("  zip -d:                       %8.3f s\n", remove);
+    std::printf("  copy + fsync:                 %8.3f s\n", copy);
+    std::printf("  direct archive / copy+fsync:  %8.3f (aim <= 1.5)\n", directArchive / copy);
+    std::printf("  direct run / copy+fsync:      %8.3f\n", direct / copy);
+    std::printf("  direct run / zip -d:          %8.3f (aim < 1)\n", direct / remove);
+    std::printf("  tools / bare pipeline:        %8.3f (aim <= 1.1); with sync and rm -rf %.3f\n", tools / bare,
+                tools / bareClean);
+    std::printf("  tools / direct:               %8.1f\n", tools / direct);
+}
+
+void Growth(const std::string& root, const std::vector<int>& counts, int rounds)
+{
+    if (counts.empty())
+        return;
+    std::printf("\ngrowth (4 KB files, every fourth installfeature removed; medians over %d rounds, zip -d once):\n",
+                rounds);
+    std::printf("  %8s %10s %8s %10s %10s %10s %10s %8s %12s\n", "entries", "archive", "removed", "direct",
+                "its archive", "copy+sync", "zip -d", "arch/copy", "peak memory");
+    double firstDirect = 0;
+    for (int count : counts) {
+        const std::string folder = root + "growth-" + std::to_string(count) + "/";
+        Require(CreateDirectoryPath(NarrowToWide(folder + "x")), "cannot create " + folder);
+        const GeneratedKit kit = Generate(folder, std::max(1, count / 20), 4096);
+        const Plan plan = PlanFor(kit);
+        std::vector<double> directTimes, archiveTimes, copyTimes;
+        for (int round = 0; round < rounds; ++round) {
+            FreshKit(kit);
+            TimingObserver observer;
+            directTimes.push_back(TimeRun(kit, EngineKind::Direct, observer));
+            observer.Finish();
+            archiveTimes.push_back(observer.ArchiveSeconds());
+            Settle();
+            copyTimes.push_back(TimeCopyWithSync(kit.pristine, folder + "plain-copy.zip"));
+        }
+        const double remove = TimeZipDelete(kit, plan.deleteArgs);
+        const long memory = DirectPeakMemoryKiB(kit);
+        const double direct = Median(directTimes);
+        if (firstDirect == 0)
+            firstDirect = direct;
+        const double archive = Median(archiveTimes), copy = Median(copyTimes);
+        std::printf("  %8zu %7.1f MB %8zu %8.3f s %8.3f s %8.3f s %8.3f s %8.2f %8ld KiB  (direct x%.2f)\n",
+                    kit.entries, static_cast<double>(kit.archiveBytes) / 1e6, plan.removal.entries.size(), direct,
+                    archive, copy, remove, archive / copy, memory, direct / firstDirect);
+        Require(RemoveDirectoryTree(NarrowToWide(folder), DotFolders::Include), "cannot remove " + folder);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double scale = argc > 1 ? std::atof(argv[1]) : 0.6;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const std::vector<int> growth = ParseCounts(argc > 3 ? argv[3] : "10000,20000,40000");
+    Require(scale > 0 && rounds > 0, "usage: bench_trim_run [scale [rounds [entries,entries,...|-]]]");
+    WideString area;
+    Require(MakePrivateDirectory(TempRoot(), "bench-trim-", area).ok(), "no temporary folder");
+    const std::string root = WideToNarrow(area);
+
+    std::printf("scale %.3g (1 = about 20,000 entries, 300 MB uncompressed), %d rounds\n", scale, rounds);
+    CompareEngines(root, scale, rounds);
+    Growth(root, growth, rounds);
 
     Require(RemoveDirectoryTree(NarrowToWide(root), DotFolders::Include), "cannot remove " + root);
     return 0;
