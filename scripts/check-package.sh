@@ -84,10 +84,19 @@ for program in vorlane vorlane-cli; do
     check "$program is /usr/bin/$program on PATH" on_path_in_usr_bin "$program"
 done
 quietly() { "$@" >/dev/null; }
+# into FILE COMMAND...: COMMAND's output into FILE.
+into() {
+    local file=$1
+    shift
+    "$@" >"$file"
+}
 check "vorlane-cli --help" quietly vorlane-cli --help
 ./examples/make-sample-kit.sh "$tmp/kit" >/dev/null
-vorlane-cli list "$tmp/kit" | tee "$tmp/list"
+check "vorlane-cli list" into "$tmp/list" vorlane-cli list "$tmp/kit"
+cat "$tmp/list"
 check "vorlane-cli list offers Quillon.Charts" grep -q 'Quillon\.Charts$' "$tmp/list"
+check "vorlane --help" into "$tmp/window-help" env QT_QPA_PLATFORM=offscreen timeout 60 vorlane --help
+check "vorlane --help explains --engine" grep -q -- '--engine' "$tmp/window-help"
 check "man finds vorlane-cli(1)" quietly man -w vorlane-cli
 check "the installed bash completion loads for both programs" \
     quietly bash -c 'source /usr/share/bash-completion/completions/vorlane-cli && complete -p vorlane-cli vorlane'
