@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -149,6 +150,44 @@ ProgramRun RunCli(const std::vector<std::string>& args, const std::filesystem::p
 ProgramRun RunCliAndSignal(const std::vector<std::string>& args, int signal, const std::string& trigger)
 {
     return RunProgramAndSignal(CliArgv(args), {}, signal, trigger);
+}
+
+StartedCli::StartedCli(const std::vector<std::string>& args, const std::filesystem::path& workingDir)
+{
+    Pipe out = MakePipe();
+    Pipe err = MakePipe();
+    SpawnActions setup;
+    ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, out.write.get(), STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, err.write.get(), STDERR_FILENO);
+    if (!workingDir.empty())
+        ::posix_spawn_file_actions_addchdir_np(&setup.actions, workingDir.c_str());
+    m_pid = Spawn(CliArgv(args), setup);
+    m_out = out.read.release();
+    m_err = err.read.release();
+    m_ended = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+}
+
+StartedCli::~StartedCli()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        Finish();
+    }
+}
+
+ProgramRun StartedCli::Finish()
+{
+    ProgramRun run;
+    const UniqueFd out(m_out);
+    const UniqueFd err(m_err);
+    ReadUntilEnd({{out.get(), &run.out}, {err.get(), &run.err}});
+    run.exitStatus = WaitFor(m_pid);
+    m_pid = -1;
+    if (m_ended >= 0)
+        ::close(m_ended);
+    m_ended = -1;
+    return run;
 }
 
 bool TerminalsAvailable()

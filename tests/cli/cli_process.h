@@ -23,6 +23,28 @@ ProgramRun RunCli(const std::vector<std::string>& args, const std::filesystem::p
 // RunCli, sending the program signal as soon as its standard output holds trigger.
 ProgramRun RunCliAndSignal(const std::vector<std::string>& args, int signal, const std::string& trigger);
 
+// A vorlane-cli started and still running: its output collects in pipes
+// that are read when it is waited for (enough for a trim's lines). One that
+// is never waited for is killed when it goes, so a failed test cannot hang.
+class StartedCli {
+public:
+    StartedCli(const std::vector<std::string>& args, const std::filesystem::path& workingDir);
+    ~StartedCli();
+    StartedCli(const StartedCli&) = delete;
+    StartedCli& operator=(const StartedCli&) = delete;
+
+    // Reads both streams to their end and waits for the program.
+    ProgramRun Finish();
+    // A descriptor that polls readable once the program has ended.
+    int EndNotice() const { return m_ended; }
+
+private:
+    int m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+    int m_ended = -1;
+};
+
 // True when this system can open a pseudo-terminal.
 bool TerminalsAvailable();
 

@@ -264,7 +264,27 @@ INSTANTIATE_TEST_SUITE_P(
                     {"trim", "x.charts", "x.nothing", "x.help", "--yes"},
                     {"\"x.nothing\""}},
         RefusedCase{"plan refuses an unknown id too", {"plan", "x.nothing", "--json"}, {"\"x.nothing\""}},
-        RefusedCase{"trim without a terminal and without --yes", {"trim", "x.charts"}, {"--yes"}}), DescribedCase());
+        RefusedCase{"trim without a terminal and without --yes", {"trim", "x.charts"}, {"--yes"}},
+        RefusedCase{"an engine that does not exist", {"trim", "x.charts", "--engine", "fast", "--yes"},
+                    {"unknown engine \"fast\"", "direct|tools"}},
+        RefusedCase{"an engine option without its name", {"trim", "x.charts", "--yes", "--engine"},
+                    {"--engine needs a value"}},
+        RefusedCase{"the engine belongs to trim", {"plan", "x.charts", "--engine=tools"}, {"\"--engine=tools\""}}),
+    DescribedCase());
+
+TEST_F(SampleKit, TheEngineCanBeNamedEitherWay)
+{
+    for (const std::vector<std::string>& option :
+         std::vector<std::vector<std::string>>{{"--engine", "tools"}, {"--engine=tools"}}) {
+        TempDir copy;
+        WriteKit(copy.path(), SampleManifest(), SampleSite());
+        std::vector<std::string> args{"trim", copy.folder(), "x.help", "--yes"};
+        args.insert(args.end(), option.begin(), option.end());
+        const ProgramRun run = RunCli(args);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(Lines(run.out), StageLinesThenBackups(copy.path(), "Copy of "));
+    }
+}
 
 TEST_F(SampleKit, NamingAnInstallfeatureTwiceRemovesOneElement)
 {
