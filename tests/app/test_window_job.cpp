@@ -1,0 +1,227 @@
+// The window's removal run as a job of its own: a kit trimmed behind the
+// window's back is refused and offered for loading again, a kit that another
+// run holds is refused, and a signal during a run puts the kit back or lets
+// the run finish, then ends the program.
+
+#include "window_test_support.h"
+
+#include "app/removal_job.h"
+#include "manifest/kit_fingerprint.h"
+#include "trim/kit_lock.h"
+#include "trim/trim_job.h"
+#include "trim/trim_session.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <atomic>
+#include <csignal>
+
+using vorlane::test::WindowUnderTest;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 120000;
+
+QString Folder(const QTemporaryDir& dir) { return dir.path() + QLatin1Char('/'); }
+
+// Every file of a folder, hidden ones too, with the hash of its bytes.
+QMap<QString, QByteArray> Snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files[path] = file.open(QIODevice::ReadOnly)
+                          ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                          : QByteArray("unreadable");
+    }
+    return files;
+}
+
+class Silent : public vorlane::StageObserver {
+    void AdvanceStage(const std::string&) override {}
+};
+
+// Removes one installfeature the way another program would.
+bool TrimElsewhere(const QString& kit, const std::u16string& id)
+{
+    vorlane::TrimSession session;
+    if (!session.LoadKit(kit.toStdString()).ok() || !session.SelectFeatures({id}).ok())
+        return false;
+    vorlane::Result<vorlane::TrimJob> job = session.MakeJob();
+    if (!job)
+        return false;
+    Silent silent;
+    return std::move(job).value().Run(silent).status == vorlane::JobStatus::Completed;
+}
+
+const QString kReloadQuestion = QStringLiteral("Load the kit again now?");
+
+} // namespace
+
+class WindowJobTest : public QObject {
+    Q_OBJECT
+private slots:
+    void kitTrimmedBehindItsBackIsRefusedAndLoadedAgain();
+    void kitHeldByAnotherRunIsRefusedAndCanBeRetried();
+    void signalDuringARunEndsTheProgramWithTheKitWhole_data();
+    void signalDuringARunEndsTheProgramWithTheKitWhole();
+
+private:
+    void Start(WindowUnderTest& test, const QTemporaryDir& kit, const QTemporaryDir& tempRoot);
+    void SelectId(WindowUnderTest& test, const QString& id);
+};
+
+void WindowJobTest::Start(WindowUnderTest& test, const QTemporaryDir& kit, const QTemporaryDir& tempRoot)
+{
+    test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
+    test.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
+    test.Choose(Folder(kit) + QStringLiteral("updateSite.zip"));
+    QVERIFY(test.prompts.messages.isEmpty());
+}
+
+void WindowJobTest::SelectId(WindowUnderTest& test, const QString& id)
+{
+    const qsizetype row = test.RowIds().indexOf(id);
+    QVERIFY2(row >= 0, qPrintable(id));
+    test.SelectRows({static_cast<int>(row)});
+}
+
+void WindowJobTest::kitTrimmedBehindItsBackIsRefusedAndLoadedAgain()
+{
+    QTemporaryDir kit;
+    QTemporaryDir tempRoot;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    WindowUnderTest test;
+    Start(test, kit, tempRoot);
+    QVERIFY(test.RowIds().contains(QStringLiteral("com.example.charts")));
+
+    QVERIFY(TrimElsewhere(Folder(kit), u"com.example.charts"));
+    const QMap<QString, QByteArray> trimmed = Snapshot(kit.path());
+
+    SelectId(test, QStringLiteral("com.example.spell"));
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    test.Control<QPushButton>("processButton")->click();
+    QVERIFY(finished.wait(kRunTimeoutMs));
+    QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+
+    // Refused without a change; the question offers the kit as it is now.
+    QCOMPARE(Snapshot(kit.path()), trimmed);
+    QCOMPARE(test.prompts.confirmations.size(), 2);
+    const QString question = test.prompts.confirmations.last();
+    QVERIFY2(question.startsWith(QString::fromUtf8(vorlane::kKitChangedMessage.data())), qPrintable(question));
+    QVERIFY2(question.contains(kReloadQuestion), qPrintable(question));
+    QVERIFY(test.prompts.messages.isEmpty());
+    QVERIFY(!test.RowIds().contains(QStringLiteral("com.example.charts")));
+    QVERIFY(test.RowIds().contains(QStringLiteral("com.example.spell")));
+    QVERIFY(test.Control<QPushButton>("processButton")->isEnabled());
+    QVERIFY(test.Control<QPushButton>("exitButton")->isEnabled());
+    QVERIFY(!test.Control<QProgressBar>("progressBar")->isVisible());
+
+    // Loaded again, the same choice goes through.
+    SelectId(test, QStringLiteral("com.example.spell"));
+    test.Control<QPushButton>("processButton")->click();
+    QVERIFY(finished.wait(kRunTimeoutMs));
+    QCOMPARE(finished.last().constFirst().toBool(), true);
+    QVERIFY(!test.RowIds().contains(QStringLiteral("com.example.spell")));
+    QVERIFY(QFile::exists(Folder(kit) + QStringLiteral("Copy of Copy of updateSite.zip")));
+}
+
+void WindowJobTest::kitHeldByAnotherRunIsRefusedAndCanBeRetried()
+{
+    QTemporaryDir kit;
+    QTemporaryDir tempRoot;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    WindowUnderTest test;
+    Start(test, kit, tempRoot);
+    const QMap<QString, QByteArray> before = Snapshot(kit.path());
+    const QStringList rowsBefore = test.RowIds();
+
+    std::optional<vorlane::Result<vorlane::KitLock>> held;
+    held.emplace(vorlane::KitLock::TryAcquire(Folder(kit).toStdString()));
+    QVERIFY(held->ok());
+    SelectId(test, QStringLiteral("com.example.spell"));
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    test.Control<QPushButton>("processButton")->click();
+    QVERIFY(finished.wait(kRunTimeoutMs));
+    QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+    QCOMPARE(test.prompts.messages, QStringList{QString::fromUtf8(vorlane::kKitBusyMessage.data())});
+    QCOMPARE(Snapshot(kit.path()), before);
+    QCOMPARE(test.RowIds(), rowsBefore);
+    QVERIFY(test.Control<QPushButton>("processButton")->isEnabled());
+
+    held.reset();
+    SelectId(test, QStringLiteral("com.example.spell"));
+    test.Control<QPushButton>("processButton")->click();
+    QVERIFY(finished.wait(kRunTimeoutMs));
+    QCOMPARE(finished.last().constFirst().toBool(), true);
+}
+
+void WindowJobTest::signalDuringARunEndsTheProgramWithTheKitWhole_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("atStage"); // the stage whose start brings the signal, from 1
+    QTest::addColumn<bool>("completes");
+    // The tools engine's run has nine stages. The stage that has begun is done, and the run
+    // stops before the next one; from the clean-up on there is nothing left to stop.
+    QTest::newRow("SIGTERM while planning") << SIGTERM << 1 << false;
+    QTest::newRow("SIGINT as the archive gets its backup name") << SIGINT << 3 << false;
+    QTest::newRow("SIGHUP with the new archive in place") << SIGHUP << 6 << false;
+    QTest::newRow("SIGTERM as the manifest is edited") << SIGTERM << 7 << false;
+    QTest::newRow("SIGHUP as the temporary area goes") << SIGHUP << 8 << true;
+    QTest::newRow("SIGINT as the run completes") << SIGINT << 9 << true;
+}
+
+void WindowJobTest::signalDuringARunEndsTheProgramWithTheKitWhole()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(int, atStage);
+    QFETCH(bool, completes);
+    QTemporaryDir kit;
+    QTemporaryDir tempRoot;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    WindowUnderTest test;
+    Start(test, kit, tempRoot);
+    const QMap<QString, QByteArray> before = Snapshot(kit.path());
+
+    // Raised on the worker as the stage starts, before the run asks whether to stop.
+    std::atomic<int> stages{0};
+    connect(
+        &test.window->Job(), &vorlane::app::RemovalJob::StageStarted, this,
+        [&] {
+            if (++stages == atStage)
+                std::raise(signalNumber);
+        },
+        Qt::DirectConnection);
+    SelectId(test, QStringLiteral("com.example.spell"));
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    test.Control<QPushButton>("processButton")->click();
+    QVERIFY(finished.wait(kRunTimeoutMs));
+
+    QCOMPARE(finished.constFirst().constFirst().toBool(), completes);
+    QCOMPARE(stages.load(), completes ? 9 : atStage);
+    QVERIFY(!test.window->isVisible());
+    QVERIFY(test.prompts.successReports.isEmpty());
+    if (completes) {
+        QVERIFY(QFile::exists(Folder(kit) + QStringLiteral("Copy of updateSite.zip")));
+        QVERIFY(Snapshot(kit.path()) != before);
+    } else {
+        QCOMPARE(Snapshot(kit.path()), before);
+        QVERIFY(QDir(tempRoot.path()).isEmpty());
+    }
+}
+
+QTEST_MAIN(WindowJobTest)
+#include "test_window_job.moc"
