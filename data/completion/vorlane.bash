@@ -138,7 +138,7 @@ _vorlane()
     COMPREPLY=()
     _vorlane_engine_value && return
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--help --version --engine=' -- "$cur"))
+        COMPREPLY=($(compgen -W '--help --help-all --version --engine=' -- "$cur"))
         [[ ${COMPREPLY[*]} == --engine= ]] && compopt -o nospace 2>/dev/null
         return
     fi

@@ -100,7 +100,7 @@ if [[ -e $tmp/ran ]]; then
 fi
 
 # The window: its options, the engine's values, one kit at most.
-check '--engine=|--help|--version'                    vorlane --
+check '--engine=|--help|--help-all|--version'           vorlane --
 check 'direct|tools'                                  vorlane --engine ''
 check "$kits/-dash kit|$kits/other|$kits/sample kit"  vorlane --engine = direct "$kits/"
 check ''                                              vorlane "$kit" ''
