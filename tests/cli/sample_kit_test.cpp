@@ -96,8 +96,6 @@ TEST_F(SampleKitFromExamples, TrimOfHelpThenRestoreGivesTheKitBackByteForByte)
     const auto original = FolderSnapshot(kit);
     for (const std::string engine : {"tools", "direct"}) {
         const ProgramRun trimmed = RunCli({"trim", kit.string(), "Quillon.Help", "--yes", "--engine=" + engine});
-        if (trimmed.err.find("not available in this build") != std::string::npos)
-            continue;
         ASSERT_EQ(trimmed.exitStatus, 0) << engine << ": " << trimmed.err;
         ASSERT_NE(FolderSnapshot(kit), original) << engine;
 

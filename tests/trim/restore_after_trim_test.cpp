@@ -5,7 +5,6 @@
 #include "kit_fixture.h"
 #include "trim_fixture.h"
 
-#include "trim/engine_factory.h"
 #include "trim/kit_lock.h"
 #include "trim/restore_job.h"
 #include "trim/restore_plan.h"
@@ -52,12 +51,7 @@ RestoreResult RestoreNow(const KitFixture& k, const RestoreStepCheck& check = {}
 
 class RestoreAfterTrim : public testing::TestWithParam<EngineKind> {
 protected:
-    void SetUp() override
-    {
-        if (!MakeEngine(GetParam(), k.session.ToolsSettings()))
-            GTEST_SKIP() << "the " << EngineKindName(GetParam()) << " engine is not in this build";
-        k.session.SetEngine(GetParam());
-    }
+    void SetUp() override { k.session.SetEngine(GetParam()); }
 
     KitFixture k;
 };
