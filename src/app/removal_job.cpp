@@ -53,7 +53,8 @@ void RemovalJob::Start(TrimJob job)
         WorkerStageObserver observer(*this, *m_guard);
         auto result = std::make_shared<TrimJobResult>(std::move(*m_job).Run(observer));
         // Queued behind the stage signals, on the job's own thread.
-        QMetaObject::invokeMethod(this, [this, result] { OnWorkerDone(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { OnWorkerDone(result); }, Qt::QueuedConnection);
     }));
     m_thread->start();
 }

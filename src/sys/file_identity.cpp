@@ -16,7 +16,8 @@ namespace {
 FileIdentity IdentityOfStat(const struct stat& info)
 {
     return FileIdentity{info.st_dev, info.st_ino, static_cast<std::int64_t>(info.st_size),
-                        static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                        static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
 }
 
 Status Refusal(int errorCode) { return Status::Failure(std::strerror(errorCode)); }

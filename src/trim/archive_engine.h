@@ -51,7 +51,7 @@ struct RunStage {
 
 // What a rewrite did, once its stages are through.
 struct ArchiveFigures {
-    NarrowString archiveBackup;     // the name the original archive got
+    NarrowString archiveBackup; // the name the original archive got
     std::uint64_t entriesRemoved = 0;
     std::uint64_t bytesRemoved = 0; // uncompressed
 };

@@ -8,7 +8,8 @@
 
 namespace vorlane {
 
-inline constexpr std::string_view kKitBusyMessage = "another run is working on this kit; try again when it has finished";
+inline constexpr std::string_view kKitBusyMessage =
+    "another run is working on this kit; try again when it has finished";
 
 // The right to change one kit, held for a whole run: an exclusive lock on the
 // kit folder itself. The system drops it when the holder goes, however the

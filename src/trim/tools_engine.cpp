@@ -49,8 +49,11 @@ std::string ToolFailure(std::string_view tool, const CommandResult& result)
 class ToolsRewrite : public ArchiveRewrite {
 public:
     ToolsRewrite(ArchiveTask task, ToolsEngineSettings settings, NarrowString area, UniqueFd areaLock)
-        : m_task(std::move(task)), m_settings(std::move(settings)), m_area(std::move(area)),
-          m_workDir(m_area + NarrowString(kWorkFolderName) + "/"), m_areaLock(std::move(areaLock))
+        : m_task(std::move(task))
+        , m_settings(std::move(settings))
+        , m_area(std::move(area))
+        , m_workDir(m_area + NarrowString(kWorkFolderName) + "/")
+        , m_areaLock(std::move(areaLock))
     {
     }
 
@@ -64,7 +67,10 @@ public:
         };
     }
 
-    std::vector<RunStage> ClosingStages() override { return {{kCleaningStatus, [this] { return CleanUp(); }}}; }
+    std::vector<RunStage> ClosingStages() override
+    {
+        return {{kCleaningStatus, [this] { return CleanUp(); }}};
+    }
 
     void PutBack(std::string& problems) override
     {
@@ -72,8 +78,7 @@ public:
             if (!status)
                 problems += "\n     " + status.message();
         };
-        if (!m_newArchiveFolder.empty() &&
-            !RemoveDirectoryTree(NarrowToWide(m_newArchiveFolder), DotFolders::Include))
+        if (!m_newArchiveFolder.empty() && !RemoveDirectoryTree(NarrowToWide(m_newArchiveFolder), DotFolders::Include))
             note(Status::Failure("cannot remove " + m_newArchiveFolder));
         m_newArchiveFolder.clear();
         if (m_archiveBackup.empty())

@@ -17,9 +17,11 @@ namespace {
 class JobRun {
 public:
     JobRun(TrimJobInput& input, ArchiveEngine& engine, StageObserver& observer)
-        : m_input(input), m_engine(engine), m_observer(observer),
-          m_archivePath(input.kitFolder + WideToNarrow(kArchiveName)),
-          m_manifestPath(input.kitFolder + WideToNarrow(kManifestName))
+        : m_input(input)
+        , m_engine(engine)
+        , m_observer(observer)
+        , m_archivePath(input.kitFolder + WideToNarrow(kArchiveName))
+        , m_manifestPath(input.kitFolder + WideToNarrow(kManifestName))
     {
         m_result.engine = engine.Kind();
     }
@@ -93,7 +95,8 @@ private:
         // The job's own copy: the front end's document is never touched.
         for (const WideString& id : m_input.selectedIds) {
             // An id that is gone would leave the manifest naming files the archive no longer has.
-            if (!RemoveFirstMatch(m_input.manifest, u".//install/installfeature[@id = " + XPathStringLiteral(id) + u"]"))
+            if (!RemoveFirstMatch(m_input.manifest,
+                                  u".//install/installfeature[@id = " + XPathStringLiteral(id) + u"]"))
                 return Status::Failure("the manifest has no installfeature " + WideToNarrow(id) + " to remove");
         }
         Status saved = SaveXmlDocument(m_input.manifest, NarrowToWide(m_manifestPath));
@@ -113,7 +116,8 @@ private:
             removed.push_back({m_input.selectedIds[i],
                                i < m_input.selectedNames.size() ? m_input.selectedNames[i] : m_input.selectedIds[i]});
         const NarrowString archiveBackup = m_rewrite->Figures().archiveBackup;
-        if (Status recorded = RecordRun(m_archivePath, archiveBackup, m_manifestPath, m_manifestBackup, std::move(removed));
+        if (Status recorded =
+                RecordRun(m_archivePath, archiveBackup, m_manifestPath, m_manifestBackup, std::move(removed));
             !recorded)
             return Status::Failure("cannot record the run for a later restore: " + recorded.message());
         m_record = m_input.kitFolder + RunRecordName(archiveBackup.substr(FolderOf(archiveBackup).size()));
@@ -143,8 +147,8 @@ private:
     {
         std::string problems;
         PutKitBack(problems);
-        std::string text = problems.empty() ? std::string(kKitLeftAsItWas)
-                                            : "The kit could not be put back completely:" + problems;
+        std::string text =
+            problems.empty() ? std::string(kKitLeftAsItWas) : "The kit could not be put back completely:" + problems;
         if (m_rewrite)
             if (const std::string leftovers = m_rewrite->RemoveLeftovers(); !leftovers.empty())
                 text += "\n" + leftovers;
@@ -192,9 +196,6 @@ TrimJob::TrimJob(TrimJobInput input, std::unique_ptr<ArchiveEngine> engine)
 {
 }
 
-TrimJobResult TrimJob::Run(StageObserver& observer) &&
-{
-    return JobRun(m_input, *m_engine, observer).Go();
-}
+TrimJobResult TrimJob::Run(StageObserver& observer) && { return JobRun(m_input, *m_engine, observer).Go(); }
 
 } // namespace vorlane

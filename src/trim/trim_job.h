@@ -26,9 +26,9 @@ struct TrimJobInput {
     NarrowString kitFolder; // absolute, with a trailing separator
     std::vector<WideString> selectedIds;
     std::vector<WideString> selectedNames; // their display names, for the run record
-    InstallFeatureMap allFeatures; // every installfeature of the manifest, for planning
-    XmlDocument manifest;          // the job's own copy of the loaded manifest
-    KitFingerprint fingerprint;    // the kit as it was loaded
+    InstallFeatureMap allFeatures;         // every installfeature of the manifest, for planning
+    XmlDocument manifest;                  // the job's own copy of the loaded manifest
+    KitFingerprint fingerprint;            // the kit as it was loaded
 };
 
 enum class JobStatus {

@@ -160,8 +160,8 @@ TEST_P(TwoTrims, TheSecondIsRefusedAndNoRemovalIsLost)
     const ProgramRun refused = RunCli({"trim", kit.folder(), c.second, "--yes"});
     EXPECT_EQ(refused.exitStatus, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, "vorlane-cli: the trim was refused: " + std::string(kKitBusyMessage) +
-                               "\nNothing was changed.\n");
+    EXPECT_EQ(refused.err,
+              "vorlane-cli: the trim was refused: " + std::string(kKitBusyMessage) + "\nNothing was changed.\n");
     EXPECT_EQ(FolderSnapshot(kit.path()), during);
     // A front end that reads the kit now and trims it later, as a window left open does.
     TrimSession stale;
@@ -171,8 +171,7 @@ TEST_P(TwoTrims, TheSecondIsRefusedAndNoRemovalIsLost)
     held.ReleaseIt();
     const ProgramRun done = first.Finish();
     ASSERT_EQ(done.exitStatus, 0) << done.err;
-    EXPECT_NE(done.out.find("Previous archive kept as " + kit.folder() + "Copy of updateSite.zip\n"),
-              std::string::npos)
+    EXPECT_NE(done.out.find("Previous archive kept as " + kit.folder() + "Copy of updateSite.zip\n"), std::string::npos)
         << done.out;
     const std::string afterFirst = ReadFile(archive);
 
@@ -209,12 +208,11 @@ TEST_P(TwoTrims, TheSecondIsRefusedAndNoRemovalIsLost)
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, TwoTrims,
-    ::testing::Values(
-        MeetingCase{"while the first expands, before it changed anything", "unzip", "x.charts", "x.help"},
-        MeetingCase{"while the first expands, the other way round", "unzip", "x.help", "x.charts"},
-        MeetingCase{"while the first packs, its backup made and the new archive not in place", "zip", "x.charts",
-                    "x.help"},
-        MeetingCase{"while the first packs, the other way round", "zip", "x.help", "x.charts"}),
+    ::testing::Values(MeetingCase{"while the first expands, before it changed anything", "unzip", "x.charts", "x.help"},
+                      MeetingCase{"while the first expands, the other way round", "unzip", "x.help", "x.charts"},
+                      MeetingCase{"while the first packs, its backup made and the new archive not in place", "zip",
+                                  "x.charts", "x.help"},
+                      MeetingCase{"while the first packs, the other way round", "zip", "x.help", "x.charts"}),
     DescribedCase());
 
 TEST(KitLockedElsewhere, TrimExitsWithOneAndChangesNothing)

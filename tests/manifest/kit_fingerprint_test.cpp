@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 namespace vorlane::test {
 namespace {
 
-const std::string kManifest = "<?xml version=\"1.0\"?>\n<install>\n  <installfeature id=\"a\" show=\"true\"/>\n</install>\n";
+const std::string kManifest =
+    "<?xml version=\"1.0\"?>\n<install>\n  <installfeature id=\"a\" show=\"true\"/>\n</install>\n";
 const std::string kArchive = "PK\5\6 archive bytes";
 
 class FingerprintTest : public testing::Test {
@@ -53,19 +54,21 @@ TEST_F(FingerprintTest, TellsAChangedKitFromAnUnchangedOne)
     };
     const Case cases[] = {
         {"nothing done", [](const FingerprintTest&) {}, false},
-        {"manifest written again with the same bytes", [](const FingerprintTest& t) { WriteFile(t.Manifest(), kManifest); },
-         false},
+        {"manifest written again with the same bytes",
+         [](const FingerprintTest& t) { WriteFile(t.Manifest(), kManifest); }, false},
         {"manifest replaced by a copy of itself",
          [](const FingerprintTest& t) {
              fs::copy_file(t.Manifest(), t.Manifest().string() + ".new");
              fs::rename(t.Manifest().string() + ".new", t.Manifest());
          },
          false},
-        {"one byte of the manifest", [](const FingerprintTest& t) {
+        {"one byte of the manifest",
+         [](const FingerprintTest& t) {
              std::string edited = kManifest;
              edited[edited.find('a')] = 'b';
              WriteFile(t.Manifest(), edited);
-         }, true},
+         },
+         true},
         {"manifest gone", [](const FingerprintTest& t) { fs::remove(t.Manifest()); }, true},
         {"archive replaced by a copy of itself",
          [](const FingerprintTest& t) {
@@ -74,8 +77,8 @@ TEST_F(FingerprintTest, TellsAChangedKitFromAnUnchangedOne)
          },
          true},
         {"archive touched", [](const FingerprintTest& t) { SetModified(t.Archive(), 1'000'000'000, 0); }, true},
-        {"archive touched a nanosecond later", [](const FingerprintTest& t) { SetModified(t.Archive(), 1'500'000'000, 2); },
-         true},
+        {"archive touched a nanosecond later",
+         [](const FingerprintTest& t) { SetModified(t.Archive(), 1'500'000'000, 2); }, true},
         {"archive grown", [](const FingerprintTest& t) { WriteFile(t.Archive(), kArchive + "x"); }, true},
         {"archive gone", [](const FingerprintTest& t) { fs::remove(t.Archive()); }, true},
     };

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <functional>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -53,8 +53,8 @@ TEST(Backups, TakeTheFirstFreeNameAndLeaveEveryTakenOneAlone)
     };
     const Taken cases[] = {
         {"nothing", [](const fs::path&) {}, "Copy of install.xml"},
-        {"an older backup",
-         [](const fs::path& f) { WriteFile(f / "Copy of install.xml", "older"); }, "Copy of Copy of install.xml"},
+        {"an older backup", [](const fs::path& f) { WriteFile(f / "Copy of install.xml", "older"); },
+         "Copy of Copy of install.xml"},
         {"two older backups",
          [](const fs::path& f) {
              WriteFile(f / "Copy of install.xml", "older");

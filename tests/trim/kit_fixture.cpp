@@ -40,14 +40,10 @@ const std::vector<SiteEntry> kSite = {
 };
 
 const std::vector<std::string> kExpectedDeleted = {
-    "features/ORG.SAMPLE.EDITOR.extra.jar",
-    "features/org.sample.editor.feature_1.0.jar",
-    "features/org.sample.editorial.jar",
-    "org.sample.editor.readme",
-    "plugins/com.tools.plugin.x_2.jar",
-    "plugins/org.sample.editor.link",
-    "plugins/org.sample.editor_1.0/.inner",
-    "plugins/org.sample.editor_1.0/lib/deep.jar",
+    "features/ORG.SAMPLE.EDITOR.extra.jar",     "features/org.sample.editor.feature_1.0.jar",
+    "features/org.sample.editorial.jar",        "org.sample.editor.readme",
+    "plugins/com.tools.plugin.x_2.jar",         "plugins/org.sample.editor.link",
+    "plugins/org.sample.editor_1.0/.inner",     "plugins/org.sample.editor_1.0/lib/deep.jar",
     "plugins/org.sample.editor_1.0/plugin.xml",
 };
 

@@ -94,7 +94,10 @@ TEST(TrimJob, AKitThatChangedSinceItWasLoadedIsRefusedUntouched)
              const timespec times[2] = {{1'000'000, 0}, {1'000'000, 0}};
              ASSERT_EQ(::utimensat(AT_FDCWD, k.Archive().c_str(), times, 0), 0);
          }},
-        {"archive trimmed by someone else", [](KitFixture& k) { k.Build(kFeatures, {kSite.begin(), kSite.end() - 3}); }},
+        {"archive trimmed by someone else",
+         [](KitFixture& k) {
+             k.Build(kFeatures, {kSite.begin(), kSite.end() - 3});
+         }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
@@ -193,8 +196,9 @@ void ExpectManifestAndArchiveAgree(const KitFixture& k, const std::vector<std::s
         expectedElements.emplace_back(feature.id, feature.name);
     for (const std::vector<WideString>& ids : removedSelections)
         for (const WideString& id : ids)
-            expectedElements.erase(std::find_if(expectedElements.begin(), expectedElements.end(),
-                                                [&](const auto& element) { return element.first == WideToNarrow(id); }));
+            expectedElements.erase(
+                std::find_if(expectedElements.begin(), expectedElements.end(),
+                             [&](const auto& element) { return element.first == WideToNarrow(id); }));
     EXPECT_EQ(InstallFeaturesOf(k.Manifest()), expectedElements);
 }
 
@@ -235,9 +239,8 @@ TEST(TrimJob, TwoRunsOnOneKitNeverLeaveManifestAndArchiveDisagreeing)
                 // The early one chose a kit that is no more: refused, not undoing
                 // the first run. So is the one that chose it midway, unless both
                 // files were already in their final state when it read them.
-                const bool readFinalKit =
-                    std::find(stages.begin(), stages.end(), stage) >
-                    std::find(stages.begin(), stages.end(), std::string(kModifyingStatus));
+                const bool readFinalKit = std::find(stages.begin(), stages.end(), stage) >
+                                          std::find(stages.begin(), stages.end(), std::string(kModifyingStatus));
                 const TrimJobResult earlyResult = early.Trim();
                 EXPECT_EQ(earlyResult.status, JobStatus::KitChanged) << earlyResult.outcome.message();
                 EXPECT_TRUE(early.observer.texts.empty());
@@ -326,8 +329,8 @@ TEST(TrimJob, AFailureOrAStopAtAnyStagePutsTheKitBackExactly)
                 if (!way.failing && index > 0 && StopsInside(kind, stages[index - 1])) {
                     // Asked inside the stage before, the engine stops there.
                     EXPECT_EQ(result.status, JobStatus::Cancelled);
-                    EXPECT_EQ(result.outcome.message(), "Cancelled during \"" + stages[index - 1] + "\".\n\n" +
-                                                            std::string(kKitLeftAsItWas));
+                    EXPECT_EQ(result.outcome.message(),
+                              "Cancelled during \"" + stages[index - 1] + "\".\n\n" + std::string(kKitLeftAsItWas));
                     EXPECT_EQ(observer.texts, reached);
                 } else if (!way.failing) {
                     EXPECT_EQ(result.status, JobStatus::Cancelled);
