@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     for (const int features : counts) {
         const fs::path manifest = folder / ("install-" + std::to_string(features) + ".xml");
         WriteManifest(manifest, features);
-        const vorlane::WideString widePath = vorlane::NarrowToWide(manifest.string());
+        const std::string path = manifest.string();
         const int runs = features >= 100000 ? 5 : features >= 10000 ? 11 : 31;
 
         vorlane::XmlDocument doc;
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
         vorlane::InstallFeatureMap shown;
         std::size_t readCount = 0;
         auto readFeatures = [&] {
-            vorlane::Result<vorlane::XmlDocument> loaded = vorlane::LoadXmlDocument(widePath);
+            vorlane::Result<vorlane::XmlDocument> loaded = vorlane::LoadXmlDocument(path);
             if (!loaded) {
                 std::fprintf(stderr, "cannot load %s: %s\n", manifest.c_str(), loaded.message().c_str());
                 std::exit(1);
@@ -180,14 +180,14 @@ int main(int argc, char** argv)
     const int lines = 100000;
     const fs::path properties = folder / "install_en.properties";
     WriteProperties(properties, lines);
-    const vorlane::WideString wideProperties = vorlane::NarrowToWide(properties.string());
+    const std::string propertiesPath = properties.string();
     std::size_t keys = 0;
     vorlane::TextTable table;
     double read = 1e300;
     for (int run = 0; run < 7; ++run) {
         read = std::min(read, TimeOnce(
                                   [&] {
-                                      vorlane::ReadPropertiesFile(wideProperties, table, {});
+                                      vorlane::ReadPropertiesFile(propertiesPath, table, {});
                                       keys = table.size();
                                   },
                                   [&] { table.clear(); }));

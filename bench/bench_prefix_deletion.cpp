@@ -111,14 +111,14 @@ int main(int argc, char** argv)
     const std::size_t prefixCount = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 500;
     const std::size_t plugins = wantedFolders / (2 + kPluginFolders.size());
 
-    WideString area;
+    std::string area;
     const Status made = MakePrivateDirectory(TempRoot(), "vorlane-bench-", area);
     if (!made) {
         std::fprintf(stderr, "%s\n", made.message().c_str());
         return 1;
     }
-    const WideString site = area + u"site/";
-    const std::string siteText = WideToNarrow(site);
+    const std::string site = area + "site/";
+    const std::string& siteText = site;
 
     // Prefixes as the planning makes them: leading parts of feature ids,
     // spread over the site, a few of them matching nothing.
@@ -139,12 +139,12 @@ int main(int argc, char** argv)
     MakeFolder(siteText);
     BuildSite(siteText, plugins);
     const double perPrefix = Seconds([&] {
-        std::vector<WideString> list;
+        std::vector<std::string> list;
         Require(FindSubdirectories(site, list), "listing the folders");
         for (const WideString& prefix : prefixes) {
             const WideString pattern = prefix + u"*.*";
             Require(DeleteMatchingFiles(site, pattern), "deleting by pattern");
-            for (const WideString& folder : list)
+            for (const std::string& folder : list)
                 Require(DeleteMatchingFiles(folder, pattern), "deleting by pattern");
         }
     });

@@ -64,10 +64,9 @@ double ReadSeconds(const std::string& path)
 int main(int argc, char** argv)
 {
     const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 512;
-    WideString area;
-    Require(MakePrivateDirectory(TempRoot(), "bench-restore-", area).ok(), "cannot make a folder");
-    const std::string kit = WideToNarrow(area);
-    Require(CreateDirectoryPath(NarrowToWide(kit + "deploy/")), "cannot make deploy/");
+    std::string kit;
+    Require(MakePrivateDirectory(TempRoot(), "bench-restore-", kit).ok(), "cannot make a folder");
+    Require(CreateDirectoryPath(kit + "deploy/"), "cannot make deploy/");
 
     const std::string archive = kit + "updateSite.zip";
     const std::string manifest = kit + "deploy/install.xml";
@@ -100,6 +99,6 @@ int main(int argc, char** argv)
     std::printf("planning the restore (four files hashed): %.2f s, carrying it out: %.3f s\n", planned,
                 SecondsSince(start));
 
-    Require(RemoveDirectoryTree(area, DotFolders::Include), "cannot remove " + kit);
+    Require(RemoveDirectoryTree(kit, DotFolders::Include), "cannot remove " + kit);
     return 0;
 }

@@ -130,9 +130,9 @@ GeneratedKit Generate(const std::string& root, int features, std::size_t fileSiz
     generated.root = root;
     const std::string site = root + "site/";
     generated.kit = root + "kit/";
-    Require(CreateDirectoryPath(NarrowToWide(site + "features/x")) &&
-                CreateDirectoryPath(NarrowToWide(site + "plugins/x")) &&
-                CreateDirectoryPath(NarrowToWide(generated.kit + "deploy/x")),
+    Require(CreateDirectoryPath(site + "features/x") &&
+                CreateDirectoryPath(site + "plugins/x") &&
+                CreateDirectoryPath(generated.kit + "deploy/x"),
             "cannot create folders");
     generated.folders = 2;
     TextMaker maker;
@@ -140,8 +140,8 @@ GeneratedKit Generate(const std::string& root, int features, std::size_t fileSiz
         const std::string id = "org.bench.f" + Number(f);
         WriteText(site + "features/" + id + ".feature_1.0.jar", maker.Make(fileSize));
         const std::string plugin = site + "plugins/" + id + ".plugin_1.0/";
-        Require(CreateDirectoryPath(NarrowToWide(plugin + "lib/x")) &&
-                    CreateDirectoryPath(NarrowToWide(plugin + "META-INF/x")),
+        Require(CreateDirectoryPath(plugin + "lib/x") &&
+                    CreateDirectoryPath(plugin + "META-INF/x"),
                 "cannot create plug-in folders");
         generated.folders += 3;
         for (int i = 0; i < 16; ++i) {
@@ -171,7 +171,7 @@ GeneratedKit Generate(const std::string& root, int features, std::size_t fileSiz
 
     generated.pristine = root + "pristine.zip";
     Run({"/bin/sh", "-c", "cd \"$1\" && zip -r -q -y \"$2\" .", "sh", site, generated.pristine}, "packing the kit");
-    Require(RemoveDirectoryTree(NarrowToWide(site), DotFolders::Include), "cannot remove the site folder");
+    Require(RemoveDirectoryTree(site, DotFolders::Include), "cannot remove the site folder");
     struct stat info {};
     Require(::stat(generated.pristine.c_str(), &info) == 0, "no archive");
     generated.archiveBytes = static_cast<std::uint64_t>(info.st_size);
@@ -195,7 +195,7 @@ void Settle() { Run({"sync"}, "sync"); }
 void FreshKit(const GeneratedKit& kit)
 {
     Run({"rm", "-rf", kit.kit}, "removing the kit");
-    Require(CreateDirectoryPath(NarrowToWide(kit.kit + "deploy/x")), "cannot create the kit");
+    Require(CreateDirectoryPath(kit.kit + "deploy/x"), "cannot create the kit");
     Run({"cp", kit.pristine, kit.kit + "updateSite.zip"}, "copying the archive");
     Run({"cp", kit.pristineManifest, kit.kit + "deploy/install.xml"}, "copying the manifest");
     Settle();
@@ -438,7 +438,7 @@ void Growth(const std::string& root, const std::vector<int>& counts, int rounds)
     double firstDirect = 0;
     for (int count : counts) {
         const std::string folder = root + "growth-" + std::to_string(count) + "/";
-        Require(CreateDirectoryPath(NarrowToWide(folder + "x")), "cannot create " + folder);
+        Require(CreateDirectoryPath(folder + "x"), "cannot create " + folder);
         const GeneratedKit kit = Generate(folder, std::max(1, count / 20), 4096);
         const Plan plan = PlanFor(kit);
         std::vector<double> directTimes, archiveTimes, copyTimes;
@@ -460,7 +460,7 @@ void Growth(const std::string& root, const std::vector<int>& counts, int rounds)
         std::printf("  %8zu %7.1f MB %8zu %8.3f s %8.3f s %8.3f s %8.3f s %8.2f %8ld KiB  (direct x%.2f)\n",
                     kit.entries, static_cast<double>(kit.archiveBytes) / 1e6, plan.removal.entries.size(), direct,
                     archive, copy, remove, archive / copy, memory, direct / firstDirect);
-        Require(RemoveDirectoryTree(NarrowToWide(folder), DotFolders::Include), "cannot remove " + folder);
+        Require(RemoveDirectoryTree(folder, DotFolders::Include), "cannot remove " + folder);
     }
 }
 
@@ -472,14 +472,13 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     const std::vector<int> growth = ParseCounts(argc > 3 ? argv[3] : "10000,20000,40000");
     Require(scale > 0 && rounds > 0, "usage: bench_trim_run [scale [rounds [entries,entries,...|-]]]");
-    WideString area;
-    Require(MakePrivateDirectory(TempRoot(), "bench-trim-", area).ok(), "no temporary folder");
-    const std::string root = WideToNarrow(area);
+    std::string root;
+    Require(MakePrivateDirectory(TempRoot(), "bench-trim-", root).ok(), "no temporary folder");
 
     std::printf("scale %.3g (1 = about 20,000 entries, 300 MB uncompressed), %d rounds\n", scale, rounds);
     CompareEngines(root, scale, rounds);
     Growth(root, growth, rounds);
 
-    Require(RemoveDirectoryTree(NarrowToWide(root), DotFolders::Include), "cannot remove " + root);
+    Require(RemoveDirectoryTree(root, DotFolders::Include), "cannot remove " + root);
     return 0;
 }

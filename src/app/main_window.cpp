@@ -112,7 +112,7 @@ std::optional<QString> DroppedPath(const QMimeData* data)
 
 } // namespace
 
-MainWindow::MainWindow(UserPrompts& prompts, const WideString& currentDir, PropertiesTrace trace, QWidget* parent)
+MainWindow::MainWindow(UserPrompts& prompts, const NarrowString& currentDir, PropertiesTrace trace, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       m_prompts(prompts), m_trace(std::move(trace)), m_job(std::make_unique<RemovalJob>()),

@@ -35,7 +35,7 @@ public:
     // then on PATH, and tells the user, before the window appears, when one
     // is found in neither. The trace receives every properties line read for
     // a kit. The kit loaded last time is offered in the location field.
-    MainWindow(UserPrompts& prompts, const WideString& currentDir, PropertiesTrace trace, QWidget* parent = nullptr);
+    MainWindow(UserPrompts& prompts, const NarrowString& currentDir, PropertiesTrace trace, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     TrimSession& Session() { return m_session; }

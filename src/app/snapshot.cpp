@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QPushButton>
@@ -57,7 +58,7 @@ int main(int argc, char* argv[])
     SnapshotPrompts prompts(kitFile);
     // Tools are looked for where zip is installed, so no start-up warning gets in the way.
     const QString toolDir = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("zip"))).absolutePath() + QLatin1Char('/');
-    vorlane::app::MainWindow window(prompts, toolDir.toStdU16String(), {});
+    vorlane::app::MainWindow window(prompts, QFile::encodeName(toolDir).toStdString(), {});
     window.findChild<QPushButton*>(QStringLiteral("browseButton"))->click();
 
     auto* list = window.findChild<QTreeWidget*>(QStringLiteral("featureList"));

@@ -13,6 +13,15 @@ std::string OneLine(const WideString& text)
     return WideToNarrow(line);
 }
 
+std::string OneLine(std::string_view bytes)
+{
+    std::string line(bytes);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return line;
+}
+
 std::size_t DisplayWidth(const std::string& text)
 {
     // Continuation bytes (10xxxxxx) do not start a character.

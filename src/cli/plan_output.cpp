@@ -30,7 +30,7 @@ std::string PlanText(const PlannedRemoval& plan, const std::vector<ListedFeature
 
     text += "Archive entries to delete: " + std::to_string(plan.entries.size()) + "\n";
     for (const NarrowString& entry : plan.entries)
-        text += "  " + OneLine(NarrowToWide(entry)) + "\n";
+        text += "  " + OneLine(std::string_view(entry)) + "\n";
     text += "Total: " + std::to_string(plan.bytes) + " bytes uncompressed\n";
     return text;
 }

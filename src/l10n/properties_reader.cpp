@@ -125,14 +125,13 @@ WideString ApplyDescriptionRule(const WideString& key, WideString value)
 
 } // namespace
 
-void ReadPropertiesFile(const WideString& path, TextTable& table, const PropertiesTrace& trace)
+void ReadPropertiesFile(const NarrowString& path, TextTable& table, const PropertiesTrace& trace)
 {
-    const NarrowString narrowPath = WideToNarrow(path);
-    if (narrowPath.find('\0') != NarrowString::npos)
+    if (path.find('\0') != NarrowString::npos)
         return; // no file has such a name; a cut-off name could open another one
     // Only a regular file has texts; opening without blocking keeps a named
     // pipe in the kit from stalling the program.
-    const UniqueFd file(::open(narrowPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
     if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return;

@@ -32,7 +32,7 @@ inline constexpr std::size_t kMaxPropertiesLineLength = 2047;
 // A file that cannot be opened adds nothing. The trace, when set, sees every
 // line read, comments and empty lines included, before escapes are decoded and
 // up to its first zero byte.
-void ReadPropertiesFile(const WideString& path, TextTable& table, const PropertiesTrace& trace);
+void ReadPropertiesFile(const NarrowString& path, TextTable& table, const PropertiesTrace& trace);
 
 // Replaces every backslash-u escape by the code unit its four following
 // characters give (see HexQuadValue); every other character is copied. An

@@ -5,7 +5,7 @@
 
 namespace vorlane {
 
-TextLookup::TextLookup(WideString kitFolder, PropertiesTrace trace)
+TextLookup::TextLookup(NarrowString kitFolder, PropertiesTrace trace)
     : m_kitFolder(std::move(kitFolder)), m_trace(std::move(trace))
 {
     AddTrailingSeparator(m_kitFolder);
@@ -22,15 +22,15 @@ WideString TextLookup::LookupText(const WideString& key)
 void TextLookup::LoadTextTable()
 {
     m_loaded = true;
-    const WideString stem = m_kitFolder + u"deploy/install_";
-    const WideString suffix = u".properties";
+    const NarrowString stem = m_kitFolder + "deploy/install_";
+    const NarrowString suffix = ".properties";
 
-    std::vector<WideString> candidates{stem + WideString(kLanguageCode) + suffix};
+    std::vector<NarrowString> candidates{stem + WideToNarrow(kLanguageCode) + suffix};
     if (kLanguageCode.size() > 2)
-        candidates.push_back(stem + WideString(kLanguageCode.substr(0, 2)) + suffix);
-    candidates.push_back(stem + u"en" + suffix);
+        candidates.push_back(stem + WideToNarrow(kLanguageCode.substr(0, 2)) + suffix);
+    candidates.push_back(stem + "en" + suffix);
 
-    for (const WideString& candidate : candidates) {
+    for (const NarrowString& candidate : candidates) {
         if (FileExists(candidate)) {
             ReadPropertiesFile(candidate, m_table, m_trace);
             return;

@@ -15,7 +15,7 @@ class TextLookup {
 public:
     // kitFolder is the kit's folder (a separator is added when missing), or
     // empty for the current directory.
-    explicit TextLookup(WideString kitFolder, PropertiesTrace trace = {});
+    explicit TextLookup(NarrowString kitFolder, PropertiesTrace trace = {});
 
     // The text for a key, or the empty text when there is none.
     WideString LookupText(const WideString& key);
@@ -25,7 +25,7 @@ public:
 private:
     void LoadTextTable();
 
-    WideString m_kitFolder;
+    NarrowString m_kitFolder;
     PropertiesTrace m_trace;
     TextTable m_table;
     bool m_loaded = false;

@@ -10,8 +10,8 @@ namespace vorlane {
 
 namespace {
 
-NarrowString ManifestTextOf(const NarrowString& location) { return location + WideToNarrow(kManifestName); }
-NarrowString ArchiveTextOf(const NarrowString& location) { return location + WideToNarrow(kArchiveName); }
+NarrowString ManifestTextOf(const NarrowString& location) { return location + NarrowString(kManifestName); }
+NarrowString ArchiveTextOf(const NarrowString& location) { return location + NarrowString(kArchiveName); }
 
 constexpr std::string_view kChooseAgain = "Please choose correct directory location.";
 
@@ -34,7 +34,7 @@ NarrowString KitLocationOf(const NarrowString& chosenPath)
     // (install.xml above all) or that folder itself means the kit above it;
     // a deploy folder that holds a manifest of its own is a kit by itself.
     constexpr std::string_view kDeploy = "/deploy/";
-    if (folder.ends_with(kDeploy) && !FileExists(NarrowToWide(folder + WideToNarrow(kManifestName))))
+    if (folder.ends_with(kDeploy) && !FileExists(folder + NarrowString(kManifestName)))
         folder.resize(folder.size() - kDeploy.size() + 1);
     return folder;
 }
@@ -47,13 +47,13 @@ std::string UncompressedSizeText(std::int64_t bytes)
 Kit::Kit(NarrowString location, XmlDocument document, KitFingerprint fingerprint, InstallFeatureMap allFeatures,
          InstallFeatureMap shownFeatures, PropertiesTrace trace)
     : m_location(std::move(location))
-    , m_manifestPath(NarrowToWide(ManifestTextOf(m_location)))
-    , m_zipPath(NarrowToWide(ArchiveTextOf(m_location)))
+    , m_manifestPath(ManifestTextOf(m_location))
+    , m_zipPath(ArchiveTextOf(m_location))
     , m_document(std::move(document))
     , m_fingerprint(std::move(fingerprint))
     , m_allFeatures(std::move(allFeatures))
     , m_shownFeatures(std::move(shownFeatures))
-    , m_texts(NarrowToWide(m_location), std::move(trace))
+    , m_texts(m_location, std::move(trace))
 {
     // The fixed ids and the required installfeatures are never offered.
     m_shownFeatures.erase(WideString(kAdminInstallId));
@@ -74,8 +74,8 @@ KitLoad LoadManifest(const NarrowString& location, PropertiesTrace trace)
 {
     const NarrowString manifestText = ManifestTextOf(location);
     const NarrowString archiveText = ArchiveTextOf(location);
-    const bool manifestFound = FileExists(NarrowToWide(manifestText));
-    const bool archiveFound = FileExists(NarrowToWide(archiveText));
+    const bool manifestFound = FileExists(manifestText);
+    const bool archiveFound = FileExists(archiveText);
 
     KitLoad load;
     if (!manifestFound || !archiveFound) {

@@ -14,8 +14,8 @@
 
 namespace vorlane {
 
-inline constexpr std::u16string_view kManifestName = u"deploy/install.xml";
-inline constexpr std::u16string_view kArchiveName = u"updateSite.zip";
+inline constexpr std::string_view kManifestName = "deploy/install.xml";
+inline constexpr std::string_view kArchiveName = "updateSite.zip";
 inline constexpr std::u16string_view kAdminInstallId = u"Quillon.Admin.Install";
 inline constexpr std::u16string_view kDesignerInstallId = u"Quillon.Designer.Install";
 inline constexpr std::u16string_view kRequiredTrue = u"true";
@@ -47,8 +47,8 @@ public:
         InstallFeatureMap shownFeatures, PropertiesTrace trace);
 
     const NarrowString& Location() const { return m_location; }
-    const WideString& ManifestPath() const { return m_manifestPath; }
-    const WideString& ZipPath() const { return m_zipPath; }
+    const NarrowString& ManifestPath() const { return m_manifestPath; }
+    const NarrowString& ZipPath() const { return m_zipPath; }
 
     XmlDocument& Document() { return m_document; }
     const KitFingerprint& Fingerprint() const { return m_fingerprint; }
@@ -61,8 +61,8 @@ public:
 
 private:
     NarrowString m_location;
-    WideString m_manifestPath;
-    WideString m_zipPath;
+    NarrowString m_manifestPath;
+    NarrowString m_zipPath;
     XmlDocument m_document;
     KitFingerprint m_fingerprint;
     InstallFeatureMap m_allFeatures;

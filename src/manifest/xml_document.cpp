@@ -193,31 +193,22 @@ Status WriteDocument(const XmlDocument& doc, int fd)
 
 } // namespace
 
-Result<XmlDocument> LoadXmlDocument(const WideString& path)
+Result<XmlDocument> LoadXmlDocument(const NarrowString& path)
 {
-    std::string reason;
-    XmlDocument document = [&]() -> XmlDocument {
-        const NarrowString narrow = WideToNarrow(path);
-        if (narrow.empty() || HasZero(narrow)) {
-            reason = "not a valid file name";
-            return XmlDocument();
-        }
-        // Without O_NONBLOCK a named pipe in the manifest's place would block the open.
-        UniqueFd file(::open(narrow.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        if (file.get() < 0) {
-            reason = ErrnoText(errno);
-            return XmlDocument();
-        }
-        struct stat info {};
-        if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-            reason = "not a regular file";
-            return XmlDocument();
-        }
+    if (path.empty() || HasZero(path))
+        return Status::Failure("not a valid file name");
+    // Without O_NONBLOCK a named pipe in the manifest's place would block the open.
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
+        return Status::Failure(ErrnoText(errno));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Status::Failure("not a regular file");
 
-        return ParseWithoutFetching(reason, [&](xmlParserCtxt* context) {
-            return xmlCtxtReadFd(context, file.get(), narrow.c_str(), nullptr, XML_PARSE_NONET);
-        });
-    }();
+    std::string reason;
+    XmlDocument document = ParseWithoutFetching(reason, [&](xmlParserCtxt* context) {
+        return xmlCtxtReadFd(context, file.get(), path.c_str(), nullptr, XML_PARSE_NONET);
+    });
     if (!document)
         return Status::Failure(reason);
     return document;
@@ -330,11 +321,10 @@ bool RemoveFirstMatch(XmlDocument& doc, const WideString& query)
     return true;
 }
 
-Status SaveXmlDocument(const XmlDocument& doc, const WideString& path)
+Status SaveXmlDocument(const XmlDocument& doc, const NarrowString& target)
 {
     if (!doc)
         return Status::Failure("no document is loaded");
-    const NarrowString target = WideToNarrow(path);
     if (target.empty() || HasZero(target))
         return Status::Failure("not a valid file name");
 

@@ -37,7 +37,7 @@ XmlDocument CopyXmlDocument(const XmlDocument& doc);
 // Parses a file without fetching anything (no network, no external DTD or
 // entities, no entity expansion, no validation). The failure tells why the
 // file could not be read or parsed.
-Result<XmlDocument> LoadXmlDocument(const WideString& path);
+Result<XmlDocument> LoadXmlDocument(const NarrowString& path);
 
 // Parses a document held in memory, by the same rules; name is the file it
 // came from, for messages.
@@ -87,7 +87,7 @@ void ReadAttributes(const xmlNode* element, std::span<const std::u16string_view>
 
 // Writes the document beside the target and renames it over the target, so
 // the target is either the old file or the whole new one.
-Status SaveXmlDocument(const XmlDocument& doc, const WideString& path);
+Status SaveXmlDocument(const XmlDocument& doc, const NarrowString& path);
 
 // An XPath 1.0 string literal that stands for text exactly, whatever quotes it holds.
 WideString XPathStringLiteral(const WideString& text);

@@ -55,7 +55,7 @@ void DeleteSelected(OpenFolder& folder, const std::string& base, const NameSelec
 {
     std::vector<FolderEntry> entries;
     if (!folder.ReadEntries(entries)) {
-        outcome.failed.push_back(NarrowToWide(base));
+        outcome.failed.push_back(base);
         outcome.ok = false;
     }
     for (const FolderEntry& entry : entries) {
@@ -65,7 +65,7 @@ void DeleteSelected(OpenFolder& folder, const std::string& base, const NameSelec
                 continue;
             SystemResult<OpenFolder> child = folder.OpenChild(entry.name);
             if (!child) {
-                outcome.failed.push_back(NarrowToWide(path));
+                outcome.failed.push_back(path);
                 outcome.ok = false;
                 continue;
             }
@@ -74,14 +74,14 @@ void DeleteSelected(OpenFolder& folder, const std::string& base, const NameSelec
             if (folder.Remove(entry.name, false)) {
                 ++outcome.deletedFiles;
             } else {
-                outcome.failed.push_back(NarrowToWide(path));
+                outcome.failed.push_back(path);
                 outcome.ok = false;
             }
         }
     }
 }
 
-bool ListFolders(OpenFolder& folder, const std::string& base, std::vector<WideString>& list)
+bool ListFolders(OpenFolder& folder, const std::string& base, std::vector<NarrowString>& list)
 {
     std::vector<FolderEntry> entries;
     bool ok = folder.ReadEntries(entries);
@@ -89,7 +89,7 @@ bool ListFolders(OpenFolder& folder, const std::string& base, std::vector<WideSt
         if (!entry.isFolder || IsDotName(entry.name))
             continue;
         const std::string path = base + entry.name;
-        list.push_back(NarrowToWide(path));
+        list.push_back(path);
         SystemResult<OpenFolder> child = folder.OpenChild(entry.name);
         ok = child && ListFolders(*child, path + '/', list) && ok;
     }
@@ -129,7 +129,7 @@ bool MatchesPattern(std::u16string_view name, std::u16string_view pattern)
     return NameMatchesPattern(WideToNarrow(name), WideToNarrow(pattern));
 }
 
-bool CreateDirectoryPath(const WideString& path)
+bool CreateDirectoryPath(const NarrowString& path)
 {
     const std::optional<std::string> systemPath = ToSystemPath(path);
     if (!systemPath)
@@ -150,7 +150,7 @@ bool CreateDirectoryPath(const WideString& path)
     return IsFolder(folder);
 }
 
-bool RemoveDirectoryTree(const WideString& folder, DotFolders dotFolders)
+bool RemoveDirectoryTree(const NarrowString& folder, DotFolders dotFolders)
 {
     const std::optional<std::string> systemPath = ToSystemPath(folder);
     if (!systemPath)
@@ -164,7 +164,7 @@ bool RemoveDirectoryTree(const WideString& folder, DotFolders dotFolders)
     return ::rmdir(path.c_str()) == 0 && emptied;
 }
 
-bool DeleteMatchingFiles(const WideString& folder, const WideString& pattern)
+bool DeleteMatchingFiles(const NarrowString& folder, const WideString& pattern)
 {
     const std::optional<std::string> systemPath = ToSystemPath(folder);
     if (!systemPath)
@@ -188,7 +188,7 @@ bool DeleteMatchingFiles(const WideString& folder, const WideString& pattern)
     return ok;
 }
 
-bool FindSubdirectories(const WideString& folder, std::vector<WideString>& list)
+bool FindSubdirectories(const NarrowString& folder, std::vector<NarrowString>& list)
 {
     const std::optional<std::string> systemPath = ToSystemPath(folder);
     if (!systemPath)
@@ -199,7 +199,7 @@ bool FindSubdirectories(const WideString& folder, std::vector<WideString>& list)
     return ListFolders(*root, WalkBase(*systemPath), list);
 }
 
-FileDeletion DeleteSelectedFiles(const WideString& root, const NameSelector& selects)
+FileDeletion DeleteSelectedFiles(const NarrowString& root, const NameSelector& selects)
 {
     FileDeletion outcome;
     const std::optional<std::string> systemPath = ToSystemPath(root);

@@ -22,7 +22,7 @@ bool MatchesPattern(std::u16string_view name, std::u16string_view pattern);
 // Makes sure the folders named by path up to its last separator exist,
 // outermost first; the text after it is a file name and is not created.
 // True when they do afterwards (a text without separator names none: true).
-[[nodiscard]] bool CreateDirectoryPath(const WideString& path);
+[[nodiscard]] bool CreateDirectoryPath(const NarrowString& path);
 
 // Folders whose names begin with "." are skipped by every walk; Include
 // removes them too (for trees that the program made itself).
@@ -31,31 +31,32 @@ enum class DotFolders { Skip, Include };
 // Removes a folder with everything below it, read-only files and folders
 // included; links are removed as links. True when the folder is gone (or was
 // never there); false when something remains or path is a file or a link.
-[[nodiscard]] bool RemoveDirectoryTree(const WideString& folder, DotFolders dotFolders = DotFolders::Skip);
+[[nodiscard]] bool RemoveDirectoryTree(const NarrowString& folder, DotFolders dotFolders = DotFolders::Skip);
 
 // Deletes every file directly in folder that the pattern selects, and every
 // file below each selected subfolder; the folders stay, with the permissions
 // they had. True when every selected file directly in the folder was deleted;
 // a missing folder has nothing to delete (true), an unreadable one gives false.
-[[nodiscard]] bool DeleteMatchingFiles(const WideString& folder, const WideString& pattern);
+[[nodiscard]] bool DeleteMatchingFiles(const NarrowString& folder, const WideString& pattern);
 
 // Appends every folder below folder, in pre-order, siblings in the order the
 // system lists them (dot rule applied). False when a folder could not be read.
-[[nodiscard]] bool FindSubdirectories(const WideString& folder, std::vector<WideString>& list);
+[[nodiscard]] bool FindSubdirectories(const NarrowString& folder, std::vector<NarrowString>& list);
 
 struct FileDeletion {
     bool ok = true;                 // every selected file was deleted
     std::uint64_t deletedFiles = 0;
-    std::vector<WideString> failed; // files that could not be deleted, folders that could not be read
+    std::vector<NarrowString> failed; // files that could not be deleted, folders that could not be read
 };
 
-// Says whether the walk selects a file or a folder by its name (UTF-8).
+// Says whether the walk selects a file or a folder by its name: the bytes the
+// file system holds, UTF-8 or not.
 using NameSelector = std::function<bool(std::string_view name)>;
 
 // One walk of the tree below root that deletes every file the selector
 // selects and every file below a folder it selects; folders stay. Folders
 // whose names begin with "." are neither selected nor entered. Every failure
 // counts here, and a missing root is one.
-FileDeletion DeleteSelectedFiles(const WideString& root, const NameSelector& selects);
+FileDeletion DeleteSelectedFiles(const NarrowString& root, const NameSelector& selects);
 
 } // namespace vorlane

@@ -53,7 +53,7 @@ NarrowString AbsolutePath(const NarrowString& path)
 {
     if (!path.empty() && path.front() == '/')
         return path;
-    return WideToNarrow(GetCurrentDir()) + path;
+    return GetCurrentDir() + path;
 }
 
 NarrowString FolderOf(const NarrowString& path)

@@ -35,7 +35,7 @@ bool IsStorableLine(const WideString& line)
 
 } // namespace
 
-bool WriteShellScript(const WideString& path, const std::vector<WideString>& lines)
+bool WriteShellScript(const NarrowString& path, const std::vector<WideString>& lines)
 {
     const std::optional<std::string> target = ToSystemPath(path);
     if (!target)

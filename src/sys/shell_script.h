@@ -10,6 +10,6 @@ namespace vorlane {
 // then "exit". The new file replaces an existing one only once it is whole.
 // False, with nothing written, when the file cannot be written or a line
 // cannot be stored as one line: a lone surrogate, a zero, CR or LF in it.
-[[nodiscard]] bool WriteShellScript(const WideString& path, const std::vector<WideString>& lines);
+[[nodiscard]] bool WriteShellScript(const NarrowString& path, const std::vector<WideString>& lines);
 
 } // namespace vorlane

@@ -124,28 +124,27 @@ WideString NarrowToWide(std::string_view narrow)
     return out;
 }
 
-void AddTrailingSeparator(WideString& path)
+void AddTrailingSeparator(NarrowString& path)
 {
     if (!path.empty() && path.back() != kPathSeparator)
         path += kPathSeparator;
 }
 
-bool FileExists(const WideString& path)
+bool FileExists(const NarrowString& path)
 {
-    const NarrowString narrow = WideToNarrow(path);
     // A zero inside the text would make the system see a shorter path.
-    if (narrow.empty() || narrow.find('\0') != NarrowString::npos)
+    if (path.empty() || path.find('\0') != NarrowString::npos)
         return false;
     struct stat info {};
-    return ::stat(narrow.c_str(), &info) == 0;
+    return ::stat(path.c_str(), &info) == 0;
 }
 
-WideString GetCurrentDir()
+NarrowString GetCurrentDir()
 {
     const std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
     if (!cwd)
         return {};
-    WideString dir = NarrowToWide(cwd.get());
+    NarrowString dir = cwd.get();
     AddTrailingSeparator(dir);
     return dir;
 }

@@ -5,12 +5,14 @@
 
 namespace vorlane {
 
-// Manifest texts, ids and paths are held as UTF-16; the file system and the
-// window take UTF-8.
+// Manifest texts and ids are held as UTF-16, for their order and comparison
+// rules. Paths are narrow: whatever bytes the file system holds, passed from
+// the argument or file dialog to the system call without conversion, since a
+// name that is not UTF-8 would not survive a round trip through UTF-16.
 using WideString = std::u16string;
 using NarrowString = std::string;
 
-inline constexpr char16_t kPathSeparator = u'/';
+inline constexpr char kPathSeparator = '/';
 
 // UTF-16 to UTF-8. A lone surrogate becomes U+FFFD; embedded zeros are kept.
 NarrowString WideToNarrow(std::u16string_view wide);
@@ -19,12 +21,12 @@ NarrowString WideToNarrow(std::u16string_view wide);
 WideString NarrowToWide(std::string_view narrow);
 
 // Appends the path separator unless the text is empty or already ends with it.
-void AddTrailingSeparator(WideString& path);
+void AddTrailingSeparator(NarrowString& path);
 
 // True for an existing file or folder (a link counts when its target exists).
-bool FileExists(const WideString& path);
+bool FileExists(const NarrowString& path);
 
 // The current directory with a trailing separator; empty when it cannot be read.
-WideString GetCurrentDir();
+NarrowString GetCurrentDir();
 
 } // namespace vorlane

@@ -2,12 +2,11 @@
 
 namespace vorlane {
 
-std::optional<std::string> ToSystemPath(const WideString& path)
+std::optional<std::string> ToSystemPath(const NarrowString& path)
 {
-    std::string narrow = WideToNarrow(path);
-    if (narrow.empty() || narrow.find('\0') != std::string::npos)
+    if (path.empty() || path.find('\0') != std::string::npos)
         return std::nullopt;
-    return narrow;
+    return path;
 }
 
 std::string WithoutTrailingSeparators(std::string path)

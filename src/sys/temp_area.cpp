@@ -65,23 +65,23 @@ SystemResult<UniqueFd> TryLock(int dirFd, const char* name)
 
 } // namespace
 
-WideString TempRoot()
+NarrowString TempRoot()
 {
     const char* chosen = std::getenv("TMPDIR");
     if (!IsUsableFolder(chosen))
         chosen = IsUsableFolder("/tmp") ? "/tmp" : nullptr;
     if (chosen == nullptr)
         return {};
-    WideString root = NarrowToWide(chosen);
+    NarrowString root = chosen;
     AddTrailingSeparator(root);
     return root;
 }
 
-Status MakePrivateDirectory(const WideString& parent, std::string_view namePrefix, WideString& made)
+Status MakePrivateDirectory(const NarrowString& parent, std::string_view namePrefix, NarrowString& made)
 {
     const std::optional<std::string> folder = ToSystemPath(parent);
     if (!folder || namePrefix.find('/') != std::string_view::npos || namePrefix.find('\0') != std::string_view::npos)
-        return Status::Failure("Cannot make a private folder in \"" + WideToNarrow(parent) + "\": invalid name");
+        return Status::Failure("Cannot make a private folder in \"" + parent + "\": invalid name");
     std::string pattern = *folder;
     if (pattern.back() != '/')
         pattern += '/';
@@ -90,16 +90,16 @@ Status MakePrivateDirectory(const WideString& parent, std::string_view namePrefi
     if (::mkdtemp(pattern.data()) == nullptr) {
         return Status::Failure("Cannot make a private folder in \"" + *folder + "\": " + ErrnoText(errno));
     }
-    made = NarrowToWide(pattern);
+    made = pattern;
     AddTrailingSeparator(made);
     return Status::Ok();
 }
 
-Status LockPrivateDirectory(const WideString& folder, UniqueFd& lock)
+Status LockPrivateDirectory(const NarrowString& folder, UniqueFd& lock)
 {
     const std::optional<std::string> path = ToSystemPath(folder);
     if (!path)
-        return Status::Failure("Cannot lock the folder \"" + WideToNarrow(folder) + "\": invalid name");
+        return Status::Failure("Cannot lock the folder \"" + folder + "\": invalid name");
     // Without its trailing separator, so that a link there is not followed.
     const std::string target = WithoutTrailingSeparators(*path);
     SystemResult<UniqueFd> locked = TryLock(AT_FDCWD, target.c_str());
@@ -114,12 +114,12 @@ Status LockPrivateDirectory(const WideString& folder, UniqueFd& lock)
     return Status::Failure("Cannot lock the folder \"" + target + "\": " + why);
 }
 
-Status MakeLockedPrivateDirectory(const WideString& parent, std::string_view namePrefix, WideString& made,
+Status MakeLockedPrivateDirectory(const NarrowString& parent, std::string_view namePrefix, NarrowString& made,
                                   UniqueFd& lock)
 {
     Status locked = Status::Ok();
     for (int attempt = 0; attempt < kLockedFolderAttempts; ++attempt) {
-        WideString folder;
+        NarrowString folder;
         if (Status status = MakePrivateDirectory(parent, namePrefix, folder); !status)
             return status;
         locked = LockPrivateDirectory(folder, lock);
@@ -134,7 +134,7 @@ Status MakeLockedPrivateDirectory(const WideString& parent, std::string_view nam
     return locked;
 }
 
-void RemoveAbandonedPrivateDirectories(const WideString& root, std::string_view namePrefix)
+void RemoveAbandonedPrivateDirectories(const NarrowString& root, std::string_view namePrefix)
 {
     const std::optional<std::string> path = ToSystemPath(root);
     if (!path)
@@ -158,7 +158,7 @@ void RemoveAbandonedPrivateDirectories(const WideString& root, std::string_view 
         // Held while the folder goes, so that no other sweep works on it too.
         // What cannot go now is swept again at the next start.
         if (const SystemResult<UniqueFd> lock = TryLock(rootFd, name.c_str()))
-            static_cast<void>(RemoveDirectoryTree(NarrowToWide(folder + name), DotFolders::Include));
+            static_cast<void>(RemoveDirectoryTree(folder + name, DotFolders::Include));
     }
 }
 

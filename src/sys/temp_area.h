@@ -10,22 +10,22 @@ namespace vorlane {
 
 // The folder for temporary work: $TMPDIR when it names a folder that we can
 // write to, else /tmp when we can, else empty. Ends with a separator.
-WideString TempRoot();
+NarrowString TempRoot();
 
 // Makes a new folder that only we can enter (mode 0700) inside parent, named
 // namePrefix followed by a unique ending. made receives its path with a
 // trailing separator.
-Status MakePrivateDirectory(const WideString& parent, std::string_view namePrefix, WideString& made);
+Status MakePrivateDirectory(const NarrowString& parent, std::string_view namePrefix, NarrowString& made);
 
 // Marks a folder of ours as in use for as long as lock stays open: an
 // exclusive lock on the folder itself, which the system drops when the
 // process ends, however it ends. Fails without waiting when another holds
 // it, and when the folder is a link, not ours, or no longer at its path.
-Status LockPrivateDirectory(const WideString& folder, UniqueFd& lock);
+Status LockPrivateDirectory(const NarrowString& folder, UniqueFd& lock);
 
 // MakePrivateDirectory, and the new folder locked before anyone else can
 // take it for abandoned.
-Status MakeLockedPrivateDirectory(const WideString& parent, std::string_view namePrefix, WideString& made,
+Status MakeLockedPrivateDirectory(const NarrowString& parent, std::string_view namePrefix, NarrowString& made,
                                   UniqueFd& lock);
 
 // Removes, with all they hold, the folders that runs killed before they could
@@ -33,6 +33,6 @@ Status MakeLockedPrivateDirectory(const WideString& parent, std::string_view nam
 // unique ending of MakePrivateDirectory, whose lock nobody holds. Links,
 // other names, other owners' folders and folders in use stay; so does what
 // cannot be removed, which is nobody's failure.
-void RemoveAbandonedPrivateDirectories(const WideString& root, std::string_view namePrefix);
+void RemoveAbandonedPrivateDirectories(const NarrowString& root, std::string_view namePrefix);
 
 } // namespace vorlane

@@ -175,7 +175,7 @@ public:
 private:
     Status BackUpArchive()
     {
-        Result<NarrowString> backup = LinkAsBackup(m_task.archivePath, m_task.kitFolder, WideToNarrow(kArchiveName));
+        Result<NarrowString> backup = LinkAsBackup(m_task.archivePath, m_task.kitFolder, NarrowString(kArchiveName));
         if (!backup)
             return backup.status();
         m_archiveBackup = std::move(backup).value();

@@ -31,8 +31,8 @@ std::string ZipErrorText(int code)
 
 void PlanBackupPaths(const Kit& kit, PlannedRemoval& plan)
 {
-    const NarrowString archive = WideToNarrow(kit.ZipPath());
-    const NarrowString manifest = WideToNarrow(kit.ManifestPath());
+    const NarrowString& archive = kit.ZipPath();
+    const NarrowString& manifest = kit.ManifestPath();
     const NarrowString archiveFolder = FolderOf(archive);
     const NarrowString manifestFolder = FolderOf(manifest);
     plan.archiveBackup = FreeBackupPath(archiveFolder, archive.substr(archiveFolder.size()));
@@ -76,7 +76,7 @@ Status PlanRemoval(const Kit& kit, const std::vector<WideString>& selectedIds, P
     plan.features = selectedIds;
     plan.prefixes = PlanDeletePrefixes(kit.AllFeatures(), selectedIds);
     PlanBackupPaths(kit, plan);
-    Result<ArchiveSelection> selection = SelectArchiveEntries(WideToNarrow(kit.ZipPath()), plan.prefixes);
+    Result<ArchiveSelection> selection = SelectArchiveEntries(kit.ZipPath(), plan.prefixes);
     if (!selection)
         return selection.status();
     plan.entries = std::move(selection->entries);

@@ -72,7 +72,7 @@ bool PrefixMatcher::SelectsFile(std::string_view relativePath) const
     }
 }
 
-FileDeletion DeleteMatchingPrefixes(const WideString& root, const std::vector<WideString>& prefixes)
+FileDeletion DeleteMatchingPrefixes(const NarrowString& root, const std::vector<WideString>& prefixes)
 {
     const PrefixMatcher matcher(prefixes);
     if (matcher.empty())
@@ -80,9 +80,9 @@ FileDeletion DeleteMatchingPrefixes(const WideString& root, const std::vector<Wi
     return DeleteSelectedFiles(root, [&matcher](std::string_view name) { return matcher.Matches(name); });
 }
 
-bool IsSelectedForDeletion(std::u16string_view relativePath, const std::vector<WideString>& prefixes)
+bool IsSelectedForDeletion(std::string_view relativePath, const std::vector<WideString>& prefixes)
 {
-    return PrefixMatcher(prefixes).SelectsFile(WideToNarrow(relativePath));
+    return PrefixMatcher(prefixes).SelectsFile(relativePath);
 }
 
 } // namespace vorlane

@@ -35,12 +35,14 @@ private:
 };
 
 // Deletes, in one walk of the tree below root, every file that the prefixes
-// select. No prefix deletes nothing, also when root is missing.
-FileDeletion DeleteMatchingPrefixes(const WideString& root, const std::vector<WideString>& prefixes);
+// select. No prefix deletes nothing, also when root is missing. Names are
+// compared as bytes with the UTF-8 form of the prefixes, so a name that is not
+// UTF-8 is matched (and deleted, or reported when it cannot be) like any other.
+FileDeletion DeleteMatchingPrefixes(const NarrowString& root, const std::vector<WideString>& prefixes);
 
 // True when a file at this relative path ("a/b/c.jar") would be deleted by
 // DeleteMatchingPrefixes; a name ending in "/" is a folder and stays. For
 // many paths build one PrefixMatcher and ask it instead.
-bool IsSelectedForDeletion(std::u16string_view relativePath, const std::vector<WideString>& prefixes);
+bool IsSelectedForDeletion(std::string_view relativePath, const std::vector<WideString>& prefixes);
 
 } // namespace vorlane

@@ -15,11 +15,11 @@ constexpr std::string_view kNothingChanged = "Nothing was changed.";
 
 const NarrowString& ArchiveName()
 {
-    static const NarrowString kName = WideToNarrow(kArchiveName);
+    static const NarrowString kName(kArchiveName);
     return kName;
 }
 
-NarrowString DeployFolder(const NarrowString& kitFolder) { return FolderOf(kitFolder + WideToNarrow(kManifestName)); }
+NarrowString DeployFolder(const NarrowString& kitFolder) { return FolderOf(kitFolder + NarrowString(kManifestName)); }
 
 struct Named {
     NarrowString name;
@@ -136,7 +136,7 @@ Result<RestorePlan> PlanRestore(const NarrowString& kitFolder)
                            " is newer than the most recent recorded removal, and no run record describes it.");
 
     plan.archive = {kitFolder + ArchiveName(), kitFolder + plan.record.archiveBackupName, PutBack::Pending};
-    plan.manifest = {kitFolder + WideToNarrow(kManifestName), DeployFolder(kitFolder) + plan.record.manifestBackupName,
+    plan.manifest = {kitFolder + NarrowString(kManifestName), DeployFolder(kitFolder) + plan.record.manifestBackupName,
                      PutBack::Pending};
     Result<PutBack> archiveState = StateOf(plan.archive, plan.record.archiveBefore, plan.record.archiveLeft, "archive");
     if (!archiveState)

@@ -29,8 +29,8 @@ public:
 
     RestoreOutcome Run()
     {
-        RemoveAbandonedPrivateDirectories(NarrowToWide(m_plan.kitFolder), kSetAsidePrefix);
-        RemoveAbandonedPrivateDirectories(NarrowToWide(FolderOf(m_plan.manifest.currentPath)), kSetAsidePrefix);
+        RemoveAbandonedPrivateDirectories(m_plan.kitFolder, kSetAsidePrefix);
+        RemoveAbandonedPrivateDirectories(FolderOf(m_plan.manifest.currentPath), kSetAsidePrefix);
 
         Status done = Step("making a folder for the archive that is replaced",
                            [&] { return MakeSetAside(FolderOf(m_plan.archive.currentPath), m_archiveAside); });
@@ -68,7 +68,7 @@ public:
 
         RestoreOutcome outcome;
         for (const SetAsideFolder* folder : {&m_archiveAside, &m_manifestAside})
-            if (!RemoveDirectoryTree(NarrowToWide(folder->path), DotFolders::Include))
+            if (!RemoveDirectoryTree(folder->path, DotFolders::Include))
                 outcome.warning += "The folder " + folder->path +
                                    " with the replaced file could not be removed; the next restore removes it.\n";
         return outcome;
@@ -93,13 +93,10 @@ private:
 
     static Status MakeSetAside(const NarrowString& folder, SetAsideFolder& made)
     {
-        WideString path;
-        Status status = MakeLockedPrivateDirectory(NarrowToWide(folder), kSetAsidePrefix, path, made.lock);
-        made.path = WideToNarrow(path);
-        return status;
+        return MakeLockedPrivateDirectory(folder, kSetAsidePrefix, made.path, made.lock);
     }
 
-    NarrowString ArchiveAsidePath() const { return m_archiveAside.path + WideToNarrow(kArchiveName); }
+    NarrowString ArchiveAsidePath() const { return m_archiveAside.path + NarrowString(kArchiveName); }
     NarrowString ManifestAsidePath() const { return m_manifestAside.path + std::string(kManifestFileName); }
 
     Status RemoveRecord() const

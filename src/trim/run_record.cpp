@@ -146,7 +146,7 @@ std::vector<FoundRecord> KitRunRecords(const NarrowString& kitFolder)
             continue;
         name.remove_prefix(1);
         name.remove_suffix(kRunRecordSuffix.size());
-        if (BackupDepth(name, WideToNarrow(kArchiveName)) > 0)
+        if (BackupDepth(name, NarrowString(kArchiveName)) > 0)
             found.push_back({kitFolder + entry->d_name, ReadRunRecord(kitFolder + entry->d_name)});
     }
     return found;
@@ -242,7 +242,7 @@ Result<RunRecord> ParseRunRecord(std::string_view text)
     if (!ended || !text.empty())
         return Malformed(ended ? "something follows its end" : "it is cut short");
     // Only these names: a record must never point a restore at any other file.
-    if (BackupDepth(record.archiveBackupName, WideToNarrow(kArchiveName)) == 0 ||
+    if (BackupDepth(record.archiveBackupName, NarrowString(kArchiveName)) == 0 ||
         BackupDepth(record.manifestBackupName, kManifestFileName) == 0)
         return Malformed("it names backups that a run does not make");
     for (const auto& print : prints)

@@ -8,9 +8,8 @@
 
 namespace vorlane {
 
-Result<NarrowString> LocateTool(const WideString& tool)
+Result<NarrowString> LocateTool(const NarrowString& name)
 {
-    const NarrowString name = WideToNarrow(tool);
     if (name.empty() || name.find('\0') != NarrowString::npos)
         return Status::Failure("the tool name \"" + name + "\" is not usable");
     if (name.find('/') != NarrowString::npos) {
@@ -24,24 +23,24 @@ Result<NarrowString> LocateTool(const WideString& tool)
     return Status::Failure("\"" + name + "\" was found neither in the current directory nor on PATH");
 }
 
-ToolDiscovery DiscoverArchiveTools(const WideString& currentDir)
+ToolDiscovery DiscoverArchiveTools(const NarrowString& currentDir)
 {
-    WideString current = currentDir;
+    NarrowString current = currentDir;
     AddTrailingSeparator(current);
     ToolDiscovery found;
-    found.zipFound = FileExists(current + u"zip");
-    found.unzipFound = FileExists(current + u"unzip");
+    found.zipFound = FileExists(current + "zip");
+    found.unzipFound = FileExists(current + "unzip");
     found.zipOnPath = !found.zipFound && FindOnPath("zip").has_value();
     found.unzipOnPath = !found.unzipFound && FindOnPath("unzip").has_value();
-    found.zipTool = found.zipFound ? current + u"zip" : WideString(u"zip");
-    found.unzipTool = found.unzipFound ? current + u"unzip" : WideString(u"unzip");
+    found.zipTool = found.zipFound ? current + "zip" : NarrowString("zip");
+    found.unzipTool = found.unzipFound ? current + "unzip" : NarrowString("unzip");
 
     const bool zipMissing = !found.zipFound && !found.zipOnPath;
     const bool unzipMissing = !found.unzipFound && !found.unzipOnPath;
     if (!zipMissing && !unzipMissing)
         return found;
 
-    const NarrowString shown = WideToNarrow(current);
+    const NarrowString& shown = current;
     if (zipMissing)
         found.message += "Zip utility not found in Current Directory:   " + shown + "\n";
     if (unzipMissing)

@@ -11,7 +11,7 @@ namespace vorlane {
 // a path is taken as it stands (made absolute); a bare name is looked up in
 // the absolute entries of PATH only, never in the current directory. The
 // failure, when there is no such file, tells where it was looked for.
-Result<NarrowString> LocateTool(const WideString& tool);
+Result<NarrowString> LocateTool(const NarrowString& tool);
 
 // Where the archive tools were found at start-up.
 struct ToolDiscovery {
@@ -19,14 +19,14 @@ struct ToolDiscovery {
     bool unzipFound = false;
     bool zipOnPath = false;  // else on PATH
     bool unzipOnPath = false;
-    WideString zipTool;      // how a run invokes it: the current directory's, else the bare name
-    WideString unzipTool;
+    NarrowString zipTool;    // how a run invokes it: the current directory's, else the bare name
+    NarrowString unzipTool;
     std::string message;     // the start-up warning; empty when both were found somewhere
 };
 
 // Looks for zip and unzip in currentDir (a separator is added when missing),
 // then on PATH. The warning names only a tool found in neither place, and
 // says where it was looked for.
-ToolDiscovery DiscoverArchiveTools(const WideString& currentDir);
+ToolDiscovery DiscoverArchiveTools(const NarrowString& currentDir);
 
 } // namespace vorlane

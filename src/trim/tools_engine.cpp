@@ -78,7 +78,7 @@ public:
             if (!status)
                 problems += "\n     " + status.message();
         };
-        if (!m_newArchiveFolder.empty() && !RemoveDirectoryTree(NarrowToWide(m_newArchiveFolder), DotFolders::Include))
+        if (!m_newArchiveFolder.empty() && !RemoveDirectoryTree(m_newArchiveFolder, DotFolders::Include))
             note(Status::Failure("cannot remove " + m_newArchiveFolder));
         m_newArchiveFolder.clear();
         if (m_archiveBackup.empty())
@@ -97,7 +97,7 @@ public:
 
     std::string RemoveLeftovers() override
     {
-        if (m_areaRemoved || RemoveDirectoryTree(NarrowToWide(m_area), DotFolders::Include)) {
+        if (m_areaRemoved || RemoveDirectoryTree(m_area, DotFolders::Include)) {
             m_areaRemoved = true;
             return {};
         }
@@ -111,7 +111,7 @@ private:
                      std::vector<NarrowString> arguments, std::string_view tool)
     {
         const NarrowString script = m_area + name;
-        if (!WriteShellScript(NarrowToWide(script), lines))
+        if (!WriteShellScript(script, lines))
             return Status::Failure("cannot write the script " + script);
         arguments.insert(arguments.begin(), {m_settings.shell, script});
         const CommandResult result = RunCommand(arguments);
@@ -122,7 +122,7 @@ private:
 
     Status Expand()
     {
-        if (!CreateDirectoryPath(NarrowToWide(m_workDir)))
+        if (!CreateDirectoryPath(m_workDir))
             return Status::Failure("cannot create the work folder " + m_workDir);
         // Both tools are looked for now, so that a missing zip stops the run
         // before anything has changed.
@@ -148,7 +148,7 @@ private:
 
     Status BackUpArchive()
     {
-        Result<NarrowString> backup = LinkAsBackup(m_task.archivePath, m_task.kitFolder, WideToNarrow(kArchiveName));
+        Result<NarrowString> backup = LinkAsBackup(m_task.archivePath, m_task.kitFolder, NarrowString(kArchiveName));
         if (!backup)
             return backup.status();
         m_archiveBackup = std::move(backup).value();
@@ -157,12 +157,12 @@ private:
 
     Status DeleteFeatureFiles()
     {
-        const FileDeletion deletion = DeleteMatchingPrefixes(NarrowToWide(m_workDir), m_task.deletePrefixes);
+        const FileDeletion deletion = DeleteMatchingPrefixes(m_workDir, m_task.deletePrefixes);
         if (deletion.ok)
             return Status::Ok();
         std::string text = std::to_string(deletion.failed.size()) + " file(s) could not be deleted";
         for (std::size_t i = 0; i < deletion.failed.size() && i < kFailedNamesShown; ++i)
-            text += "\n     " + WideToNarrow(deletion.failed[i]);
+            text += "\n     " + deletion.failed[i];
         return Status::Failure(text);
     }
 
@@ -170,12 +170,12 @@ private:
     {
         // The new archive is made in a fresh folder of the kit folder and
         // renamed into place only when it is whole.
-        WideString folder;
-        Status made = MakePrivateDirectory(NarrowToWide(m_task.kitFolder), ".updateSite-new-", folder);
+        NarrowString folder;
+        Status made = MakePrivateDirectory(m_task.kitFolder, ".updateSite-new-", folder);
         if (!made)
             return made;
-        m_newArchiveFolder = WideToNarrow(folder);
-        const NarrowString newArchive = m_newArchiveFolder + WideToNarrow(kArchiveName);
+        m_newArchiveFolder = folder;
+        const NarrowString newArchive = m_newArchiveFolder + NarrowString(kArchiveName);
         Status packed = RunScript("pack.sh", kPackScript, {m_workDir, m_zip, newArchive}, "zip");
         if (!packed)
             return packed;
@@ -194,7 +194,7 @@ private:
 
     Status CleanUp()
     {
-        if (!RemoveDirectoryTree(NarrowToWide(m_area), DotFolders::Include))
+        if (!RemoveDirectoryTree(m_area, DotFolders::Include))
             return Status::Failure("cannot remove " + m_area);
         m_areaRemoved = true;
         return Status::Ok();
@@ -221,16 +221,16 @@ Result<std::unique_ptr<ArchiveRewrite>> ToolsEngine::Begin(ArchiveTask task, Sta
 {
     if (m_settings.tempRoot.empty())
         return Status::Failure(std::string(kNoTempDirMessage));
-    WideString root = m_settings.tempRoot;
+    NarrowString root = m_settings.tempRoot;
     AddTrailingSeparator(root);
     // Areas of runs that were killed before they could remove them.
     RemoveAbandonedPrivateDirectories(root, kAreaPrefix);
-    WideString area;
+    NarrowString area;
     UniqueFd areaLock;
     if (const Status made = MakeLockedPrivateDirectory(root, kAreaPrefix, area, areaLock); !made)
         return Status::Failure(std::string(kNoTempDirMessage) + "\n" + made.message());
     return std::unique_ptr<ArchiveRewrite>(std::make_unique<ToolsRewrite>(
-        std::move(task), m_settings, AbsolutePath(WideToNarrow(area)), std::move(areaLock)));
+        std::move(task), m_settings, AbsolutePath(area), std::move(areaLock)));
 }
 
 } // namespace vorlane

@@ -18,10 +18,10 @@ inline constexpr std::string_view kAreaPrefix = "vorlane-";
 inline constexpr std::string_view kWorkFolderName = "{6D726D3C_9BC0_471B_B223_DFF5C7472BB8}";
 
 struct ToolsEngineSettings {
-    WideString zipTool = u"zip"; // a path, or a name looked up on PATH
-    WideString unzipTool = u"unzip";
+    NarrowString zipTool = "zip"; // a path, or a name looked up on PATH
+    NarrowString unzipTool = "unzip";
     NarrowString shell = "/bin/sh"; // runs the scripts
-    WideString tempRoot;            // where the private area is made; ends with a separator; empty: none
+    NarrowString tempRoot;          // where the private area is made; ends with a separator; empty: none
 };
 
 // Expands the archive with unzip into a private area of the temporary

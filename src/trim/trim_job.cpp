@@ -20,8 +20,8 @@ public:
         : m_input(input)
         , m_engine(engine)
         , m_observer(observer)
-        , m_archivePath(input.kitFolder + WideToNarrow(kArchiveName))
-        , m_manifestPath(input.kitFolder + WideToNarrow(kManifestName))
+        , m_archivePath(input.kitFolder + NarrowString(kArchiveName))
+        , m_manifestPath(input.kitFolder + NarrowString(kManifestName))
     {
         m_result.engine = engine.Kind();
     }
@@ -99,7 +99,7 @@ private:
                                   u".//install/installfeature[@id = " + XPathStringLiteral(id) + u"]"))
                 return Status::Failure("the manifest has no installfeature " + WideToNarrow(id) + " to remove");
         }
-        Status saved = SaveXmlDocument(m_input.manifest, NarrowToWide(m_manifestPath));
+        Status saved = SaveXmlDocument(m_input.manifest, m_manifestPath);
         // A failed save leaves the manifest as it was.
         m_manifestReplaced = saved.ok();
         if (!saved)

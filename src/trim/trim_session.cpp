@@ -6,7 +6,7 @@
 
 namespace vorlane {
 
-ToolDiscovery TrimSession::DiscoverTools(const WideString& currentDir)
+ToolDiscovery TrimSession::DiscoverTools(const NarrowString& currentDir)
 {
     ToolDiscovery found = DiscoverArchiveTools(currentDir);
     m_strCurrentDir = currentDir;

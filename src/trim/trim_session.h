@@ -23,7 +23,7 @@ namespace vorlane {
 class TrimSession {
 public:
     // Looks for zip and unzip in currentDir, then on PATH (DiscoverArchiveTools).
-    ToolDiscovery DiscoverTools(const WideString& currentDir);
+    ToolDiscovery DiscoverTools(const NarrowString& currentDir);
 
     // Replaces the loaded kit. On failure no kit is loaded and the status
     // carries the message to show.
@@ -37,7 +37,7 @@ public:
 
     // The folder in which a run makes its private area, in place of $TMPDIR
     // or /tmp; a folder that cannot be used stops the run before it starts.
-    void SetTempRoot(WideString folder) { m_strTempRootOverride = std::move(folder); }
+    void SetTempRoot(NarrowString folder) { m_strTempRootOverride = std::move(folder); }
     void SetEngine(EngineKind kind) { m_engine = kind; }
     EngineKind Engine() const { return m_engine; }
 
@@ -53,17 +53,17 @@ public:
 
     const std::vector<WideString>& SelectedIds() const { return m_vecSelectedIds; }
     const std::vector<WideString>& SelectedNames() const { return m_vecSelectedNames; }
-    const WideString& ZipTool() const { return m_strZipTool; }
-    const WideString& UnzipTool() const { return m_strUnzipTool; }
+    const NarrowString& ZipTool() const { return m_strZipTool; }
+    const NarrowString& UnzipTool() const { return m_strUnzipTool; }
 
 private:
     std::unique_ptr<Kit> m_kit;
     std::vector<WideString> m_vecSelectedIds;
     std::vector<WideString> m_vecSelectedNames;
-    WideString m_strCurrentDir;
-    WideString m_strZipTool = u"zip";
-    WideString m_strUnzipTool = u"unzip";
-    WideString m_strTempRootOverride;
+    NarrowString m_strCurrentDir;
+    NarrowString m_strZipTool = "zip";
+    NarrowString m_strUnzipTool = "unzip";
+    NarrowString m_strTempRootOverride;
     EngineKind m_engine = kDefaultEngine;
 };
 

@@ -234,7 +234,7 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     const QStringList entriesBefore = vorlane::test::ArchiveEntries(archivePath);
 
     WindowUnderTest test;
-    test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
+    test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     Start(test, Folder(kit));
     QCOMPARE(test.RowIds(), (QStringList{"com.example.charts", "com.example.editor", "com.example.spell",
                                          "com.example.tab", "com.example.twin.a", "com.example.twin.b",
@@ -359,7 +359,7 @@ void WindowProcessTest::everySelectedRowIsProcessed()
     QVERIFY2(vorlane::test::WriteKit(kit.path(), recipe, &error), qPrintable(error));
 
     WindowUnderTest test;
-    test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
+    test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     Start(test, Folder(kit));
     QCOMPARE(test.RowTexts().size(), 30);
     test.Control<QTreeWidget>("featureList")->selectAll();
@@ -421,7 +421,7 @@ void WindowProcessTest::previewTellsWhatGoes()
     const QStringList before = vorlane::test::ArchiveEntries(archivePath);
 
     WindowUnderTest test;
-    test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
+    test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     Start(test, Folder(kit));
     test.SelectRows({int(test.RowIds().indexOf(id))});
     QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
@@ -569,7 +569,7 @@ void WindowProcessTest::failedRunCanBeRetried()
     WindowUnderTest test;
     const QString toolPath = QDir(test.currentDir.path()).filePath(brokenTool);
     WriteScript(toolPath, "echo 'broken tool' >&2\nexit 3\n");
-    test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
+    test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     Start(test, Folder(kit));
     test.SelectRows({0, 2});
     const ControlState chosen = StateOf(test);

@@ -62,7 +62,7 @@ void WindowStartupTest::warnsOnlyForAToolFoundNowhere()
 
     const QString currentDir = current.path() + QLatin1Char('/');
     vorlane::test::ScriptedPrompts prompts;
-    vorlane::app::MainWindow window(prompts, currentDir.toStdU16String(), {});
+    vorlane::app::MainWindow window(prompts, QFile::encodeName(currentDir).toStdString(), {});
     qputenv("PATH", savedPath);
 
     if (expected.isEmpty()) {
@@ -77,8 +77,10 @@ void WindowStartupTest::warnsOnlyForAToolFoundNowhere()
     const auto expectedTool = [&](const QString& tool, const QString& place) {
         return place.startsWith(QLatin1String("here")) ? currentDir + tool : tool;
     };
-    QCOMPARE(QString::fromStdU16String(window.Session().ZipTool()), expectedTool(QStringLiteral("zip"), zipPlace));
-    QCOMPARE(QString::fromStdU16String(window.Session().UnzipTool()), expectedTool(QStringLiteral("unzip"), unzipPlace));
+    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window.Session().ZipTool())),
+             expectedTool(QStringLiteral("zip"), zipPlace));
+    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window.Session().UnzipTool())),
+             expectedTool(QStringLiteral("unzip"), unzipPlace));
 
     // The program carries on normally after the warning.
     for (const char* name : {"exitButton", "browseButton", "processButton"}) {

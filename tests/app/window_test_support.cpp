@@ -200,7 +200,7 @@ WindowUnderTest::WindowUnderTest(bool withTools, Settings settings)
             }
         }
     }
-    const WideString dir = (currentDir.path() + QLatin1Char('/')).toStdU16String();
+    const NarrowString dir = QFile::encodeName(currentDir.path() + QLatin1Char('/')).toStdString();
     window = std::make_unique<app::MainWindow>(prompts, dir, [this](const WideString& line) { traced.push_back(line); });
 }
 

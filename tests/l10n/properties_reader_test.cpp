@@ -138,7 +138,7 @@ protected:
         ReadPropertiesFile(Path(), table, [this](const WideString& line) { trace.push_back(line); });
     }
 
-    WideString Path() const { return NarrowToWide(m_dir.folder() + "install_en.properties"); }
+    std::string Path() const { return m_dir.folder() + "install_en.properties"; }
 
     TextTable table;
     std::vector<WideString> trace;
@@ -294,7 +294,7 @@ TEST_F(PropertiesFile, MissingFileAddsNothing)
 {
     table = {{u"a", u"1"}};
     bool traced = false;
-    ReadPropertiesFile(Path() + u".missing", table, [&](const WideString&) { traced = true; });
+    ReadPropertiesFile(Path() + ".missing", table, [&](const WideString&) { traced = true; });
     EXPECT_EQ(table, (TextTable{{u"a", u"1"}}));
     EXPECT_FALSE(traced);
 }
@@ -303,7 +303,7 @@ TEST_F(PropertiesFile, PathWithZeroOpensNothing)
 {
     Read("a=1\n");
     table.clear();
-    ReadPropertiesFile(Path() + u"\0.other"s, table, {});
+    ReadPropertiesFile(Path() + "\0.other"s, table, {});
     EXPECT_TRUE(table.empty());
 }
 
@@ -311,7 +311,7 @@ TEST_F(PropertiesFile, FolderAddsNothing)
 {
     const test::TempDir folder;
     bool traced = false;
-    ReadPropertiesFile(NarrowToWide(folder.path().string()), table, [&](const WideString&) { traced = true; });
+    ReadPropertiesFile(folder.path().string(), table, [&](const WideString&) { traced = true; });
     EXPECT_TRUE(table.empty());
     EXPECT_FALSE(traced);
 }
@@ -321,7 +321,7 @@ TEST_F(PropertiesFile, NamedPipeAddsNothing)
     const test::TempDir folder;
     const std::string pipe = folder.folder() + "install_en.properties";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    ReadPropertiesFile(NarrowToWide(pipe), table, {});
+    ReadPropertiesFile(pipe, table, {});
     EXPECT_TRUE(table.empty());
 }
 
@@ -330,17 +330,20 @@ TEST(PropertiesFileRead, ReadsWithoutTrace)
     test::TempDir dir;
     test::WriteFile(dir.path() / "p.properties", "a=1\n");
     TextTable table;
-    ReadPropertiesFile(NarrowToWide(dir.folder() + "p.properties"), table, {});
+    ReadPropertiesFile(dir.folder() + "p.properties", table, {});
     EXPECT_EQ(table, (TextTable{{u"a", u"1"}}));
 }
 
 TEST(PropertiesFileRead, PathWithNonAsciiCharacters)
 {
-    test::TempDir dir;
-    test::WriteFile(dir.path() / "K\xC3\xA4t" / "p.properties", "a=1\n");
-    TextTable table;
-    ReadPropertiesFile(NarrowToWide(dir.folder()) + u"K\u00E4t/p.properties", table, {});
-    EXPECT_EQ(table, (TextTable{{u"a", u"1"}}));
+    // UTF-8 and Latin-1 bytes: the folder name is whatever the file system holds.
+    for (const std::string folder : {"K\xC3\xA4t", "K\xE4t"}) {
+        test::TempDir dir;
+        test::WriteFile(dir.path() / folder / "p.properties", "a=1\n");
+        TextTable table;
+        ReadPropertiesFile(dir.folder() + folder + "/p.properties", table, {});
+        EXPECT_EQ(table, (TextTable{{u"a", u"1"}})) << folder;
+    }
 }
 
 } // namespace

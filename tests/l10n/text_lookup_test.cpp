@@ -18,7 +18,7 @@ class TextLookupTest : public ::testing::Test {
 protected:
     void WriteTexts(const std::string& bytes) { test::WriteFile(PropertiesPath(), bytes); }
     fs::path PropertiesPath() const { return m_kit.path() / "deploy" / "install_en.properties"; }
-    WideString KitFolder() const { return NarrowToWide(m_kit.folder()); }
+    std::string KitFolder() const { return m_kit.folder(); }
     const fs::path& KitPath() const { return m_kit.path(); }
 
 private:
@@ -43,7 +43,7 @@ TEST_F(TextLookupTest, AnswersKeysOfTheKitsProperties)
 TEST_F(TextLookupTest, KitFolderWithoutTrailingSeparator)
 {
     WriteTexts("a=1\n");
-    TextLookup texts(NarrowToWide(KitPath().string()));
+    TextLookup texts(KitPath().string());
     EXPECT_EQ(texts.LookupText(u"a"), u"1");
 }
 
@@ -107,8 +107,8 @@ TEST(TextLookup, EachKitHasItsOwnTexts)
     test::WriteFile(first.path() / "deploy" / "install_en.properties", "feature.name=First\nonly.first=1\n");
     test::WriteFile(second.path() / "deploy" / "install_en.properties", "feature.name=Second\n");
 
-    TextLookup firstTexts(NarrowToWide(first.folder()));
-    TextLookup secondTexts(NarrowToWide(second.folder()));
+    TextLookup firstTexts(first.folder());
+    TextLookup secondTexts(second.folder());
     EXPECT_EQ(firstTexts.LookupText(u"feature.name"), u"First");
     EXPECT_EQ(secondTexts.LookupText(u"feature.name"), u"Second");
     EXPECT_EQ(secondTexts.LookupText(u"only.first"), u"");
@@ -131,7 +131,7 @@ TEST(TextLookup, EmptyKitFolderMeansTheCurrentDirectory)
     test::TempDir kit;
     test::WriteFile(kit.path() / "deploy" / "install_en.properties", "a=here\n");
     const CurrentDirGuard inKit(kit.path());
-    TextLookup texts(u"");
+    TextLookup texts("");
     EXPECT_EQ(texts.LookupText(u"a"), u"here");
 }
 

@@ -10,7 +10,6 @@
 
 using vorlane::InstallFeature;
 using vorlane::InstallFeatureMap;
-using vorlane::NarrowToWide;
 using vorlane::WideString;
 using vorlane::XmlDocument;
 
@@ -22,7 +21,7 @@ protected:
     {
         vorlane::test::WriteFile(dir.path() / "install.xml",
                                  "<?xml version=\"1.0\"?>\n<kit><install>\n" + features + "</install></kit>\n");
-        return vorlane::LoadXmlDocument(NarrowToWide((dir.path() / "install.xml").string())).value_or(XmlDocument());
+        return vorlane::LoadXmlDocument((dir.path() / "install.xml").string()).value_or(XmlDocument());
     }
 
     // The one record that reading a single installfeature gives.
@@ -317,7 +316,7 @@ TEST_F(ReaderTest, ReadingBothMapsAtOnceMatchesTheTwoQueries)
 <group><installfeature id="nested" name="G" show="true"/></group>
 </install></kit>
 )");
-    const XmlDocument doc = vorlane::LoadXmlDocument(NarrowToWide((dir.path() / "install.xml").string())).value_or(XmlDocument());
+    const XmlDocument doc = vorlane::LoadXmlDocument((dir.path() / "install.xml").string()).value_or(XmlDocument());
     ASSERT_TRUE(doc);
 
     // Both ways start from maps that already hold records, and each map keeps its own.
@@ -377,7 +376,7 @@ TEST_F(ReaderTest, RequirementValuesReadAsTheGeneralAttributeReadingReadsThem)
 <feature id="prefixed" q:url="no" q:version="no" Url="no" url="yes"/>
 </requirements></installfeature></install>
 )");
-    const XmlDocument doc = vorlane::LoadXmlDocument(NarrowToWide((dir.path() / "install.xml").string())).value_or(XmlDocument());
+    const XmlDocument doc = vorlane::LoadXmlDocument((dir.path() / "install.xml").string()).value_or(XmlDocument());
     ASSERT_TRUE(doc);
     InstallFeatureMap map;
     ASSERT_TRUE(vorlane::ReadAllInstallFeatures(doc, map, false));

@@ -9,7 +9,6 @@
 
 using vorlane::InstallFeature;
 using vorlane::InstallFeatureMap;
-using vorlane::NarrowToWide;
 using vorlane::RequiredFeature;
 using vorlane::TextLookup;
 using vorlane::WideString;
@@ -84,8 +83,8 @@ TEST(InstallFeatureRecords, DisplayNameResolvesAPercentKeyOnce)
 {
     vorlane::test::TempDir dir;
     vorlane::test::WriteFile(dir.path() / "deploy/install_en.properties", "spell.name=Spell checker\nempty=\n");
-    TextLookup texts(NarrowToWide(dir.folder()));
-    TextLookup noTexts(NarrowToWide(dir.folder() + "elsewhere/"));
+    TextLookup texts(dir.folder());
+    TextLookup noTexts(dir.folder() + "elsewhere/");
 
     struct Case {
         WideString name;

@@ -166,8 +166,8 @@ TEST(LoadManifest, ListsShownOptionalFeaturesInIdOrderWithTheirTexts)
     EXPECT_TRUE(load.message.empty());
     vorlane::Kit& kit = *load.kit;
     EXPECT_EQ(kit.Location(), dir.folder());
-    EXPECT_EQ(WideToNarrow(kit.ManifestPath()), dir.folder() + "deploy/install.xml");
-    EXPECT_EQ(WideToNarrow(kit.ZipPath()), dir.folder() + "updateSite.zip");
+    EXPECT_EQ(kit.ManifestPath(), dir.folder() + "deploy/install.xml");
+    EXPECT_EQ(kit.ZipPath(), dir.folder() + "updateSite.zip");
     EXPECT_EQ(kit.AllFeatures().size(), 11u);
 
     EXPECT_EQ(Listing(kit), "Quillon.Admin|Admin tools|(0 bytes uncompressed)\n"

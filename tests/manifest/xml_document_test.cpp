@@ -19,7 +19,6 @@
 
 namespace fs = std::filesystem;
 using vorlane::LoadXmlDocument;
-using vorlane::NarrowToWide;
 using vorlane::ReadAttribute;
 using vorlane::RemoveFirstMatch;
 using vorlane::Result;
@@ -34,14 +33,14 @@ using vorlane::test::WriteFile;
 
 namespace {
 
-WideString Wide(const fs::path& path) { return NarrowToWide(path.string()); }
+std::string Text(const fs::path& path) { return path.string(); }
 
 class XmlDocumentTest : public ::testing::Test {
 protected:
     Result<XmlDocument> Load(const std::string& bytes)
     {
         WriteFile(file, bytes);
-        return LoadXmlDocument(Wide(file));
+        return LoadXmlDocument(Text(file));
     }
 
     // Everything the document holds as text: its serialisation and the text content of its root.
@@ -83,7 +82,7 @@ TEST_F(XmlDocumentTest, LoadFailsWithReasonForMissingBrokenAndNonFiles)
     for (const Case& c : cases) {
         if (c.bytes != nullptr)
             WriteFile(c.path, c.bytes);
-        const Result<XmlDocument> doc = LoadXmlDocument(Wide(c.path));
+        const Result<XmlDocument> doc = LoadXmlDocument(Text(c.path));
         EXPECT_FALSE(doc.ok()) << c.label;
         EXPECT_FALSE(doc.message().empty()) << c.label;
     }
@@ -253,7 +252,7 @@ TEST_F(XmlDocumentTest, RemoveFirstMatchTakesOneNodeInDocumentOrderEachTime)
     EXPECT_EQ(names(), "- ");
     EXPECT_EQ(ReadFile(file), original) << "only a save changes the file";
 
-    ASSERT_TRUE(SaveXmlDocument(doc, Wide(file)));
+    ASSERT_TRUE(SaveXmlDocument(doc, Text(file)));
     EXPECT_EQ(ReadFile(file), "<install><installfeature id=\"y\"/><group/></install>\n");
 }
 
@@ -298,13 +297,13 @@ TEST_F(XmlDocumentTest, SaveWithoutEditsKeepsTheDocument)
     for (const Case& c : cases) {
         const XmlDocument doc = Load(c.original).value_or(XmlDocument());
         ASSERT_TRUE(doc) << c.label;
-        ASSERT_TRUE(SaveXmlDocument(doc, Wide(file))) << c.label;
+        ASSERT_TRUE(SaveXmlDocument(doc, Text(file))) << c.label;
         const std::string saved = ReadFile(file);
         if (c.sameBytes) {
             EXPECT_EQ(saved, c.original) << c.label;
         } else {
             EXPECT_NE(saved, c.original) << c.label << ": now kept byte for byte, move it up";
-            const XmlDocument reloaded = LoadXmlDocument(Wide(file)).value_or(XmlDocument());
+            const XmlDocument reloaded = LoadXmlDocument(Text(file)).value_or(XmlDocument());
             ASSERT_TRUE(reloaded) << c.label;
             EXPECT_EQ(AllText(reloaded), AllText(doc)) << c.label;
         }
@@ -315,10 +314,24 @@ TEST_F(XmlDocumentTest, SaveKeepsPermissionsAndLeavesNoTemporaryFile)
 {
     ASSERT_TRUE(Load("<install/>"));
     fs::permissions(file, fs::perms(0640));
-    const XmlDocument doc = LoadXmlDocument(Wide(file)).value_or(XmlDocument());
-    ASSERT_TRUE(SaveXmlDocument(doc, Wide(file)));
+    const XmlDocument doc = LoadXmlDocument(Text(file)).value_or(XmlDocument());
+    ASSERT_TRUE(SaveXmlDocument(doc, Text(file)));
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// Paths are the file system's bytes: a folder name that is not UTF-8 is
+// read and written as it is.
+TEST_F(XmlDocumentTest, LoadsAndSavesUnderANameThatIsNotUtf8)
+{
+    const fs::path latin1 = dir.path() / "caf\xe9" / "install.xml";
+    WriteFile(latin1, "<install><installfeature id=\"a\"/></install>");
+    XmlDocument doc = LoadXmlDocument(Text(latin1)).value_or(XmlDocument());
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(RemoveFirstMatch(doc, u"//installfeature"));
+    ASSERT_TRUE(SaveXmlDocument(doc, Text(latin1)));
+    EXPECT_EQ(ReadFile(latin1), "<install/>\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(latin1.parent_path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(XmlDocumentTest, FailedSaveReportsAndLeavesTheTargetAlone)
@@ -345,7 +358,7 @@ TEST_F(XmlDocumentTest, FailedSaveReportsAndLeavesTheTargetAlone)
     for (const Case& c : cases) {
         const fs::path folder = c.target.parent_path();
         const auto before = fs::exists(folder) ? std::distance(fs::directory_iterator(folder), fs::directory_iterator()) : 0;
-        const auto save = [&] { return SaveXmlDocument(doc, Wide(c.target)); };
+        const auto save = [&] { return SaveXmlDocument(doc, Text(c.target)); };
         const vorlane::test::WorkResult saved =
             c.unprivileged ? vorlane::test::RunUnprivileged({folder}, save) : vorlane::test::WorkResult(save());
         EXPECT_FALSE(saved.ok) << c.label;
@@ -356,7 +369,7 @@ TEST_F(XmlDocumentTest, FailedSaveReportsAndLeavesTheTargetAlone)
     }
     EXPECT_TRUE(fs::is_directory(folderTarget / "inside"));
     EXPECT_EQ(ReadFile(readOnly / "install.xml"), "old");
-    EXPECT_FALSE(SaveXmlDocument(XmlDocument(), Wide(file)));
+    EXPECT_FALSE(SaveXmlDocument(XmlDocument(), Text(file)));
 }
 
 TEST(XPathStringLiteral, QuotesAnyIdSoThatTheQuerySelectsExactlyIt)
@@ -387,7 +400,7 @@ TEST(XPathStringLiteral, QuotesAnyIdSoThatTheQuerySelectsExactlyIt)
 
     TempDir dir;
     WriteFile(dir.path() / "install.xml", body);
-    const XmlDocument doc = LoadXmlDocument(Wide(dir.path() / "install.xml")).value_or(XmlDocument());
+    const XmlDocument doc = LoadXmlDocument(Text(dir.path() / "install.xml")).value_or(XmlDocument());
     ASSERT_TRUE(doc);
     for (const Case& c : cases) {
         const auto nodes = SelectNodeList(doc, nullptr, u"//installfeature[@id = " + XPathStringLiteral(c.text) + u"]");

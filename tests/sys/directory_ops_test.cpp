@@ -20,7 +20,7 @@ using test::FilesBelow;
 using test::FoldersBelow;
 using test::WriteFile;
 
-WideString Wide(const fs::path& path) { return NarrowToWide(path.string()); }
+std::string Text(const fs::path& path) { return path.string(); }
 
 class DirectoryOpsTest : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
         return root() / relative;
     }
     const fs::path& root() const { return m_dir.path(); }
-    WideString Root() const { return Wide(root()); }
+    std::string Root() const { return Text(root()); }
 
 private:
     test::TempDir m_dir;
@@ -51,7 +51,7 @@ TEST_F(DirectoryOpsTest, CreateDirectoryPathMakesFoldersUpToTheLastSeparator)
     };
     for (const auto& c : cases) {
         test::TempDir dir;
-        EXPECT_TRUE(CreateDirectoryPath(Wide(dir.path()) + u"/" + NarrowToWide(c.path))) << c.path;
+        EXPECT_TRUE(CreateDirectoryPath(Text(dir.path()) + "/" + c.path)) << c.path;
         EXPECT_EQ(FoldersBelow(dir.path()), c.folders) << c.path;
         EXPECT_TRUE(FilesBelow(dir.path()).empty()) << c.path;
     }
@@ -60,7 +60,7 @@ TEST_F(DirectoryOpsTest, CreateDirectoryPathMakesFoldersUpToTheLastSeparator)
 TEST_F(DirectoryOpsTest, CreateDirectoryPathOfExistingFolderChangesNothing)
 {
     Make("have/file");
-    EXPECT_TRUE(CreateDirectoryPath(Root() + u"/have/"));
+    EXPECT_TRUE(CreateDirectoryPath(Root() + "/have/"));
     EXPECT_EQ(FilesBelow(root()), (std::set<std::string>{"have/file"}));
 }
 
@@ -68,7 +68,7 @@ TEST_F(DirectoryOpsTest, CreateDirectoryPathWithoutSeparatorCreatesNothing)
 {
     const fs::path saved = fs::current_path();
     fs::current_path(root());
-    EXPECT_TRUE(CreateDirectoryPath(u"plain-name"));
+    EXPECT_TRUE(CreateDirectoryPath("plain-name"));
     fs::current_path(saved);
     EXPECT_TRUE(fs::is_empty(root()));
 }
@@ -76,12 +76,12 @@ TEST_F(DirectoryOpsTest, CreateDirectoryPathWithoutSeparatorCreatesNothing)
 TEST_F(DirectoryOpsTest, CreateDirectoryPathTellsWhenTheFolderCannotBeMade)
 {
     Make("file.txt");
-    EXPECT_FALSE(CreateDirectoryPath(Root() + u"/file.txt/sub/name"));
+    EXPECT_FALSE(CreateDirectoryPath(Root() + "/file.txt/sub/name"));
     EXPECT_FALSE(fs::exists(root() / "file.txt/sub"));
 
     fs::create_directory(root() / "locked");
     fs::permissions(root() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    const WideString inLocked = Root() + u"/locked/new/name";
+    const std::string inLocked = Root() + "/locked/new/name";
     EXPECT_TRUE(test::RunUnprivileged({root()}, [&] { return !CreateDirectoryPath(inLocked); }).ok);
     EXPECT_FALSE(fs::exists(root() / "locked/new"));
 }
@@ -101,9 +101,9 @@ TEST_F(DirectoryOpsTest, RemoveDirectoryTreeRemovesReadOnlyFilesAndFolders)
     fs::permissions(root() / "tree/closed", fs::perms::none);
     fs::permissions(root() / "tree", fs::perms::owner_read | fs::perms::owner_exec);
 
-    for (const std::u16string suffix : {u"", u"/"}) {
-        SCOPED_TRACE(WideToNarrow(suffix));
-        const WideString tree = Root() + u"/tree" + suffix;
+    for (const std::string suffix : {"", "/"}) {
+        SCOPED_TRACE(suffix);
+        const std::string tree = Root() + "/tree" + suffix;
         EXPECT_TRUE(test::RunUnprivileged({root()}, [&] { return RemoveDirectoryTree(tree); }).ok);
         EXPECT_FALSE(fs::exists(fs::symlink_status(root() / "tree")));
     }
@@ -111,7 +111,7 @@ TEST_F(DirectoryOpsTest, RemoveDirectoryTreeRemovesReadOnlyFilesAndFolders)
 
 TEST_F(DirectoryOpsTest, RemoveDirectoryTreeOfMissingFolderIsDone)
 {
-    EXPECT_TRUE(RemoveDirectoryTree(Root() + u"/never-was"));
+    EXPECT_TRUE(RemoveDirectoryTree(Root() + "/never-was"));
 }
 
 TEST_F(DirectoryOpsTest, RemoveDirectoryTreeLeavesNonFoldersAlone)
@@ -119,9 +119,9 @@ TEST_F(DirectoryOpsTest, RemoveDirectoryTreeLeavesNonFoldersAlone)
     const fs::path file = Make("file.txt");
     Make("target/keep");
     fs::create_directory_symlink(root() / "target", root() / "link");
-    EXPECT_FALSE(RemoveDirectoryTree(Wide(file)));
-    EXPECT_FALSE(RemoveDirectoryTree(Root() + u"/link"));
-    EXPECT_FALSE(RemoveDirectoryTree(Root() + u"/link/"));
+    EXPECT_FALSE(RemoveDirectoryTree(Text(file)));
+    EXPECT_FALSE(RemoveDirectoryTree(Root() + "/link"));
+    EXPECT_FALSE(RemoveDirectoryTree(Root() + "/link/"));
     EXPECT_TRUE(fs::exists(file));
     EXPECT_TRUE(fs::is_symlink(root() / "link"));
     EXPECT_TRUE(fs::exists(root() / "target/keep"));
@@ -132,11 +132,11 @@ TEST_F(DirectoryOpsTest, RemoveDirectoryTreeKeepsDotFoldersUnlessIncluded)
     for (const char* path : {"tree/a/b/.svn/entries", "tree/a/b/file", "tree/a/other", "tree/c/d", "tree/.file"})
         Make(path);
 
-    EXPECT_FALSE(RemoveDirectoryTree(Root() + u"/tree", DotFolders::Skip));
+    EXPECT_FALSE(RemoveDirectoryTree(Root() + "/tree", DotFolders::Skip));
     EXPECT_EQ(FilesBelow(root()), (std::set<std::string>{"tree/a/b/.svn/entries"}));
     EXPECT_EQ(FoldersBelow(root()), (std::set<std::string>{"tree", "tree/a", "tree/a/b", "tree/a/b/.svn"}));
 
-    EXPECT_TRUE(RemoveDirectoryTree(Root() + u"/tree", DotFolders::Include));
+    EXPECT_TRUE(RemoveDirectoryTree(Root() + "/tree", DotFolders::Include));
     EXPECT_TRUE(fs::is_empty(root()));
 }
 
@@ -150,7 +150,7 @@ TEST_F(DirectoryOpsTest, RemoveDirectoryTreeRemovesLinksNotTheirTargets)
     fs::create_directory_symlink(root() / "outside/folder", root() / "tree/.dot-link");
     fs::create_symlink(root() / "nowhere", root() / "tree/dangling");
 
-    EXPECT_TRUE(RemoveDirectoryTree(Root() + u"/tree"));
+    EXPECT_TRUE(RemoveDirectoryTree(Root() + "/tree"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(root() / "tree")));
     EXPECT_EQ(test::ReadFile(outsideFile), "keep me");
     EXPECT_EQ(test::ReadFile(root() / "outside/folder/inner.txt"), "keep me too");
@@ -166,7 +166,7 @@ TEST_F(DirectoryOpsTest, DeleteMatchingFilesByPrefix)
                              "sub/com.acme.tools_3.jar", ".com.acme.tools/x"}) {
         Make("kit/" + std::string(path));
     }
-    EXPECT_TRUE(DeleteMatchingFiles(Root() + u"/kit", u"com.acme.tools*.*"));
+    EXPECT_TRUE(DeleteMatchingFiles(Root() + "/kit", u"com.acme.tools*.*"));
     EXPECT_EQ(FilesBelow(root() / "kit"),
               (std::set<std::string>{"com.acme.other.jar", "LICENSE", "com.acme.tools_1.0.0/.svn/entries",
                                      "sub/com.acme.tools_3.jar", ".com.acme.tools/x"}));
@@ -178,7 +178,7 @@ TEST_F(DirectoryOpsTest, DeleteMatchingFilesAllPattern)
 {
     for (const char* path : {"a.txt", "LICENSE", ".project", "dir.x/in", ".git/config"})
         Make("kit/" + std::string(path));
-    EXPECT_TRUE(DeleteMatchingFiles(Root() + u"/kit/", u"*.*"));
+    EXPECT_TRUE(DeleteMatchingFiles(Root() + "/kit/", u"*.*"));
     EXPECT_EQ(FilesBelow(root() / "kit"), (std::set<std::string>{".git/config"}));
 }
 
@@ -191,7 +191,7 @@ TEST_F(DirectoryOpsTest, DeleteMatchingFilesRemovesLinksAsLinks)
     fs::create_directory_symlink(root() / "outside/dir", root() / "kit/com.acme.dir-link");
     fs::create_directory_symlink(root() / "outside", root() / "kit/com.acme.tools_1.0.0");
 
-    EXPECT_TRUE(DeleteMatchingFiles(Root() + u"/kit", u"com.acme*.*"));
+    EXPECT_TRUE(DeleteMatchingFiles(Root() + "/kit", u"com.acme*.*"));
     EXPECT_EQ(FilesBelow(root() / "kit"), (std::set<std::string>{"keep"}));
     EXPECT_EQ(FilesBelow(root() / "outside"), (std::set<std::string>{"com.acme.x.jar", "dir/inner"}));
     EXPECT_EQ(test::ReadFile(outside), "target");
@@ -208,7 +208,7 @@ TEST_F(DirectoryOpsTest, DeleteMatchingFilesInReadOnlyFoldersRestoresTheirPermis
     fs::permissions(root() / "kit/p_2/closed", fs::perms::none);
     fs::permissions(root() / "kit", readOnly);
 
-    EXPECT_TRUE(test::RunUnprivileged({root()}, [&] { return DeleteMatchingFiles(Root() + u"/kit", u"p_*.*"); }).ok);
+    EXPECT_TRUE(test::RunUnprivileged({root()}, [&] { return DeleteMatchingFiles(Root() + "/kit", u"p_*.*"); }).ok);
 
     EXPECT_EQ(test::PermissionsOf(root() / "kit"), readOnly);
     EXPECT_EQ(test::PermissionsOf(root() / "kit/p_2/lib"), readOnly);
@@ -225,7 +225,7 @@ TEST_F(DirectoryOpsTest, DeleteMatchingFilesCountsOnlyFailuresDirectlyInTheFolde
     Make("kit/p_2/fixed/a.so");
     Make("kit/p_3.jar");
     Make("kit/other");
-    const WideString kit = Root() + u"/kit";
+    const std::string kit = Root() + "/kit";
 
     // Below a selected folder: the failure does not count.
     const auto deleteSelected = [&] { return DeleteMatchingFiles(kit, u"p_*.*"); };
@@ -241,18 +241,18 @@ TEST_F(DirectoryOpsTest, DeleteMatchingFilesCountsOnlyFailuresDirectlyInTheFolde
 
 TEST_F(DirectoryOpsTest, DeleteMatchingFilesInMissingFolderIsDone)
 {
-    EXPECT_TRUE(DeleteMatchingFiles(Root() + u"/never-was", u"*.*"));
+    EXPECT_TRUE(DeleteMatchingFiles(Root() + "/never-was", u"*.*"));
 }
 
 // ---- FindSubdirectories ----------------------------------------------------
 
 // The expected listing, from the system's own order of entries.
-void PreOrder(const fs::path& folder, std::vector<WideString>& list)
+void PreOrder(const fs::path& folder, std::vector<std::string>& list)
 {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (!fs::is_directory(entry.symlink_status()) || entry.path().filename().string().front() == '.')
             continue;
-        list.push_back(Wide(entry.path()));
+        list.push_back(Text(entry.path()));
         PreOrder(entry.path(), list);
     }
 }
@@ -266,24 +266,24 @@ TEST_F(DirectoryOpsTest, FindSubdirectoriesListsInPreOrder)
     fs::create_directory(root() / "empty");
     fs::create_directory_symlink(root() / "a", root() / "link-to-a");
 
-    std::vector<WideString> list = {u"kept"};
+    std::vector<std::string> list = {"kept"};
     EXPECT_TRUE(FindSubdirectories(Root(), list));
 
-    std::vector<WideString> expected = {u"kept"};
+    std::vector<std::string> expected = {"kept"};
     PreOrder(root(), expected);
     EXPECT_EQ(list, expected);
-    const std::set<WideString> listed(list.begin(), list.end());
-    const std::set<WideString> wanted = {u"kept",           Root() + u"/a",     Root() + u"/a/b",
-                                         Root() + u"/a/b/c", Root() + u"/c",     Root() + u"/d",
-                                         Root() + u"/d/e",   Root() + u"/d/e/f", Root() + u"/d/e/f/g",
-                                         Root() + u"/h",     Root() + u"/empty"};
+    const std::set<std::string> listed(list.begin(), list.end());
+    const std::set<std::string> wanted = {"kept",           Root() + "/a",     Root() + "/a/b",
+                                         Root() + "/a/b/c", Root() + "/c",     Root() + "/d",
+                                         Root() + "/d/e",   Root() + "/d/e/f", Root() + "/d/e/f/g",
+                                         Root() + "/h",     Root() + "/empty"};
     EXPECT_EQ(listed, wanted);
 }
 
 TEST_F(DirectoryOpsTest, FindSubdirectoriesOfMissingFolderAddsNothing)
 {
-    std::vector<WideString> list;
-    EXPECT_TRUE(FindSubdirectories(Root() + u"/never-was", list));
+    std::vector<std::string> list;
+    EXPECT_TRUE(FindSubdirectories(Root() + "/never-was", list));
     EXPECT_TRUE(list.empty());
 }
 

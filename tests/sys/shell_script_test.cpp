@@ -21,7 +21,7 @@ using namespace std::string_literals;
 class WriteShellScriptTest : public ::testing::Test {
 protected:
     fs::path file() const { return m_dir.path() / "expand.sh"; }
-    WideString File() const { return NarrowToWide(file().string()); }
+    std::string File() const { return file().string(); }
     std::set<std::string> Entries() const { return test::FilesBelow(m_dir.path()); }
 
 private:
@@ -92,8 +92,8 @@ TEST_F(WriteShellScriptTest, UnstorableLinesWriteNothing)
 
 TEST_F(WriteShellScriptTest, MissingFolderGivesFalseAndCreatesNothing)
 {
-    EXPECT_FALSE(WriteShellScript(File() + u".d/inner/pack.sh", {u"true"}));
-    EXPECT_FALSE(WriteShellScript(u"", {u"true"}));
+    EXPECT_FALSE(WriteShellScript(File() + ".d/inner/pack.sh", {u"true"}));
+    EXPECT_FALSE(WriteShellScript("", {u"true"}));
     EXPECT_TRUE(Entries().empty());
 }
 

@@ -91,21 +91,22 @@ TEST(NarrowToWideTest, MalformedSequencesBecomeReplacement)
 TEST(AddTrailingSeparatorTest, AppendsOnlyWhenMissing)
 {
     const struct {
-        std::u16string before;
-        std::u16string after;
+        std::string before;
+        std::string after;
     } cases[] = {
-        {u"", u""},
-        {u"/", u"/"},
-        {u"C:/temp", u"C:/temp/"},
-        {u"C:/temp/", u"C:/temp/"},
-        {u"C:\\temp\\", u"C:\\temp\\/"}, // only '/' counts as a separator
-        {u"work//", u"work//"},
-        {u"a", u"a/"},
+        {"", ""},
+        {"/", "/"},
+        {"C:/temp", "C:/temp/"},
+        {"C:/temp/", "C:/temp/"},
+        {"C:\\temp\\", "C:\\temp\\/"}, // only '/' counts as a separator
+        {"work//", "work//"},
+        {"a", "a/"},
+        {"caf\xe9", "caf\xe9/"},
     };
     for (const auto& c : cases) {
-        std::u16string path = c.before;
+        std::string path = c.before;
         AddTrailingSeparator(path);
-        EXPECT_EQ(path, c.after) << WideToNarrow(c.before);
+        EXPECT_EQ(path, c.after) << c.before;
     }
 }
 
@@ -116,34 +117,47 @@ TEST(FileExistsTest, FilesFoldersAndMissingPaths)
     std::filesystem::create_directory(dir.path() / "folder");
     std::filesystem::create_symlink(dir.path() / "file.txt", dir.path() / "good-link");
     std::filesystem::create_symlink(dir.path() / "nowhere", dir.path() / "dangling-link");
-    const std::u16string base = NarrowToWide(dir.folder());
+    const std::string base = dir.folder();
 
     const struct {
-        std::u16string path;
+        std::string path;
         bool exists;
     } cases[] = {
-        {base + u"file.txt", true},
-        {base + u"folder", true},
-        {base + u"folder/", true},
+        {base + "file.txt", true},
+        {base + "folder", true},
+        {base + "folder/", true},
         {base, true},
-        {base + u"missing", false},
-        {base + u"missing/file.txt", false},
-        {base + u"file.txt/inside", false},
-        {base + u"good-link", true},
-        {base + u"dangling-link", false},
-        {u"", false},
-        {base + u"file.txt\0tail"s, false},
+        {base + "missing", false},
+        {base + "missing/file.txt", false},
+        {base + "file.txt/inside", false},
+        {base + "good-link", true},
+        {base + "dangling-link", false},
+        {"", false},
+        {base + "file.txt\0tail"s, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FileExists(c.path), c.exists) << WideToNarrow(c.path);
+        EXPECT_EQ(FileExists(c.path), c.exists) << c.path;
 }
 
-TEST(FileExistsTest, NonAsciiName)
+// A name is the bytes the file system holds, whether or not they are UTF-8.
+TEST(FileExistsTest, NamesAreBytes)
 {
     test::TempDir dir;
     test::WriteFile(dir.path() / "caf\xc3\xa9.txt", "x");
-    EXPECT_TRUE(FileExists(NarrowToWide(dir.folder()) + u"caf\u00e9.txt"));
-    EXPECT_FALSE(FileExists(NarrowToWide(dir.folder()) + u"cafe.txt"));
+    test::WriteFile(dir.path() / "caf\xe9.dat", "x");
+    const struct {
+        std::string name;
+        bool exists;
+    } cases[] = {
+        {"caf\xc3\xa9.txt", true},
+        {"cafe.txt", false},
+        {"caf\xe9.txt", false},
+        {"caf\xe9.dat", true},
+        {"caf\xc3\xa9.dat", false},
+        {"caf\xef\xbf\xbd.dat", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileExists(dir.folder() + c.name), c.exists) << c.name;
 }
 
 // Restores the current directory when the test ends.
@@ -159,10 +173,10 @@ TEST_F(CurrentDirTest, EndsWithOneSeparator)
 {
     test::TempDir dir;
     std::filesystem::current_path(dir.path());
-    EXPECT_EQ(GetCurrentDir(), NarrowToWide(std::filesystem::current_path().string() + "/"));
+    EXPECT_EQ(GetCurrentDir(), std::filesystem::current_path().string() + "/");
 
     std::filesystem::current_path("/");
-    EXPECT_EQ(GetCurrentDir(), u"/");
+    EXPECT_EQ(GetCurrentDir(), "/");
 }
 
 TEST_F(CurrentDirTest, EmptyWhenCurrentFolderIsGone)
@@ -173,7 +187,7 @@ TEST_F(CurrentDirTest, EmptyWhenCurrentFolderIsGone)
         return dir.path();
     }();
     ASSERT_FALSE(std::filesystem::exists(gone));
-    EXPECT_EQ(GetCurrentDir(), u"");
+    EXPECT_EQ(GetCurrentDir(), "");
 }
 
 } // namespace

@@ -41,7 +41,7 @@ TEST(TempRootTest, TakesTmpdirOnlyWhenItIsAUsableFolder)
     };
     for (const auto& c : cases) {
         test::EnvGuard guard("TMPDIR", c.tmpdir);
-        EXPECT_EQ(WideToNarrow(TempRoot()), c.expected) << (c.tmpdir ? c.tmpdir : "(unset)");
+        EXPECT_EQ(TempRoot(), c.expected) << (c.tmpdir ? c.tmpdir : "(unset)");
     }
 }
 
@@ -52,20 +52,19 @@ TEST(TempRootTest, SkipsAFolderWeCannotWriteTo)
     fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     const std::string locked = (dir.path() / "locked").string();
     test::EnvGuard guard("TMPDIR", locked.c_str());
-    EXPECT_TRUE(test::RunUnprivileged({dir.path()}, [] { return WideToNarrow(TempRoot()) == "/tmp/"; }).ok);
+    EXPECT_TRUE(test::RunUnprivileged({dir.path()}, [] { return TempRoot() == "/tmp/"; }).ok);
 }
 
 TEST(MakePrivateDirectoryTest, MakesUniqueFoldersOnlyWeCanEnter)
 {
     test::TempDir dir;
-    const WideString parent = NarrowToWide(dir.folder());
-    WideString first;
-    WideString second;
+    const std::string parent = dir.folder();
+    std::string first;
+    std::string second;
     ASSERT_TRUE(MakePrivateDirectory(parent, "vorlane-", first).ok());
     ASSERT_TRUE(MakePrivateDirectory(parent.substr(0, parent.size() - 1), "vorlane-", second).ok());
     EXPECT_NE(first, second);
-    for (const WideString& made : {first, second}) {
-        const std::string path = WideToNarrow(made);
+    for (const std::string& path : {first, second}) {
         EXPECT_TRUE(path.starts_with(dir.folder() + "vorlane-")) << path;
         EXPECT_TRUE(path.ends_with("/")) << path;
         EXPECT_TRUE(fs::is_directory(path)) << path;
@@ -76,21 +75,21 @@ TEST(MakePrivateDirectoryTest, MakesUniqueFoldersOnlyWeCanEnter)
 TEST(MakePrivateDirectoryTest, FailsWithAReason)
 {
     test::TempDir dir;
-    const WideString parent = NarrowToWide(dir.folder());
+    const std::string parent = dir.folder();
     const struct {
-        WideString parent;
+        std::string parent;
         const char* prefix;
     } cases[] = {
-        {parent + u"missing/", "x-"},
-        {u"", "x-"},
+        {parent + "missing/", "x-"},
+        {"", "x-"},
         {parent, "sub/x-"},
     };
     for (const auto& c : cases) {
-        WideString made = u"unchanged";
+        std::string made = "unchanged";
         const Status status = MakePrivateDirectory(c.parent, c.prefix, made);
-        EXPECT_FALSE(status.ok()) << WideToNarrow(c.parent) << c.prefix;
+        EXPECT_FALSE(status.ok()) << c.parent << c.prefix;
         EXPECT_FALSE(status.message().empty());
-        EXPECT_EQ(made, u"unchanged");
+        EXPECT_EQ(made, "unchanged");
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
@@ -108,7 +107,7 @@ public:
         if (m_child == 0) {
             ::close(ready[0]);
             UniqueFd lock;
-            const char report = LockPrivateDirectory(NarrowToWide(folder.string()), lock) ? 'L' : 'F';
+            const char report = LockPrivateDirectory(folder.string(), lock) ? 'L' : 'F';
             if (::write(ready[1], &report, 1) != 1)
                 ::_exit(1);
             for (;;)
@@ -144,7 +143,7 @@ class AbandonedAreaTest : public ::testing::Test {
 protected:
     fs::path root() const { return m_root.path(); }
     fs::path outside() const { return m_outside.path(); }
-    WideString Root() const { return NarrowToWide(m_root.folder()); }
+    std::string Root() const { return m_root.folder(); }
 
     void Sweep() const { RemoveAbandonedPrivateDirectories(Root(), "vorlane-"); }
 
@@ -184,9 +183,9 @@ private:
 
 TEST_F(AbandonedAreaTest, RemovesLeftoversWithEverythingTheyHold)
 {
-    WideString made;
+    std::string made;
     ASSERT_TRUE(MakePrivateDirectory(Root(), "vorlane-", made).ok());
-    FillAsLeftover(WideToNarrow(made));
+    FillAsLeftover(made);
     MakeLeftover("vorlane-Ab3dZ9");
 
     Sweep();
@@ -248,10 +247,10 @@ TEST_F(AbandonedAreaTest, LeavesAFolderInUseUntilItsProcessDies)
 
 TEST_F(AbandonedAreaTest, ANewLockedAreaIsLeftAloneUntilReleased)
 {
-    WideString made;
+    std::string made;
     UniqueFd lock;
     ASSERT_TRUE(MakeLockedPrivateDirectory(Root(), "vorlane-", made, lock).ok());
-    const std::string path = WideToNarrow(made);
+    const std::string& path = made;
     EXPECT_TRUE(path.starts_with(root().string() + "/vorlane-") && path.ends_with("/")) << path;
     EXPECT_EQ(test::PermissionsOf(path), fs::perms::owner_all);
     EXPECT_TRUE(lock.valid());
@@ -273,14 +272,14 @@ TEST_F(AbandonedAreaTest, ALockIsHeldOnceAtATime)
     const fs::path area = root() / "vorlane-Once00";
     fs::create_directory(area);
     UniqueFd first;
-    ASSERT_TRUE(LockPrivateDirectory(NarrowToWide(area.string() + "/"), first).ok());
+    ASSERT_TRUE(LockPrivateDirectory(area.string() + "/", first).ok());
     UniqueFd second;
-    const Status refused = LockPrivateDirectory(NarrowToWide(area.string()), second);
+    const Status refused = LockPrivateDirectory(area.string(), second);
     EXPECT_FALSE(refused.ok());
     EXPECT_NE(refused.message().find("it is in use"), std::string::npos) << refused.message();
     EXPECT_FALSE(second.valid());
     first = UniqueFd();
-    EXPECT_TRUE(LockPrivateDirectory(NarrowToWide(area.string()), second).ok());
+    EXPECT_TRUE(LockPrivateDirectory(area.string(), second).ok());
 }
 
 TEST_F(AbandonedAreaTest, LocksOnlyARealFolderOfOurs)
@@ -306,7 +305,7 @@ TEST_F(AbandonedAreaTest, LocksOnlyARealFolderOfOurs)
         if (!c.applies)
             continue;
         UniqueFd lock;
-        const Status status = LockPrivateDirectory(NarrowToWide(c.path), lock);
+        const Status status = LockPrivateDirectory(c.path, lock);
         EXPECT_FALSE(status.ok()) << c.path;
         EXPECT_NE(status.message().find(c.path.substr(0, c.path.find_last_not_of('/') + 1)), std::string::npos)
             << status.message();

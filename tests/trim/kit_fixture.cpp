@@ -69,7 +69,7 @@ std::vector<std::pair<std::string, std::string>> InstallFeaturesOf(const XmlDocu
 
 std::vector<std::pair<std::string, std::string>> InstallFeaturesOf(const fs::path& manifest)
 {
-    return InstallFeaturesOf(LoadXmlDocument(NarrowToWide(manifest.string())).value_or(XmlDocument()));
+    return InstallFeaturesOf(LoadXmlDocument(manifest.string()).value_or(XmlDocument()));
 }
 
 void KitFixture::Build(const std::vector<ManifestFeature>& features, std::vector<SiteEntry> site)
@@ -84,8 +84,8 @@ void KitFixture::Build(const std::vector<ManifestFeature>& features, std::vector
     WriteFile(Manifest(), ManifestText(features));
     fs::create_directories(TempRoot());
     fs::create_directories(Start());
-    session.DiscoverTools(NarrowToWide(Start().string()));
-    session.SetTempRoot(NarrowToWide(TempRoot().string()));
+    session.DiscoverTools(Start().string());
+    session.SetTempRoot(TempRoot().string());
 }
 
 TrimJobResult KitFixture::Trim(StageObserver& runObserver)

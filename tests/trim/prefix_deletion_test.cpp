@@ -23,7 +23,7 @@ namespace {
 using test::FilesBelow;
 using test::FoldersBelow;
 
-WideString Wide(const fs::path& path) { return NarrowToWide(path.string()); }
+std::string Text(const fs::path& path) { return path.string(); }
 
 const std::vector<WideString> kPrefixes = {u"com.acme.tools", u"org.x", u"ORG.X.E", u"com.acme.oth", u"lib"};
 
@@ -40,7 +40,7 @@ void BuildTree(const fs::path& root, const fs::path& outside, unsigned seed)
         "com.acme.tools_1.0.0.jar", "com.acme.tools.jar", "COM.ACME.TOOLS.source.jar", "com.acme.other.jar",
         "LICENSE",                  "plugin.xml",         ".project",                  "org.x.properties",
         "ORG.X",                    "readme",             "com.acme",                  "libfoo.so",
-        "org.y.jar"};
+        "org.y.jar",                "com.acme.tools\xe9.jar", "caf\xe9"};
     std::mt19937 random(seed);
     const auto pick = [&](const std::vector<std::string>& names) { return names[random() % names.size()]; };
 
@@ -81,11 +81,11 @@ void BuildTree(const fs::path& root, const fs::path& outside, unsigned seed)
 
 void DeletePrefixByPrefix(const fs::path& root, const std::vector<WideString>& prefixes)
 {
-    std::vector<WideString> folders;
-    ASSERT_TRUE(FindSubdirectories(Wide(root), folders));
+    std::vector<std::string> folders;
+    ASSERT_TRUE(FindSubdirectories(Text(root), folders));
     for (const WideString& prefix : prefixes) {
-        EXPECT_TRUE(DeleteMatchingFiles(Wide(root), prefix + u"*.*"));
-        for (const WideString& folder : folders)
+        EXPECT_TRUE(DeleteMatchingFiles(Text(root), prefix + u"*.*"));
+        for (const std::string& folder : folders)
             EXPECT_TRUE(DeleteMatchingFiles(folder, prefix + u"*.*"));
     }
 }
@@ -106,7 +106,7 @@ TEST_P(PrefixDeletionEquivalence, OneWalkEqualsAWalkPerPrefix)
     ASSERT_EQ(FilesBelow(byPrefix), before);
 
     DeletePrefixByPrefix(byPrefix, kPrefixes);
-    const FileDeletion outcome = DeleteMatchingPrefixes(Wide(oneWalk), kPrefixes);
+    const FileDeletion outcome = DeleteMatchingPrefixes(Text(oneWalk), kPrefixes);
 
     EXPECT_TRUE(outcome.ok);
     EXPECT_TRUE(outcome.failed.empty());
@@ -121,7 +121,7 @@ TEST_P(PrefixDeletionEquivalence, OneWalkEqualsAWalkPerPrefix)
 
     // The decision from entry names alone is the walk's decision.
     for (const std::string& file : before)
-        EXPECT_EQ(IsSelectedForDeletion(NarrowToWide(file), kPrefixes), !after.contains(file)) << file;
+        EXPECT_EQ(IsSelectedForDeletion(file, kPrefixes), !after.contains(file)) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(GeneratedTrees, PrefixDeletionEquivalence, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
@@ -145,15 +145,15 @@ TEST_F(PrefixDeletionTest, CollectsEveryFailureAndDeletesTheRest)
     }
     const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
     fs::permissions(root() / "kit/ro", readOnly);
-    const WideString kit = Wide(root() / "kit");
+    const std::string kit = Text(root() / "kit");
 
     const test::WorkResult expected = test::RunUnprivileged(
         {root()},
         [&] {
             const FileDeletion outcome = DeleteMatchingPrefixes(kit, {u"p_"});
-            const std::set<WideString> failed(outcome.failed.begin(), outcome.failed.end());
+            const std::set<std::string> failed(outcome.failed.begin(), outcome.failed.end());
             return !outcome.ok && outcome.deletedFiles == 3 &&
-                   failed == std::set<WideString>{kit + u"/fixed/p_2.jar", kit + u"/p_dir/fixed/a"};
+                   failed == std::set<std::string>{kit + "/fixed/p_2.jar", kit + "/p_dir/fixed/a"};
         },
         {root() / "kit/fixed", root() / "kit/p_dir/fixed"});
     EXPECT_TRUE(expected.ok);
@@ -168,7 +168,7 @@ TEST_F(PrefixDeletionTest, ClosedFoldersAreOpenedAndClosedAgain)
         Make(path);
     for (const char* path : {"kit/p_dir/deep", "kit/sub", "kit"})
         fs::permissions(root() / path, fs::perms::none);
-    const WideString kit = Wide(root() / "kit");
+    const std::string kit = Text(root() / "kit");
 
     const test::WorkResult done = test::RunUnprivileged({root()}, [&] {
         const FileDeletion outcome = DeleteMatchingPrefixes(kit, {u"P_"});
@@ -184,15 +184,31 @@ TEST_F(PrefixDeletionTest, ClosedFoldersAreOpenedAndClosedAgain)
 
 TEST_F(PrefixDeletionTest, MissingRootIsAFailure)
 {
-    const FileDeletion outcome = DeleteMatchingPrefixes(Wide(root() / "never-was"), {u"p_"});
+    const FileDeletion outcome = DeleteMatchingPrefixes(Text(root() / "never-was"), {u"p_"});
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.failed, std::vector<WideString>{Wide(root() / "never-was")});
+    EXPECT_EQ(outcome.failed, std::vector<std::string>{Text(root() / "never-was")});
+}
+
+// Names are the file system's bytes; the prefixes take part in their UTF-8
+// form. A name that is not UTF-8 is neither skipped nor changed on the way.
+TEST_F(PrefixDeletionTest, NamesThatAreNotUtf8)
+{
+    for (const char* path : {"kit/com.acme.tools\xe9.jar", "kit/\xe9" "cole.jar", "kit/\xc3\xa9" "cole.jar",
+                             "kit/x\xff/com.acme.tools.jar", "kit/com.acme.tools_\xff/a\xfe", "kit/keep\xe9"})
+        Make(path);
+
+    const FileDeletion outcome = DeleteMatchingPrefixes(Text(root() / "kit"), {u"com.acme.tools", u"\u00e9cole"});
+
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.deletedFiles, 4u);
+    EXPECT_EQ(FilesBelow(root() / "kit"), (std::set<std::string>{"\xe9" "cole.jar", "keep\xe9"}));
+    EXPECT_EQ(FoldersBelow(root() / "kit"), (std::set<std::string>{"x\xff", "com.acme.tools_\xff"}));
 }
 
 TEST_F(PrefixDeletionTest, NoPrefixesDeleteNothing)
 {
     Make("kit/a.jar");
-    const FileDeletion outcome = DeleteMatchingPrefixes(Wide(root() / "kit"), {});
+    const FileDeletion outcome = DeleteMatchingPrefixes(Text(root() / "kit"), {});
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.deletedFiles, 0u);
     EXPECT_TRUE(fs::exists(root() / "kit/a.jar"));
@@ -254,26 +270,29 @@ TEST(IsSelectedForDeletionTest, ArchiveEntryNames)
 {
     const std::vector<WideString> prefixes = {u"com.acme.tools", u"org.x"};
     const struct {
-        std::u16string entry;
+        std::string entry;
         bool selected;
     } cases[] = {
-        {u"plugins/com.acme.tools_1.0.0.jar", true},
-        {u"plugins/COM.ACME.TOOLS_1.0.0.jar", true},
-        {u"com.acme.tools.jar", true},
-        {u"plugins/com.acme.tools_1.0.0/lib/deep/x.so", true},  // below a selected folder
-        {u"plugins/com.acme.tools_1.0.0/", false},              // folders stay
-        {u"plugins/", false},
-        {u"plugins/com.acme.other.jar", false},
-        {u"plugins/com.acme.tools_1.0.0/.svn/entries", false},  // dot folder below a selected one
-        {u".svn/com.acme.tools.jar", false},                    // dot folder on the way
-        {u"plugins/.com.acme.tools/x", false},
-        {u"plugins/com.acme.tools_1.0.0/.hidden", true},        // dot files are ordinary
-        {u"plugins/x/org.x_2/y/z", true},
-        {u"features/LICENSE", false},
-        {u"", false},
+        {"plugins/com.acme.tools_1.0.0.jar", true},
+        {"plugins/COM.ACME.TOOLS_1.0.0.jar", true},
+        {"com.acme.tools.jar", true},
+        {"plugins/com.acme.tools_1.0.0/lib/deep/x.so", true},  // below a selected folder
+        {"plugins/com.acme.tools_1.0.0/", false},              // folders stay
+        {"plugins/", false},
+        {"plugins/com.acme.other.jar", false},
+        {"plugins/com.acme.tools_1.0.0/.svn/entries", false},  // dot folder below a selected one
+        {".svn/com.acme.tools.jar", false},                    // dot folder on the way
+        {"plugins/.com.acme.tools/x", false},
+        {"plugins/com.acme.tools_1.0.0/.hidden", true},        // dot files are ordinary
+        {"plugins/x/org.x_2/y/z", true},
+        {"features/LICENSE", false},
+        {"", false},
+        {"plugins/com.acme.tools\xe9.jar", true}, // the bytes of the name as stored
+        {"plugins/org.x\xff/a", true},
+        {"plugins/\xe9org.x.jar", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsSelectedForDeletion(c.entry, prefixes), c.selected) << WideToNarrow(c.entry);
+        EXPECT_EQ(IsSelectedForDeletion(c.entry, prefixes), c.selected) << c.entry;
 }
 
 } // namespace

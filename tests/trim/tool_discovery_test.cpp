@@ -51,7 +51,7 @@ TEST_P(DiscoverToolsTest, TakesToolsFromTheCurrentDirectoryElsePathAndWarnsOnlyF
     EnvGuard guard("PATH", searchPath.c_str());
 
     TrimSession session;
-    const ToolDiscovery found = session.DiscoverTools(NarrowToWide(here.string())); // no trailing "/"
+    const ToolDiscovery found = session.DiscoverTools(here.string()); // no trailing "/"
     const std::string current = here.string() + "/";
     const auto isHere = [](Place place) { return place == Place::Here || place == Place::HereAsFolder; };
     EXPECT_EQ(found.zipFound, isHere(c.zip));
@@ -59,8 +59,8 @@ TEST_P(DiscoverToolsTest, TakesToolsFromTheCurrentDirectoryElsePathAndWarnsOnlyF
     EXPECT_EQ(found.zipOnPath, c.zip == Place::OnPath);
     EXPECT_EQ(found.unzipOnPath, c.unzip == Place::OnPath);
     // Run from here when here, else by the bare name, which the run looks up on PATH.
-    EXPECT_EQ(WideToNarrow(session.ZipTool()), isHere(c.zip) ? current + "zip" : "zip");
-    EXPECT_EQ(WideToNarrow(session.UnzipTool()), isHere(c.unzip) ? current + "unzip" : "unzip");
+    EXPECT_EQ(session.ZipTool(), isHere(c.zip) ? current + "zip" : "zip");
+    EXPECT_EQ(session.UnzipTool(), isHere(c.unzip) ? current + "unzip" : "unzip");
 
     std::string expected;
     if (c.zip == Place::Nowhere)
@@ -109,20 +109,20 @@ TEST(LocateTool, LooksBareNamesUpInAbsolutePathEntriesOnly)
     {
         const std::string path = ":.:relative:" + bin.string();
         EnvGuard guard("PATH", path.c_str());
-        const Result<NarrowString> onPath = LocateTool(u"vorlane-tool");
+        const Result<NarrowString> onPath = LocateTool("vorlane-tool");
         ASSERT_TRUE(onPath.ok()) << onPath.message();
         EXPECT_EQ(*onPath, (bin / "vorlane-tool").string());
         // Present only in the current directory, which empty and relative entries would mean.
-        const Result<NarrowString> onlyHere = LocateTool(u"other-tool");
+        const Result<NarrowString> onlyHere = LocateTool("other-tool");
         EXPECT_FALSE(onlyHere.ok());
         EXPECT_NE(onlyHere.message().find("nor on PATH"), std::string::npos) << onlyHere.message();
-        EXPECT_FALSE(LocateTool(u"not-executable").ok());
-        EXPECT_FALSE(LocateTool(u"a-folder").ok());
+        EXPECT_FALSE(LocateTool("not-executable").ok());
+        EXPECT_FALSE(LocateTool("a-folder").ok());
         // A path is taken as it stands, made absolute.
-        const Result<NarrowString> relative = LocateTool(u"./other-tool");
+        const Result<NarrowString> relative = LocateTool("./other-tool");
         ASSERT_TRUE(relative.ok()) << relative.message();
         EXPECT_EQ(*relative, here.string() + "/./other-tool");
-        const Result<NarrowString> missing = LocateTool(NarrowToWide((bin / "missing").string()));
+        const Result<NarrowString> missing = LocateTool((bin / "missing").string());
         EXPECT_FALSE(missing.ok());
         EXPECT_NE(missing.message().find("is not an executable file"), std::string::npos) << missing.message();
     }

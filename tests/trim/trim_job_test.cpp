@@ -143,8 +143,8 @@ TEST(TrimJob, BackupNamesTakenAfterPlanningAreKeptAndTheNextOnesUsed)
 struct SecondChoice {
     SecondChoice(const KitFixture& k, const std::vector<WideString>& ids)
     {
-        session.SetTempRoot(NarrowToWide(k.TempRoot().string()));
-        session.DiscoverTools(NarrowToWide(k.Start().string()));
+        session.SetTempRoot(k.TempRoot().string());
+        session.DiscoverTools(k.Start().string());
         if (!session.LoadKit(k.Kit().string() + "/").ok() || !session.SelectFeatures(ids).ok())
             throw std::runtime_error("cannot choose the kit");
     }

@@ -288,16 +288,16 @@ const FailureCase kFailureCases[] = {
      kExpandingStatus, "was found neither in the current directory nor on PATH", false, 0, ":.:"},
     {"OnlyZipMissing",
      [](KitFixture& k) {
-         const Result<NarrowString> unzip = LocateTool(u"unzip");
+         const Result<NarrowString> unzip = LocateTool("unzip");
          ASSERT_TRUE(unzip.ok()) << unzip.message();
          fs::create_symlink(*unzip, k.Start() / "unzip");
-         k.session.DiscoverTools(NarrowToWide(k.Start().string()));
+         k.session.DiscoverTools(k.Start().string());
      },
      kExpandingStatus, "the zip tool cannot be run", false, 0, "/nonexistent"},
     {"ZipToolFails",
      [](KitFixture& k) {
          WriteExecutable(k.Start() / "zip", "#!/bin/sh\necho 'zip error: disk on fire' >&2\nexit 15\n");
-         k.session.DiscoverTools(NarrowToWide(k.Start().string()));
+         k.session.DiscoverTools(k.Start().string());
      },
      kCreatingStatus, "zip ended with exit status 15:\nzip error: disk on fire"},
     {"ReadOnlyKitFolder",
@@ -428,7 +428,7 @@ TEST_F(TrimRunTest, WithoutATemporaryFolderNothingStarts)
 {
     ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor"}));
     const TreeSnapshot before = SnapshotTree(k.Kit());
-    k.session.SetTempRoot(NarrowToWide((k.temp.path() / "no-such-folder").string()));
+    k.session.SetTempRoot((k.temp.path() / "no-such-folder").string());
     const Status status = k.Trim(k.observer).outcome;
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(status.message().rfind(kNoTempDirMessage, 0), 0u) << status.message();
@@ -441,10 +441,10 @@ TEST_F(TrimRunTest, WithoutATemporaryFolderNothingStarts)
 // and a link to a file outside.
 fs::path MakeKilledRunArea(const KitFixture& k)
 {
-    WideString area;
-    if (!MakePrivateDirectory(NarrowToWide(k.TempRoot().string()), kAreaPrefix, area))
+    std::string area;
+    if (!MakePrivateDirectory(k.TempRoot().string(), kAreaPrefix, area))
         throw std::runtime_error("cannot make an area");
-    const fs::path folder = WideToNarrow(area);
+    const fs::path folder = area;
     const fs::path work = folder / kWorkFolderName;
     WriteFile(folder / "expand.sh", "\"$1\" -qq \"$2\" -d \"$3\"\n");
     WriteFile(work / "plugins/org.sample.editor_1.0/plugin.xml", "<plugin/>\n");
@@ -477,7 +477,7 @@ TEST_F(TrimRunTest, ALeftoverOfAKilledRunGoesBeforeTheNextRun)
 // Starts another run's sweep of the temporary root at every stage.
 class SweepingObserver : public StageObserver {
 public:
-    explicit SweepingObserver(const fs::path& root) : m_root(NarrowToWide(root.string())) {}
+    explicit SweepingObserver(const fs::path& root) : m_root(root.string()) {}
     void AdvanceStage(const std::string& statusText) override
     {
         texts.push_back(statusText);
@@ -486,7 +486,7 @@ public:
     std::vector<std::string> texts;
 
 private:
-    WideString m_root;
+    std::string m_root;
 };
 
 TEST_F(TrimRunTest, AnotherRunStartingMeanwhileLeavesTheAreaInUseAlone)
