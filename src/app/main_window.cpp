@@ -3,6 +3,7 @@
 #include "app/about_box.h"
 #include "app/anchor_layout.h"
 #include "app/app_icon.h"
+#include "app/chosen_path.h"
 #include "app/dialog_units.h"
 #include "app/feature_list.h"
 #include "app/removal_job.h"
@@ -382,7 +383,7 @@ void MainWindow::ChooseKit(const QString& path)
         return;
     }
     StatusLine* status = m_status;
-    const NarrowString location = KitLocationOf(QFile::encodeName(AbsoluteClean(path)).toStdString());
+    const NarrowString location = KitLocationOf(FileSystemPathOf(AbsoluteClean(path)));
     m_location->setText(Shown(location));
     m_locationLabel->setText(kLocationLabel);
     status->SetStatus(FromView(kReadingManifestStatus));
@@ -414,7 +415,7 @@ std::optional<QString> MainWindow::LocationMismatch()
         return std::nullopt;
     }
     // The same folder written another way (without the separator, or a file of it) is the same kit.
-    if (!typed.isEmpty() && KitLocationOf(QFile::encodeName(AbsoluteClean(typed)).toStdString()) == kit->Location()) {
+    if (!typed.isEmpty() && KitLocationOf(FileSystemPathOf(AbsoluteClean(typed))) == kit->Location()) {
         return std::nullopt;
     }
     return QStringLiteral("The location field names another folder than the kit that is loaded:\n"
