@@ -54,8 +54,7 @@ NarrowString FileSystemPathOf(const QString& shown)
             path += '/';
         const QString& part = parts[i];
         const NarrowString bytes = QFile::encodeName(part).toStdString();
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
-            SomethingAt(path + bytes)) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || SomethingAt(path + bytes)) {
             path += bytes;
             continue;
         }

@@ -18,7 +18,7 @@ namespace {
 
 struct PathCase {
     const char* description;
-    std::string folder;   // below a private temporary folder
+    std::string folder;    // below a private temporary folder
     bool relative = false; // given relative to its parent, after "--"
 
     friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.description; }
@@ -65,9 +65,9 @@ TEST_P(KitPath, ListsPlansAndTrims)
 
     const ProgramRun plan = run("plan", "--json", {"x.charts"});
     ASSERT_EQ(plan.exitStatus, 0) << plan.err;
-    EXPECT_EQ(nlohmann::json::parse(plan.out).at("entries").get<std::vector<std::string>>(),
-              (std::vector<std::string>{"features/org.sample.charts.feature_1.0.jar",
-                                        "plugins/org.sample.charts_1.0.jar"}));
+    EXPECT_EQ(
+        nlohmann::json::parse(plan.out).at("entries").get<std::vector<std::string>>(),
+        (std::vector<std::string>{"features/org.sample.charts.feature_1.0.jar", "plugins/org.sample.charts_1.0.jar"}));
 
     const ProgramRun trim = run("trim", "--yes", {"x.charts"});
     ASSERT_EQ(trim.exitStatus, 0) << trim.err;
@@ -89,18 +89,16 @@ TEST_P(KitPath, ListsPlansAndTrims)
     EXPECT_FALSE(fs::exists(kit / "injected"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, KitPath,
-    ::testing::Values(PathCase{"utf 8", "caf\xc3\xa9 \xe2\x82\xac"},
-                      PathCase{"latin 1 bytes", "caf\xe9"},
-                      PathCase{"bytes that are no text at all", "\xff\xfe/x\x80"},
-                      PathCase{"blanks", " two  blanks "},
-                      PathCase{"quotes", "it's a \"kit\""},
-                      PathCase{"shell syntax", "$(touch injected) `touch injected`; &|*?"},
-                      PathCase{"a newline", "line\nbreak"},
-                      PathCase{"a leading dash", "-kit", true},
-                      PathCase{"a leading dash deeper down", "-a/-b"}),
-    DescribedCase());
+INSTANTIATE_TEST_SUITE_P(Names, KitPath,
+                         ::testing::Values(PathCase{"utf 8", "caf\xc3\xa9 \xe2\x82\xac"},
+                                           PathCase{"latin 1 bytes", "caf\xe9"},
+                                           PathCase{"bytes that are no text at all", "\xff\xfe/x\x80"},
+                                           PathCase{"blanks", " two  blanks "}, PathCase{"quotes", "it's a \"kit\""},
+                                           PathCase{"shell syntax", "$(touch injected) `touch injected`; &|*?"},
+                                           PathCase{"a newline", "line\nbreak"},
+                                           PathCase{"a leading dash", "-kit", true},
+                                           PathCase{"a leading dash deeper down", "-a/-b"}),
+                         DescribedCase());
 
 } // namespace
 } // namespace vorlane::test
