@@ -76,7 +76,7 @@ void WindowRestoreTest::restoreAfterARemovalBringsTheKitAndTheListBack()
     const auto original = FilesOf(kitFolder);
 
     WindowUnderTest test;
-    test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
+    test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
     test.Choose(kitFolder + QStringLiteral("updateSite.zip"));
