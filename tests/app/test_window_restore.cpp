@@ -129,7 +129,7 @@ void WindowRestoreTest::aRefusedRestoreTellsWhyAndAsksNothing()
     const QString kitFolder = parent.path() + QStringLiteral("/kit/");
     QVERIFY(MakeSampleKit(kitFolder));
     WindowUnderTest test;
-    test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
+    test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
     QVERIFY2(!RestoreEntry(test)->isEnabled(), "no kit is loaded");
