@@ -68,7 +68,7 @@ class HeldTool {
 public:
     explicit HeldTool(const std::string& tool)
     {
-        const Result<NarrowString> real = LocateTool(NarrowToWide(tool));
+        const Result<NarrowString> real = LocateTool(tool);
         if (!real)
             throw std::runtime_error(real.message());
         MakeFifo(Reached());
