@@ -82,7 +82,7 @@ private:
 
 void WindowJobTest::Start(WindowUnderTest& test, const QTemporaryDir& kit, const QTemporaryDir& tempRoot)
 {
-    test.window->Session().SetTempRoot((tempRoot.path() + QLatin1Char('/')).toStdU16String());
+    test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
     test.Choose(Folder(kit) + QStringLiteral("updateSite.zip"));
