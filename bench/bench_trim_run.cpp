@@ -468,6 +468,7 @@ void Growth(const std::string& root, const std::vector<int>& counts, int rounds)
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line as it is measured, also into a file
     const double scale = argc > 1 ? std::atof(argv[1]) : 0.6;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     const std::vector<int> growth = ParseCounts(argc > 3 ? argv[3] : "10000,20000,40000");
