@@ -15,8 +15,6 @@ namespace {
 
 using namespace zip;
 
-// Enough for the local header of nearly every entry in one read.
-constexpr std::size_t kLocalHeaderRead = kLocalHeaderSize + 512;
 constexpr std::size_t kLongestDescriptor = 24;
 constexpr std::size_t kCopyBlock = 1 << 20;
 constexpr std::uint64_t kStopCheckEvery = 256;
@@ -127,46 +125,69 @@ std::string Label(const CentralRecord& record, std::size_t index)
     return "entry " + std::to_string(index + 1) + " (" + std::string(record.name) + ")";
 }
 
-// The local record of a central record: header, data and data descriptor,
-// all before the central directory.
-Result<Span> LocalSpan(int fd, const CentralRecord& record, std::size_t index, std::uint64_t limit)
-{
-    const std::string label = Label(record, index);
-    if (record.localOffset >= limit || limit - record.localOffset < kLocalHeaderSize)
-        return Status::Failure(label + " points outside the archive's entries");
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kLocalHeaderRead, limit - record.localOffset));
-    Result<std::string> start = ReadUpTo(fd, record.localOffset, want);
-    if (!start)
-        return start.status();
-    Result<LocalHeader> header = ParseLocalHeaderStart(*start);
-    if (!header)
-        return Status::Failure(label + ": " + header.message());
-    if (header->headerSize > limit - record.localOffset)
-        return Status::Failure(label + ": its local header runs into the central directory");
-    std::string rest;
-    if (header->headerSize <= start->size()) {
-        rest = start->substr(kLocalHeaderSize, header->headerSize - kLocalHeaderSize);
-    } else {
-        Result<std::string> whole = ReadUpTo(fd, record.localOffset + kLocalHeaderSize, header->headerSize - kLocalHeaderSize);
-        if (!whole)
-            return whole.status();
-        rest = std::move(*whole);
+// Reads the small pieces around entries (local headers, data descriptors)
+// through one window of the file, so that neighbouring entries cost one read.
+class WindowReader {
+public:
+    explicit WindowReader(int fd) : m_fd(fd) {}
+
+    // Up to size bytes at offset (fewer only at the end of the file).
+    Result<std::string_view> Read(std::uint64_t offset, std::size_t size)
+    {
+        if (offset < m_start || offset + size > m_start + m_bytes.size()) {
+            Result<std::string> window = ReadUpTo(m_fd, offset, std::max(size, kWindow));
+            if (!window)
+                return window.status();
+            m_start = offset;
+            m_bytes = std::move(*window);
+        }
+        const std::size_t from = static_cast<std::size_t>(offset - m_start);
+        return std::string_view(m_bytes).substr(from, size);
     }
-    if (Status checked = CheckLocalHeaderRest(rest, record, *header); !checked)
-        return Status::Failure(label + ": " + checked.message());
+
+private:
+    static constexpr std::size_t kWindow = 64 * 1024;
+    int m_fd;
+    std::uint64_t m_start = 0;
+    std::string m_bytes;
+};
+
+// The local record of a central record: header, data and data descriptor,
+// all before the central directory (at limit).
+Result<Span> LocalSpan(WindowReader& reader, const CentralRecord& record, std::size_t index, std::uint64_t limit)
+{
+    const auto failure = [&](const std::string& what) {
+        return Status::Failure(Label(record, index) + ": " + what);
+    };
+    if (record.localOffset >= limit || limit - record.localOffset < kLocalHeaderSize)
+        return failure("it points outside the archive's entries");
+    Result<std::string_view> fixed = reader.Read(record.localOffset, kLocalHeaderSize);
+    if (!fixed)
+        return fixed.status();
+    Result<LocalHeader> header = ParseLocalHeaderStart(*fixed);
+    if (!header)
+        return failure(header.message());
+    if (header->headerSize > limit - record.localOffset)
+        return failure("its local header runs into the central directory");
+    Result<std::string_view> rest =
+        reader.Read(record.localOffset + kLocalHeaderSize, header->headerSize - kLocalHeaderSize);
+    if (!rest)
+        return rest.status();
+    if (Status checked = CheckLocalHeaderRest(*rest, record, *header); !checked)
+        return failure(checked.message());
 
     const std::uint64_t dataStart = record.localOffset + header->headerSize;
     if (record.compressedSize > limit - dataStart)
-        return Status::Failure(label + ": its data runs into the central directory");
+        return failure("its data runs into the central directory");
     std::uint64_t end = dataStart + record.compressedSize;
     if (header->flags & kFlagDataDescriptor) {
         const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(kLongestDescriptor, limit - end));
-        Result<std::string> following = ReadUpTo(fd, end, room);
+        Result<std::string_view> following = reader.Read(end, room);
         if (!following)
             return following.status();
         Result<std::size_t> descriptor = DataDescriptorSize(*following, record, *header);
         if (!descriptor)
-            return Status::Failure(label + ": " + descriptor.message());
+            return failure(descriptor.message());
         end += *descriptor;
     }
     return Span{record.localOffset, end - record.localOffset, index};
@@ -234,6 +255,7 @@ Result<RewriteFigures> RewriteArchive(int source, int target, const RemovesEntry
     RewriteFigures figures;
     std::vector<Span> spans;
     std::vector<bool> kept(directory.records.size(), false);
+    WindowReader reader(source);
     for (std::size_t index = 0; index < directory.records.size(); ++index) {
         if (stopped(index))
             return Status::Failure(std::string(kRewriteStopped));
@@ -243,7 +265,7 @@ Result<RewriteFigures> RewriteArchive(int source, int target, const RemovesEntry
             figures.bytesRemoved += record.uncompressedSize;
             continue;
         }
-        Result<Span> span = LocalSpan(source, record, index, directory.end.directoryOffset);
+        Result<Span> span = LocalSpan(reader, record, index, directory.end.directoryOffset);
         if (!span)
             return span.status();
         spans.push_back(*span);
