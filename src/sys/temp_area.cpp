@@ -24,6 +24,10 @@ namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // mkdtemp puts letters and digits in place of the six Xs.
 constexpr std::string_view kUniqueEnding = "XXXXXX";
+// Made in every private folder as it is created: a sweep removes only folders
+// that hold it, so a folder of the same shape that is not ours (other programs
+// name their temporary folders after themselves too) is never emptied.
+constexpr const char* kAreaMark = ".vorlane-area";
 // A new folder is lost to another run's sweep only in the moment before it
 // is locked; a second or third try is all but certain to get one.
 constexpr int kLockedFolderAttempts = 3;
@@ -90,8 +94,27 @@ Status MakePrivateDirectory(const NarrowString& parent, std::string_view namePre
     if (::mkdtemp(pattern.data()) == nullptr) {
         return Status::Failure("Cannot make a private folder in \"" + *folder + "\": " + ErrnoText(errno));
     }
+    const std::string mark = pattern + "/" + kAreaMark;
+    const UniqueFd marked(::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!marked.valid()) {
+        const int errorCode = errno;
+        ::rmdir(pattern.c_str());
+        return Status::Failure("Cannot make a private folder in \"" + *folder + "\": " + ErrnoText(errorCode));
+    }
     made = pattern;
     AddTrailingSeparator(made);
+    return Status::Ok();
+}
+
+Status RemoveEmptyPrivateDirectory(const NarrowString& folder)
+{
+    const std::optional<std::string> path = ToSystemPath(folder);
+    if (!path)
+        return Status::Failure("cannot remove " + folder + ": invalid name");
+    const std::string target = WithoutTrailingSeparators(*path);
+    ::unlink((target + "/" + kAreaMark).c_str());
+    if (::rmdir(target.c_str()) != 0)
+        return Status::Failure("cannot remove " + folder + ": " + ErrnoText(errno));
     return Status::Ok();
 }
 
@@ -127,9 +150,8 @@ Status MakeLockedPrivateDirectory(const NarrowString& parent, std::string_view n
             made = folder;
             return Status::Ok();
         }
-        // Still empty if it is there at all; rmdir cannot take more than that.
-        if (const std::optional<std::string> path = ToSystemPath(folder))
-            ::rmdir(path->c_str());
+        // Holds only its mark if it is there at all.
+        static_cast<void>(RemoveEmptyPrivateDirectory(folder));
     }
     return locked;
 }
@@ -157,8 +179,14 @@ void RemoveAbandonedPrivateDirectories(const NarrowString& root, std::string_vie
             continue;
         // Held while the folder goes, so that no other sweep works on it too.
         // What cannot go now is swept again at the next start.
-        if (const SystemResult<UniqueFd> lock = TryLock(rootFd, name.c_str()))
+        const SystemResult<UniqueFd> lock = TryLock(rootFd, name.c_str());
+        if (!lock)
+            continue;
+        struct stat mark {};
+        if (::fstatat(lock->get(), kAreaMark, &mark, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(mark.st_mode))
             static_cast<void>(RemoveDirectoryTree(folder + name, DotFolders::Include));
+        else
+            ::unlinkat(rootFd, name.c_str(), AT_REMOVEDIR); // without the mark only an empty folder goes
     }
 }
 

@@ -17,6 +17,10 @@ NarrowString TempRoot();
 // trailing separator.
 Status MakePrivateDirectory(const NarrowString& parent, std::string_view namePrefix, NarrowString& made);
 
+// Removes a private folder that holds nothing but what MakePrivateDirectory
+// put there; fails, changing nothing else, when it holds more.
+Status RemoveEmptyPrivateDirectory(const NarrowString& folder);
+
 // Marks a folder of ours as in use for as long as lock stays open: an
 // exclusive lock on the folder itself, which the system drops when the
 // process ends, however it ends. Fails without waiting when another holds

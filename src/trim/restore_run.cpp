@@ -123,8 +123,8 @@ private:
         if (m_manifestSwapped)
             note(ExchangeEntries(m_plan.manifest.backupPath, m_plan.manifest.currentPath));
         for (const SetAsideFolder* folder : {&m_archiveAside, &m_manifestAside})
-            if (!folder->path.empty() && ::rmdir(folder->path.c_str()) != 0)
-                note(Status::Failure("cannot remove " + folder->path + ": " + ErrnoText(errno)));
+            if (!folder->path.empty())
+                note(RemoveEmptyPrivateDirectory(folder->path));
         if (problems.empty())
             return "\nThe kit was left as it was.";
         return "\nThe kit could not be put back completely:" + problems;

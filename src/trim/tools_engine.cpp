@@ -186,8 +186,8 @@ private:
         if (Status moved = RenameDurably(newArchive, m_task.archivePath); !moved)
             return moved;
         m_archiveReplaced = true;
-        if (::rmdir(m_newArchiveFolder.c_str()) != 0)
-            return Status::Failure("cannot remove " + m_newArchiveFolder + ": " + ErrnoText(errno));
+        if (Status removed = RemoveEmptyPrivateDirectory(m_newArchiveFolder); !removed)
+            return removed;
         m_newArchiveFolder.clear();
         return SyncFolder(m_task.kitFolder);
     }

@@ -152,6 +152,7 @@ protected:
     fs::path FillAsLeftover(const fs::path& area) const
     {
         const fs::path work = area / "{6D726D3C_9BC0_471B_B223_DFF5C7472BB8}";
+        test::WriteFile(area / ".vorlane-area", "");
         test::WriteFile(area / "pack.sh", "cd \"$1\" || exit 1\n");
         test::WriteFile(work / "plugins/a.jar", "a");
         test::WriteFile(work / ".cache/deep/b", "b");
@@ -216,6 +217,22 @@ TEST_F(AbandonedAreaTest, LeavesEntriesThatAreNoLeftoversAlone)
     EXPECT_EQ(test::ReadFile(outside() / "secret.txt"), "never touched");
 }
 
+TEST_F(AbandonedAreaTest, LeavesAFolderOfThatShapeThatNoRunMadeAlone)
+{
+    // What another program keeps in a temporary folder named like ours.
+    test::WriteFile(root() / "vorlane-Qt0000/kit/updateSite.zip", "someone's kit");
+    test::WriteFile(root() / "vorlane-Qt0001/.vorlane-area/inside", "a folder, not the mark");
+    fs::create_directory(root() / "vorlane-Empty0");
+    const std::set<std::string> before = test::FilesBelow(root());
+
+    Sweep();
+
+    EXPECT_EQ(test::FilesBelow(root()), before);
+    EXPECT_EQ(test::ReadFile(root() / "vorlane-Qt0000/kit/updateSite.zip"), "someone's kit");
+    // An empty one holds nothing to lose: a run killed before it marked its folder.
+    EXPECT_FALSE(fs::exists(root() / "vorlane-Empty0"));
+}
+
 TEST_F(AbandonedAreaTest, LeavesAnotherUsersFolderAlone)
 {
     if (::geteuid() != 0)
@@ -259,7 +276,7 @@ TEST_F(AbandonedAreaTest, ANewLockedAreaIsLeftAloneUntilReleased)
     EXPECT_TRUE(fs::is_directory(path));
 
     // Removing the area while it is locked, as a run's clean-up does.
-    fs::remove(path);
+    fs::remove_all(path);
     EXPECT_FALSE(fs::exists(path));
     ASSERT_TRUE(MakeLockedPrivateDirectory(Root(), "vorlane-", made, lock).ok());
     lock = UniqueFd();
