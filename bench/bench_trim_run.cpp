@@ -130,8 +130,7 @@ GeneratedKit Generate(const std::string& root, int features, std::size_t fileSiz
     generated.root = root;
     const std::string site = root + "site/";
     generated.kit = root + "kit/";
-    Require(CreateDirectoryPath(site + "features/x") &&
-                CreateDirectoryPath(site + "plugins/x") &&
+    Require(CreateDirectoryPath(site + "features/x") && CreateDirectoryPath(site + "plugins/x") &&
                 CreateDirectoryPath(generated.kit + "deploy/x"),
             "cannot create folders");
     generated.folders = 2;
@@ -140,8 +139,7 @@ GeneratedKit Generate(const std::string& root, int features, std::size_t fileSiz
         const std::string id = "org.bench.f" + Number(f);
         WriteText(site + "features/" + id + ".feature_1.0.jar", maker.Make(fileSize));
         const std::string plugin = site + "plugins/" + id + ".plugin_1.0/";
-        Require(CreateDirectoryPath(plugin + "lib/x") &&
-                    CreateDirectoryPath(plugin + "META-INF/x"),
+        Require(CreateDirectoryPath(plugin + "lib/x") && CreateDirectoryPath(plugin + "META-INF/x"),
                 "cannot create plug-in folders");
         generated.folders += 3;
         for (int i = 0; i < 16; ++i) {
@@ -352,9 +350,9 @@ void CompareEngines(const std::string& root, double scale, int rounds)
 {
     const Clock::time_point generating = Clock::now();
     const GeneratedKit kit = Generate(root, static_cast<int>(1000 * scale), 17600);
-    std::printf("kit: %zu entries, %zu folders, %.1f MB uncompressed, archive %.1f MB (made in %.1f s)\n",
-                kit.entries, kit.folders, static_cast<double>(kit.bytes) / 1e6,
-                static_cast<double>(kit.archiveBytes) / 1e6, SecondsSince(generating));
+    std::printf("kit: %zu entries, %zu folders, %.1f MB uncompressed, archive %.1f MB (made in %.1f s)\n", kit.entries,
+                kit.folders, static_cast<double>(kit.bytes) / 1e6, static_cast<double>(kit.archiveBytes) / 1e6,
+                SecondsSince(generating));
     const Plan plan = PlanFor(kit);
     std::printf("removing %zu of %zu installfeatures: %zu prefixes, %zu entries, %.1f MB\n", kit.removedIds.size(),
                 kit.installFeatures, plan.removal.prefixes.size(), plan.removal.entries.size(),
@@ -365,8 +363,7 @@ void CompareEngines(const std::string& root, double scale, int rounds)
         for (const NarrowString& entry : plan.removal.entries)
             list << entry << '\0';
     }
-    const std::int64_t expectedLeft =
-        EntryCount(kit.pristine) - static_cast<std::int64_t>(plan.removal.entries.size());
+    const std::int64_t expectedLeft = EntryCount(kit.pristine) - static_cast<std::int64_t>(plan.removal.entries.size());
 
     std::vector<double> directTimes, directArchiveTimes, toolsTimes, bareTimes, bareCleanTimes, deleteTimes, copyTimes;
     for (int round = 0; round < rounds; ++round) {

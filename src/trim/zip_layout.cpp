@@ -26,8 +26,14 @@ void Append64(std::string& bytes, std::uint64_t value)
         bytes += static_cast<char>((value >> shift) & 0xff);
 }
 
-std::uint16_t Saturated16(std::uint64_t value) { return static_cast<std::uint16_t>(std::min<std::uint64_t>(value, kMax16)); }
-std::uint32_t Saturated32(std::uint64_t value) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, kMax32)); }
+std::uint16_t Saturated16(std::uint64_t value)
+{
+    return static_cast<std::uint16_t>(std::min<std::uint64_t>(value, kMax16));
+}
+std::uint32_t Saturated32(std::uint64_t value)
+{
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, kMax32));
+}
 
 std::string EntryLabel(std::size_t index, std::string_view name)
 {
@@ -187,7 +193,8 @@ Status ApplyZip64End(std::string_view record, EndOfDirectory& end)
     if (disk != 0 || directoryDisk != 0 || entriesHere != entries)
         return Status::Failure("the archive spans several disks, which is not supported");
     // The end record's own fields hold the values too unless they were too large.
-    if ((end.entries != kMax16 && end.entries != entries) || (end.directorySize != kMax32 && end.directorySize != size) ||
+    if ((end.entries != kMax16 && end.entries != entries) ||
+        (end.directorySize != kMax32 && end.directorySize != size) ||
         (end.directoryOffset != kMax32 && end.directoryOffset != offset))
         return Status::Failure("the end record and the ZIP64 end record disagree");
     end.entries = entries;
@@ -271,8 +278,7 @@ Result<std::size_t> DataDescriptorSize(std::string_view following, const Central
         if (following.size() < at + 4 + sizes)
             return false;
         const std::uint64_t compressed = header.zip64 ? Load64(following, at + 4) : Load32(following, at + 4);
-        const std::uint64_t uncompressed =
-            header.zip64 ? Load64(following, at + 12) : Load32(following, at + 8);
+        const std::uint64_t uncompressed = header.zip64 ? Load64(following, at + 12) : Load32(following, at + 8);
         return Load32(following, at) == central.crc && compressed == central.compressedSize &&
                uncompressed == central.uncompressedSize;
     };

@@ -156,9 +156,7 @@ private:
 // all before the central directory (at limit).
 Result<Span> LocalSpan(WindowReader& reader, const CentralRecord& record, std::size_t index, std::uint64_t limit)
 {
-    const auto failure = [&](const std::string& what) {
-        return Status::Failure(Label(record, index) + ": " + what);
-    };
+    const auto failure = [&](const std::string& what) { return Status::Failure(Label(record, index) + ": " + what); };
     if (record.localOffset >= limit || limit - record.localOffset < kLocalHeaderSize)
         return failure("it points outside the archive's entries");
     Result<std::string_view> fixed = reader.Read(record.localOffset, kLocalHeaderSize);
@@ -230,13 +228,14 @@ Result<ZipDirectory> ReadZipDirectory(int archive)
     directory.end = std::move(*end);
     directory.bytes.resize(static_cast<std::size_t>(directory.end.directorySize));
     std::size_t got = 0;
-    if (Status read = ReadAt(archive, directory.end.directoryOffset, directory.bytes.size(), directory.bytes.data(), got);
+    if (Status read =
+            ReadAt(archive, directory.end.directoryOffset, directory.bytes.size(), directory.bytes.data(), got);
         !read)
         return read;
     if (got != directory.bytes.size())
         return Status::Failure("the archive ends inside its central directory");
-    Result<std::vector<CentralRecord>> records = ParseCentralDirectory(
-        std::string_view(directory.bytes.data(), directory.bytes.size()), directory.end.entries);
+    Result<std::vector<CentralRecord>> records =
+        ParseCentralDirectory(std::string_view(directory.bytes.data(), directory.bytes.size()), directory.end.entries);
     if (!records)
         return records.status();
     directory.records = std::move(*records);

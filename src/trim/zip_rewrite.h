@@ -15,7 +15,7 @@ namespace vorlane {
 struct ZipDirectory {
     std::uint64_t fileSize = 0;
     zip::EndOfDirectory end;
-    std::vector<char> bytes;               // the directory as stored (a vector: its data stays put when moved)
+    std::vector<char> bytes;                 // the directory as stored (a vector: its data stays put when moved)
     std::vector<zip::CentralRecord> records; // their names point into bytes
 };
 
@@ -44,7 +44,6 @@ inline constexpr std::string_view kRewriteStopped = "stopped on request";
 // bytes. Anything malformed in what is read is a failure before or while
 // writing, never a damaged archive passed off as whole; the target then holds
 // a part and is the caller's to remove.
-Result<RewriteFigures> RewriteArchive(int source, int target, const RemovesEntry& removes,
-                                      const StopRequested& stop);
+Result<RewriteFigures> RewriteArchive(int source, int target, const RemovesEntry& removes, const StopRequested& stop);
 
 } // namespace vorlane

@@ -35,8 +35,9 @@ void MakeKit(const fs::path& kit)
                 block + std::to_string(file);
     }
     entries["features/org.demo.charts.feature_1.0.jar"] = block;
-    WriteKit(kit, ManifestXml({Feature("x.core", "Core").Requires("org.demo.core.feature"),
-                               Feature("x.charts", "Charts").Requires("org.demo.charts.feature")}),
+    WriteKit(kit,
+             ManifestXml({Feature("x.core", "Core").Requires("org.demo.core.feature"),
+                          Feature("x.charts", "Charts").Requires("org.demo.charts.feature")}),
              entries);
 }
 
@@ -104,7 +105,8 @@ TEST(DirectRunKilled, LeavesTheOriginalWholeUnderOneOfItsNames)
         const fs::path backup = kit / "Copy of updateSite.zip";
         ASSERT_TRUE(fs::exists(current)) << "updateSite.zip is missing";
         const std::string now = ReadFile(current);
-        EXPECT_TRUE(now == archive || now == trimmedArchive) << "updateSite.zip is neither the original nor the new one";
+        EXPECT_TRUE(now == archive || now == trimmedArchive)
+            << "updateSite.zip is neither the original nor the new one";
         EXPECT_TRUE(now == archive || (fs::exists(backup) && ReadFile(backup) == archive))
             << "the original is whole under neither of its names";
         if (fs::exists(backup)) {
@@ -146,9 +148,9 @@ TEST(DirectRunKilled, ItsLeftoverNewArchiveGoesAtTheNextRun)
     for (const fs::directory_entry& entry : fs::directory_iterator(kit))
         if (!entry.path().filename().string().ends_with(".vorlane-run")) // the run's record, for restore
             names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"Copy of updateSite.zip", "deploy", "updateSite.zip",
-                                            ".updateSite-direct-folder", ".updateSite-direct-link",
-                                            ".updateSite-other"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"Copy of updateSite.zip", "deploy", "updateSite.zip", ".updateSite-direct-folder",
+                                     ".updateSite-direct-link", ".updateSite-other"}));
 }
 
 } // namespace

@@ -68,10 +68,13 @@ void Run(const std::vector<std::string>& argv)
 void Pack(const fs::path& site, const fs::path& archive, const std::vector<std::string>& options, bool streamed)
 {
     std::vector<std::string> argv = {
-        "/bin/sh", "-c",
+        "/bin/sh",
+        "-c",
         streamed ? "cd \"$1\" && out=\"$2\" && shift 2 && zip -q -r -y -n .jar \"$@\" - . > \"$out\""
                  : "cd \"$1\" && out=\"$2\" && shift 2 && zip -q -r -y -n .jar \"$@\" \"$out\" .",
-        "sh", site.string(), archive.string()};
+        "sh",
+        site.string(),
+        archive.string()};
     argv.insert(argv.end(), options.begin(), options.end());
     Run(argv);
 }

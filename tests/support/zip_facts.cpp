@@ -24,8 +24,8 @@ std::string ZipinfoVerbose(const fs::path& archive)
 {
     TempDir scratch;
     const fs::path listing = scratch.path() / "listing";
-    const CommandResult result = RunCommand(
-        {"/bin/sh", "-c", "zipinfo -v \"$1\" > \"$2\"", "sh", archive.string(), listing.string()});
+    const CommandResult result =
+        RunCommand({"/bin/sh", "-c", "zipinfo -v \"$1\" > \"$2\"", "sh", archive.string(), listing.string()});
     if (!result.started)
         throw std::runtime_error("zipinfo could not be started");
     return ReadFile(listing);

@@ -41,12 +41,12 @@ struct RawEntry {
     }
 
     std::string name;
-    std::string data;                  // stored as it is (method 0)
-    bool descriptor = false;           // sizes and CRC in a data descriptor after the data
-    bool descriptorSignature = true;   // the descriptor's optional signature
-    bool zip64 = false;                // ZIP64 extra fields in both headers, 64-bit descriptor sizes
+    std::string data;                     // stored as it is (method 0)
+    bool descriptor = false;              // sizes and CRC in a data descriptor after the data
+    bool descriptorSignature = true;      // the descriptor's optional signature
+    bool zip64 = false;                   // ZIP64 extra fields in both headers, 64-bit descriptor sizes
     std::uint32_t externalAttributes = 0; // high 16 bits: the Unix mode (a link: 0120777)
-    std::string centralComment;        // the entry's comment in the central directory
+    std::string centralComment;           // the entry's comment in the central directory
 };
 
 // The whole archive: entries in order, their central records, the end

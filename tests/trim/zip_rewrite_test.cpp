@@ -51,8 +51,8 @@ fs::path ToolArchive(const fs::path& dir, const std::vector<std::string>& zipOpt
     const fs::path site = dir / "site";
     WriteToolSite(site);
     const fs::path archive = dir / "tool.zip";
-    std::vector<std::string> argv = {"/bin/sh", "-c", "cd \"$1\" && shift 2 && zip -q -r -y -n .jar \"$@\"", "sh",
-                                     site.string(), archive.string()};
+    std::vector<std::string> argv = {"/bin/sh", "-c",          "cd \"$1\" && shift 2 && zip -q -r -y -n .jar \"$@\"",
+                                     "sh",      site.string(), archive.string()};
     argv.insert(argv.end(), zipOptions.begin(), zipOptions.end());
     argv.push_back(archive.string());
     argv.push_back(".");
@@ -174,8 +174,8 @@ TEST_P(ZipShapeTest, DirectoryReadsAsLibzipReadsIt)
     ArchiveFacts read;
     read.comment = directory.end.comment;
     for (const zip::CentralRecord& record : directory.records)
-        read.entries.push_back({std::string(record.name), record.crc, record.uncompressedSize, record.compressedSize,
-                                record.method});
+        read.entries.push_back(
+            {std::string(record.name), record.crc, record.uncompressedSize, record.compressedSize, record.method});
     EXPECT_EQ(read, expected);
 }
 
@@ -285,13 +285,35 @@ struct Damage {
 const Damage kDamages[] = {
     {"Empty", [] { return std::string(); }, "too short"},
     {"CutShort", [] { return TwoEntries().substr(0, 120); }, "no end of central directory"},
-    {"CommentLongerThanTheFile", [] { auto z = TwoEntries(); Put16(z, 167 + 20, 5); return z; },
+    {"CommentLongerThanTheFile",
+     [] {
+         auto z = TwoEntries();
+         Put16(z, 167 + 20, 5);
+         return z;
+     },
      "no end of central directory"},
-    {"DirectoryOffsetPastItsEnd", [] { auto z = TwoEntries(); Put32(z, 167 + 16, 80); return z; },
+    {"DirectoryOffsetPastItsEnd",
+     [] {
+         auto z = TwoEntries();
+         Put32(z, 167 + 16, 80);
+         return z;
+     },
      "does not end where the end records begin"},
-    {"MoreEntriesCountedThanStored", [] { auto z = TwoEntries(); Put16(z, 167 + 8, 3); Put16(z, 167 + 10, 3); return z; },
+    {"MoreEntriesCountedThanStored",
+     [] {
+         auto z = TwoEntries();
+         Put16(z, 167 + 8, 3);
+         Put16(z, 167 + 10, 3);
+         return z;
+     },
      "holds 2 entries where the end record says 3"},
-    {"CentralSignatureBroken", [] { auto z = TwoEntries(); z[119] = 'X'; return z; }, "entry 2 is damaged"},
+    {"CentralSignatureBroken",
+     [] {
+         auto z = TwoEntries();
+         z[119] = 'X';
+         return z;
+     },
+     "entry 2 is damaged"},
     {"ExtraFieldRunsPastTheRecord",
      [] {
          auto z = TwoEntries();
@@ -299,13 +321,40 @@ const Damage kDamages[] = {
          return z;
      },
      "runs past the directory"},
-    {"LargeSizeWithoutZip64Field", [] { auto z = TwoEntries(); Put32(z, 72 + 20, 0xffffffff); return z; },
+    {"LargeSizeWithoutZip64Field",
+     [] {
+         auto z = TwoEntries();
+         Put32(z, 72 + 20, 0xffffffff);
+         return z;
+     },
      "no ZIP64 field"},
-    {"LocalSignatureBroken", [] { auto z = TwoEntries(); z[36] = 'X'; return z; }, "entry 2 (bb): no local header"},
-    {"LocalNameDiffers", [] { auto z = TwoEntries(); z[36 + 30] = 'c'; return z; }, "names another entry"},
-    {"LocalOffsetInsideTheDirectory", [] { auto z = TwoEntries(); Put32(z, 119 + 42, 100); return z; },
+    {"LocalSignatureBroken",
+     [] {
+         auto z = TwoEntries();
+         z[36] = 'X';
+         return z;
+     },
+     "entry 2 (bb): no local header"},
+    {"LocalNameDiffers",
+     [] {
+         auto z = TwoEntries();
+         z[36 + 30] = 'c';
+         return z;
+     },
+     "names another entry"},
+    {"LocalOffsetInsideTheDirectory",
+     [] {
+         auto z = TwoEntries();
+         Put32(z, 119 + 42, 100);
+         return z;
+     },
      "points outside the archive's entries"},
-    {"DataRunsIntoTheDirectory", [] { auto z = TwoEntries(); Put32(z, 119 + 20, 40); return z; },
+    {"DataRunsIntoTheDirectory",
+     [] {
+         auto z = TwoEntries();
+         Put32(z, 119 + 20, 40);
+         return z;
+     },
      "runs into the central directory"},
     {"TwoRecordsShareOneLocalRecord",
      [] {
