@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 
 #include <functional>
 #include <numeric>
@@ -246,6 +247,25 @@ TEST(ZipRewriteTest, MoreThan65535KeptEntriesGetZip64EndRecords)
     EXPECT_FALSE(small.end.zip64) << "ZIP64 end records written where none were needed";
     EXPECT_EQ(small.records.size(), 100u);
     EXPECT_EQ(UnzipTestStatus(fewer), 0);
+}
+
+// Across file systems the kernel may refuse to copy ranges (EXDEV); the
+// copy through a buffer must give the same bytes.
+TEST(ZipRewriteTest, ATargetOnAnotherFileSystemGetsTheSameBytes)
+{
+    TempDir dir;
+    const fs::path archive = ToolArchive(dir.path(), {});
+    const fs::path here = dir.path() / "here.zip";
+    ASSERT_TRUE(Rewrite(archive, here, Removed).ok());
+    char pattern[] = "/dev/shm/vorlane-zip-XXXXXX";
+    if (!fs::is_directory("/dev/shm") || ::mkdtemp(pattern) == nullptr)
+        GTEST_SKIP() << "no second file system to write to";
+    const fs::path elsewhere = fs::path(pattern) / "elsewhere.zip";
+    const Result<RewriteFigures> figures = Rewrite(archive, elsewhere, Removed);
+    const std::string bytes = figures.ok() ? ReadFile(elsewhere) : std::string();
+    fs::remove_all(pattern);
+    ASSERT_TRUE(figures.ok()) << figures.message();
+    EXPECT_TRUE(bytes == ReadFile(here));
 }
 
 TEST(ZipRewriteTest, AStopRequestEndsTheRewriteWithAFailure)
