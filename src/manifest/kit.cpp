@@ -1,6 +1,7 @@
 #include "manifest/kit.h"
 
 #include "manifest/install_feature_reader.h"
+#include "manifest/manifest_texts.h"
 
 #include <filesystem>
 #include <system_error>
@@ -13,7 +14,6 @@ namespace {
 NarrowString ManifestTextOf(const NarrowString& location) { return location + NarrowString(kManifestName); }
 NarrowString ArchiveTextOf(const NarrowString& location) { return location + NarrowString(kArchiveName); }
 
-constexpr std::string_view kChooseAgain = "Please choose correct directory location.";
 
 } // namespace
 
@@ -80,9 +80,9 @@ KitLoad LoadManifest(const NarrowString& location, PropertiesTrace trace)
     KitLoad load;
     if (!manifestFound || !archiveFound) {
         if (!manifestFound)
-            load.message += "Install Manifest file DOES NOT EXIST:\n     " + manifestText + "\n\n";
+            load.message += std::string(kManifestMissing) + manifestText + "\n\n";
         if (!archiveFound)
-            load.message += "updateSite.zip file  DOES NOT EXIST:\n     " + archiveText + "\n\n";
+            load.message += std::string(kArchiveMissing) + archiveText + "\n\n";
         load.message += kChooseAgain;
         return load;
     }
@@ -91,7 +91,7 @@ KitLoad LoadManifest(const NarrowString& location, PropertiesTrace trace)
     Result<XmlDocument> loaded = bytes ? ParseXmlDocument(*bytes, manifestText) : Result<XmlDocument>(bytes.status());
     if (!loaded) {
         // Saying so beats showing an empty list for a kit that is really there.
-        load.message = "Install Manifest file CANNOT BE READ:\n     " + manifestText + "\n     " + loaded.message() + "\n\n" +
+        load.message = std::string(kManifestUnreadable) + manifestText + "\n     " + loaded.message() + "\n\n" +
                        std::string(kChooseAgain);
         return load;
     }
@@ -99,13 +99,13 @@ KitLoad LoadManifest(const NarrowString& location, PropertiesTrace trace)
     InstallFeatureMap all;
     InstallFeatureMap shown;
     if (!ReadAllAndShownInstallFeatures(document, all, shown, false)) {
-        load.message = "Install Manifest file CANNOT BE READ:\n     " + manifestText +
-                       "\n     its installfeatures cannot be selected\n\n" + std::string(kChooseAgain);
+        load.message = std::string(kManifestUnreadable) + manifestText + "\n     " + std::string(kFeaturesUnselectable) +
+                       "\n\n" + std::string(kChooseAgain);
         return load;
     }
     const Result<FileIdentity> archive = IdentityOf(archiveText);
     if (!archive) {
-        load.message = "updateSite.zip file  CANNOT BE READ:\n     " + archiveText + "\n     " + archive.message() +
+        load.message = std::string(kArchiveUnreadable) + archiveText + "\n     " + archive.message() +
                        "\n\n" + std::string(kChooseAgain);
         return load;
     }

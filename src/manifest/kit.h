@@ -3,6 +3,7 @@
 #include "l10n/text_lookup.h"
 #include "manifest/kit_fingerprint.h"
 #include "manifest/install_feature.h"
+#include "manifest/manifest_texts.h"
 #include "manifest/xml_document.h"
 #include "sys/strings.h"
 
@@ -19,7 +20,6 @@ inline constexpr std::string_view kArchiveName = "updateSite.zip";
 inline constexpr std::u16string_view kAdminInstallId = u"Quillon.Admin.Install";
 inline constexpr std::u16string_view kDesignerInstallId = u"Quillon.Designer.Install";
 inline constexpr std::u16string_view kRequiredTrue = u"true";
-inline constexpr std::string_view kReadingManifestStatus = "Reading and processing install manifest.";
 
 // The kit folder that a chosen path stands for, with a trailing separator: a
 // folder itself, else the folder of the file (which need not exist), up to

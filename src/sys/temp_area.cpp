@@ -2,6 +2,7 @@
 
 #include "sys/directory_ops.h"
 #include "sys/file_ops.h"
+#include "sys/sys_texts.h"
 #include "sys/system_result.h"
 #include "sys/system_path.h"
 
@@ -85,14 +86,15 @@ Status MakePrivateDirectory(const NarrowString& parent, std::string_view namePre
 {
     const std::optional<std::string> folder = ToSystemPath(parent);
     if (!folder || namePrefix.find('/') != std::string_view::npos || namePrefix.find('\0') != std::string_view::npos)
-        return Status::Failure("Cannot make a private folder in \"" + parent + "\": invalid name");
+        return Status::Failure(std::string(kCannotMakePrivateFolder) + parent + "\": " +
+                               std::string(kInvalidName));
     std::string pattern = *folder;
     if (pattern.back() != '/')
         pattern += '/';
     pattern.append(namePrefix);
     pattern += kUniqueEnding;
     if (::mkdtemp(pattern.data()) == nullptr) {
-        return Status::Failure("Cannot make a private folder in \"" + *folder + "\": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotMakePrivateFolder) + *folder + "\": " + ErrnoText(errno));
     }
     const std::string mark = pattern + "/" + kAreaMark;
     const UniqueFd marked(::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -122,7 +124,7 @@ Status LockPrivateDirectory(const NarrowString& folder, UniqueFd& lock)
 {
     const std::optional<std::string> path = ToSystemPath(folder);
     if (!path)
-        return Status::Failure("Cannot lock the folder \"" + folder + "\": invalid name");
+        return Status::Failure(std::string(kCannotLockFolder) + folder + "\": " + std::string(kInvalidName));
     // Without its trailing separator, so that a link there is not followed.
     const std::string target = WithoutTrailingSeparators(*path);
     SystemResult<UniqueFd> locked = TryLock(AT_FDCWD, target.c_str());
@@ -131,10 +133,10 @@ Status LockPrivateDirectory(const NarrowString& folder, UniqueFd& lock)
         return Status::Ok();
     }
     const int errorCode = locked.errorCode();
-    const std::string why = errorCode == EWOULDBLOCK ? std::string("it is in use")
-                            : errorCode == EPERM     ? std::string("it is not ours")
+    const std::string why = errorCode == EWOULDBLOCK ? std::string(kFolderInUse)
+                            : errorCode == EPERM     ? std::string(kFolderNotOurs)
                                                      : ErrnoText(errorCode);
-    return Status::Failure("Cannot lock the folder \"" + target + "\": " + why);
+    return Status::Failure(std::string(kCannotLockFolder) + target + "\": " + why);
 }
 
 Status MakeLockedPrivateDirectory(const NarrowString& parent, std::string_view namePrefix, NarrowString& made,

@@ -2,6 +2,7 @@
 
 #include "manifest/kit.h"
 #include "sys/file_ops.h"
+#include "trim/trim_texts.h"
 
 #include <dirent.h>
 
@@ -10,8 +11,6 @@
 
 namespace vorlane {
 namespace {
-
-constexpr std::string_view kNothingChanged = "Nothing was changed.";
 
 const NarrowString& ArchiveName()
 {

@@ -2,6 +2,7 @@
 
 #include "sys/file_ops.h"
 #include "sys/program_lookup.h"
+#include "trim/trim_texts.h"
 
 #include <optional>
 #include <utility>
@@ -42,15 +43,14 @@ ToolDiscovery DiscoverArchiveTools(const NarrowString& currentDir)
 
     const NarrowString& shown = current;
     if (zipMissing)
-        found.message += "Zip utility not found in Current Directory:   " + shown + "\n";
+        found.message += std::string(kZipNotFound) + shown + "\n";
     if (unzipMissing)
-        found.message += "unZip utility not found in Current Directory: " + shown + "\n";
+        found.message += std::string(kUnzipNotFound) + shown + "\n";
     std::string folders;
     for (const std::string& folder : SearchPathFolders())
         folders += (folders.empty() ? "" : ":") + folder;
-    found.message += "Nor found on PATH: " + (folders.empty() ? std::string("(no folders)") : folders) + "\n";
-    found.message += "\nThis program will not function correctly without the ZIP and UNZIP utilities;\n"
-                     "if these utilities are not in the current PATH,\nplease EXIT this program now.";
+    found.message += std::string(kNorOnPath) + (folders.empty() ? std::string(kNoPathFolders) : folders) + "\n";
+    found.message += kToolsNeeded;
     return found;
 }
 

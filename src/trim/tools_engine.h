@@ -1,17 +1,11 @@
 #pragma once
 
 #include "trim/archive_engine.h"
+#include "trim/trim_texts.h"
 
 #include <string_view>
 
 namespace vorlane {
-
-inline constexpr std::string_view kExpandingStatus = "Expanding updateSite.zip to temporary location";
-inline constexpr std::string_view kRenamingStatus = "Renaming updateSite.zip to preserve original file";
-inline constexpr std::string_view kDeletingStatus = "Deleting feature files from temporary location.";
-inline constexpr std::string_view kCreatingStatus = "Creating new updateSite.zip file.";
-inline constexpr std::string_view kCleaningStatus = "Cleaning up temporary area.";
-inline constexpr std::string_view kNoTempDirMessage = "Unable to locate temporary directory - unable to continue";
 
 // A run's private area in the temporary folder: this and a unique ending.
 inline constexpr std::string_view kAreaPrefix = "vorlane-";

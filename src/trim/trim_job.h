@@ -6,6 +6,7 @@
 #include "sys/status.h"
 #include "sys/strings.h"
 #include "trim/archive_engine.h"
+#include "trim/trim_texts.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace vorlane {
-
-inline constexpr std::string_view kDeterminingStatus = "Determining features to deleted.";
-inline constexpr std::string_view kCopyingStatus = "Copying install manifest to preserve original.";
-inline constexpr std::string_view kModifyingStatus = "Modifying install manifest to remove features.";
-inline constexpr std::string_view kCompleteStatus = "Processing to remove features COMPLETE.";
-inline constexpr std::string_view kKitLeftAsItWas = "The kit was left as it was.";
 
 // Everything a removal run works on, copied out of the loaded kit: the run
 // shares nothing with the front end that made it.

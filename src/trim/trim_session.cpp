@@ -3,6 +3,7 @@
 #include "sys/file_ops.h"
 #include "sys/temp_area.h"
 #include "trim/engine_factory.h"
+#include "trim/trim_texts.h"
 
 namespace vorlane {
 
@@ -31,7 +32,7 @@ Status TrimSession::LoadKit(const NarrowString& location, PropertiesTrace trace)
 Status TrimSession::SelectFeatures(const std::vector<WideString>& ids)
 {
     if (!m_kit)
-        return Status::Failure("No kit is loaded.");
+        return Status::Failure(std::string(kNoKitLoaded));
     std::vector<WideString> names;
     std::string refused;
     for (const WideString& id : ids) {
@@ -65,7 +66,7 @@ ToolsEngineSettings TrimSession::ToolsSettings() const
 Result<TrimJobInput> TrimSession::MakeJobInput() const
 {
     if (!m_kit)
-        return Status::Failure("No kit is loaded.");
+        return Status::Failure(std::string(kNoKitLoaded));
     TrimJobInput input;
     input.kitFolder = AbsolutePath(m_kit->Location());
     input.selectedIds = m_vecSelectedIds;

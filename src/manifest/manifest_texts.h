@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+// The texts of loading a kit that the user sees, in one place for the front
+// ends and for translation. Those that end in a colon and an indent are
+// followed by a path.
+namespace vorlane {
+
+inline constexpr std::string_view kReadingManifestStatus = "Reading and processing install manifest.";
+inline constexpr std::string_view kManifestMissing = "Install Manifest file DOES NOT EXIST:\n     ";
+inline constexpr std::string_view kArchiveMissing = "updateSite.zip file  DOES NOT EXIST:\n     ";
+inline constexpr std::string_view kManifestUnreadable = "Install Manifest file CANNOT BE READ:\n     ";
+inline constexpr std::string_view kArchiveUnreadable = "updateSite.zip file  CANNOT BE READ:\n     ";
+inline constexpr std::string_view kFeaturesUnselectable = "its installfeatures cannot be selected";
+inline constexpr std::string_view kChooseAgain = "Please choose correct directory location.";
+
+} // namespace vorlane
