@@ -21,15 +21,27 @@ int main(int argc, char* argv[])
         QString::fromUtf8(vorlane::kApplicationId.data(), static_cast<qsizetype>(vorlane::kApplicationId.size())));
     QApplication::setWindowIcon(vorlane::app::AppIcon());
 
+    QApplication::setApplicationVersion(
+        QString::fromUtf8(vorlane::kVersion.data(), static_cast<qsizetype>(vorlane::kVersion.size())));
+
     QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Removes optional installfeatures from an install kit."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QString choices = QString::fromLatin1(vorlane::kEngineChoices.data(),
                                                 static_cast<qsizetype>(vorlane::kEngineChoices.size()));
     const QCommandLineOption engineOption(
         QStringLiteral("engine"),
         QStringLiteral("How updateSite.zip is rewritten: tools (the default) or direct."), choices);
     parser.addOption(engineOption);
+    parser.addPositionalArgument(QStringLiteral("KIT"),
+                                 QStringLiteral("The kit folder, or any file in it, to load at start-up."),
+                                 QStringLiteral("[KIT]"));
     parser.process(application);
+    if (parser.positionalArguments().size() > 1) {
+        std::cerr << "vorlane: give at most one KIT\nTry 'vorlane --help'.\n";
+        return 2;
+    }
     vorlane::EngineKind engine = vorlane::kDefaultEngine;
     if (parser.isSet(engineOption)) {
         const std::optional<vorlane::EngineKind> chosen =
@@ -47,6 +59,9 @@ int main(int argc, char* argv[])
         std::cout << vorlane::WideToNarrow(line) << '\n';
     });
     window.Session().SetEngine(engine);
+    // Chosen as one chosen in the window, with the same checks and messages.
+    if (!parser.positionalArguments().isEmpty())
+        window.ChooseKit(parser.positionalArguments().constFirst());
     // The program lasts as long as its window; how the window ended does not matter.
     window.exec();
     return 0;

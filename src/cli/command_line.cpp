@@ -16,19 +16,25 @@ std::optional<Command> CommandNamed(std::string_view name)
         return Command::Trim;
     if (name == "restore")
         return Command::Restore;
-    if (name == "help" || name == "--help" || name == "-h")
+    if (name == "help")
         return Command::Help;
     return std::nullopt;
 }
 
 ParsedCommandLine Failure(std::string error) { return ParsedCommandLine{std::nullopt, std::move(error)}; }
 
+ParsedCommandLine Only(Command command)
+{
+    CommandLine line;
+    line.command = command;
+    return ParsedCommandLine{line, {}};
+}
+
 // True for an option of this command that takes a value ("--engine tools"
 // or "--engine=tools").
-bool TakesValue(const CommandLine& line, std::string_view option)
-{
-    return option == "--engine" && line.command == Command::Trim;
-}
+bool TakesValue(std::string_view option) { return option == "--engine"; }
+
+bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-'; }
 
 // Sets the flag that an option names for this command; false when the
 // command takes no such option.
@@ -38,7 +44,11 @@ bool ApplyOption(CommandLine& line, std::string_view option)
         line.verbose = true;
         return true;
     }
-    if (option == "--json" && line.command != Command::Trim) {
+    if (option == "--quiet" || option == "-q") {
+        line.quiet = true;
+        return true;
+    }
+    if (option == "--json") {
         line.json = true;
         return true;
     }
@@ -57,12 +67,29 @@ bool ApplyOption(CommandLine& line, std::string_view option)
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
-    if (args.empty())
+    // The command is the first argument that is neither an option nor the
+    // value of one; "--help" and "--version" stand for a command of their own.
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
+        if (arg == "--help" || arg == "-h")
+            return Only(Command::Help);
+        if (arg == "--version")
+            return Only(Command::Version);
+    }
+    std::optional<std::size_t> commandAt;
+    for (std::size_t i = 0; i < args.size() && !commandAt && args[i] != "--"; ++i) {
+        if (!IsOption(args[i]))
+            commandAt = i;
+        else if (TakesValue(args[i]))
+            ++i;
+    }
+    if (!commandAt)
         return Failure("no command given");
-
-    const std::optional<Command> command = CommandNamed(args.front());
+    const std::string& commandName = args[*commandAt];
+    const std::optional<Command> command = CommandNamed(commandName);
     if (!command)
-        return Failure("unknown command \"" + args.front() + "\"");
+        return Failure("unknown command \"" + commandName + "\"");
 
     CommandLine line;
     line.command = *command;
@@ -71,9 +98,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 
     std::vector<std::string> operands;
     bool optionsEnded = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i == *commandAt)
+            continue;
         const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+        if (optionsEnded || !IsOption(arg)) {
             operands.push_back(arg);
             continue;
         }
@@ -81,13 +110,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             optionsEnded = true;
             continue;
         }
-        if (arg == "--help" || arg == "-h") {
-            line.command = Command::Help;
-            return ParsedCommandLine{line, {}};
-        }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        if (TakesValue(line, name)) {
+        if (TakesValue(name)) {
+            if (line.command != Command::Trim)
+                return Failure("unknown option \"" + arg + "\" for " + commandName);
             std::string value;
             if (equals != std::string::npos)
                 value = arg.substr(equals + 1);
@@ -101,22 +128,26 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             line.engine = *engine;
             continue;
         }
+        if (equals != std::string::npos && name.starts_with("--") && ApplyOption(line, name))
+            return Failure("the option \"" + name + "\" takes no value");
         if (!ApplyOption(line, arg))
-            return Failure("unknown option \"" + arg + "\" for " + args.front());
+            return Failure("unknown option \"" + arg + "\" for " + commandName);
     }
+    if (line.quiet && line.verbose)
+        return Failure("--quiet and --verbose exclude each other");
 
     if (operands.empty())
-        return Failure(args.front() + ": the kit folder (or a file in it) is missing");
+        return Failure(commandName + ": the kit folder (or a file in it) is missing");
     if (operands.front().empty())
-        return Failure(args.front() + ": the kit path is empty");
+        return Failure(commandName + ": the kit path is empty");
     line.kit = operands.front();
     line.ids.assign(operands.begin() + 1, operands.end());
 
     const bool kitOnly = line.command == Command::List || line.command == Command::Restore;
     if (kitOnly && !line.ids.empty())
-        return Failure(args.front() + " takes only the kit, not \"" + line.ids.front() + "\"");
+        return Failure(commandName + " takes only the kit, not \"" + line.ids.front() + "\"");
     if (!kitOnly && line.ids.empty())
-        return Failure(args.front() + ": name at least one installfeature id (see \"vorlane-cli list KIT\")");
+        return Failure(commandName + ": name at least one installfeature id (see \"vorlane-cli list KIT\")");
     return ParsedCommandLine{line, {}};
 }
 

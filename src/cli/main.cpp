@@ -4,7 +4,9 @@
 #include "cli/plan_command.h"
 #include "cli/restore_command.h"
 #include "cli/trim_command.h"
+#include "cli/terminal.h"
 #include "cli/usage.h"
+#include "vorlane/version.h"
 
 #include <iostream>
 #include <string>
@@ -32,21 +34,27 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(args);
     if (!parsed.line) {
-        std::cerr << "vorlane-cli: " << parsed.error << "\n\n" << UsageText();
+        std::cerr << "vorlane-cli: " << parsed.error << "\nTry 'vorlane-cli --help'.\n";
         return kExitBadInput;
     }
 
     const CommandLine& line = *parsed.line;
+    // Quiet: the results go nowhere; errors still reach standard error.
+    if (line.quiet)
+        std::cout.rdbuf(NullStream().rdbuf());
     switch (line.command) {
     case Command::Help:
         std::cout << UsageText();
+        return AfterOutput(kExitSuccess);
+    case Command::Version:
+        std::cout << "vorlane-cli (" << vorlane::kProductName << ") " << vorlane::kVersion << '\n';
         return AfterOutput(kExitSuccess);
     case Command::List:
         return AfterOutput(RunListCommand(line));
     case Command::Plan:
         return AfterOutput(RunPlanCommand(line));
     case Command::Trim:
-        return RunTrimCommand(line);
+        return AfterOutput(RunTrimCommand(line));
     case Command::Restore:
         return RunRestoreCommand(line);
     }

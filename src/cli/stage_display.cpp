@@ -89,13 +89,13 @@ std::string ProgressBarLine(int percent, const std::string& text, std::size_t co
     return FirstCharacters(line, columns > 1 ? columns - 1 : 0);
 }
 
-std::unique_ptr<StageDisplay> StageDisplayForThisProcess()
+std::unique_ptr<StageDisplay> StageDisplayForThisProcess(bool quiet)
 {
+    if (quiet)
+        return std::make_unique<StageLines>(NullStream());
     if (IsTerminal(STDERR_FILENO))
         return std::make_unique<StageBar>(std::cerr, TerminalColumns(STDERR_FILENO));
-    if (IsTerminal(STDOUT_FILENO))
-        return std::make_unique<StageBar>(std::cout, TerminalColumns(STDOUT_FILENO));
-    return std::make_unique<StageLines>(std::cout);
+    return std::make_unique<StageLines>(std::cerr);
 }
 
 } // namespace vorlane::cli

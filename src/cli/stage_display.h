@@ -74,8 +74,9 @@ private:
 // "[######--------------]  30% text", cut to fit in columns - 1 characters.
 std::string ProgressBarLine(int percent, const std::string& text, std::size_t columns);
 
-// A bar on standard error or standard output when either is a terminal,
-// plain lines on standard output otherwise.
-std::unique_ptr<StageDisplay> StageDisplayForThisProcess();
+// Progress goes to standard error, so that standard output holds only the
+// result: a bar when it is a terminal, plain lines otherwise, nothing at all
+// when quiet.
+std::unique_ptr<StageDisplay> StageDisplayForThisProcess(bool quiet);
 
 } // namespace vorlane::cli

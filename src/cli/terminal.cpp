@@ -15,4 +15,16 @@ std::size_t TerminalColumns(int fd, std::size_t fallback)
     return fallback;
 }
 
+std::ostream& NullStream()
+{
+    class NullBuffer : public std::streambuf {
+    protected:
+        int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+        std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+    };
+    static NullBuffer buffer;
+    static std::ostream stream(&buffer);
+    return stream;
+}
+
 } // namespace vorlane::cli

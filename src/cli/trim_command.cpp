@@ -3,6 +3,7 @@
 #include "cli/confirmation.h"
 #include "cli/exit_codes.h"
 #include "cli/feature_choice.h"
+#include "cli/feature_output.h"
 #include "cli/kit_argument.h"
 #include "cli/properties_trace.h"
 #include "cli/stage_display.h"
@@ -48,12 +49,35 @@ private:
     const InterruptGuard& m_guard;
 };
 
-int Report(const TrimJobResult& result)
+// {"removed", "prefixes", "entriesRemoved", "bytesRemoved", "archiveBackup",
+// "manifestBackup", "engine"}: what the run did, from its own record.
+nlohmann::ordered_json TrimJson(const std::vector<WideString>& removedIds, const TrimJobResult& result)
+{
+    nlohmann::ordered_json removed = nlohmann::ordered_json::array();
+    for (const WideString& id : removedIds)
+        removed.push_back(WideToNarrow(id));
+    nlohmann::ordered_json prefixes = nlohmann::ordered_json::array();
+    for (const WideString& prefix : result.deletePrefixes)
+        prefixes.push_back(WideToNarrow(prefix));
+    return {{"removed", removed},
+            {"prefixes", prefixes},
+            {"entriesRemoved", result.entriesRemoved},
+            {"bytesRemoved", result.bytesRemoved},
+            {"archiveBackup", result.archiveBackup},
+            {"manifestBackup", result.manifestBackup},
+            {"engine", std::string(EngineKindName(result.engine))}};
+}
+
+int Report(const CommandLine& line, const std::vector<WideString>& removedIds, const TrimJobResult& result)
 {
     switch (result.status) {
     case JobStatus::Completed:
-        std::cout << "Previous archive kept as " << result.archiveBackup << "\nPrevious manifest kept as "
-                  << result.manifestBackup << std::endl;
+        if (line.json)
+            std::cout << JsonText(TrimJson(removedIds, result));
+        else
+            std::cout << "Previous archive kept as " << result.archiveBackup << "\nPrevious manifest kept as "
+                      << result.manifestBackup << '\n';
+        std::cout.flush();
         return kExitSuccess;
     case JobStatus::KitBusy:
     case JobStatus::KitChanged:
@@ -108,7 +132,7 @@ int RunTrimCommand(const CommandLine& line)
         return kExitBadInput;
     }
 
-    const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess();
+    const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess(line.quiet);
     const InterruptGuard guard;
     GuardedDisplay observer(*display, guard);
     display->FirstStep();
@@ -117,7 +141,7 @@ int RunTrimCommand(const CommandLine& line)
 
     if (guard.Interrupted() && result.status == JobStatus::Completed)
         std::cerr << "vorlane-cli: interrupted; the run was not stopped halfway and has completed.\n";
-    return Report(result);
+    return Report(line, session.SelectedIds(), result);
 }
 
 } // namespace vorlane::cli

@@ -7,9 +7,14 @@ std::string_view UsageText()
     return R"(Usage:
   vorlane-cli list KIT [--json]
   vorlane-cli plan KIT ID... [--json]
-  vorlane-cli trim KIT ID... [--yes] [--engine direct|tools]
+  vorlane-cli trim KIT ID... [--yes] [--json] [--engine direct|tools]
   vorlane-cli restore KIT [--yes] [--json] [--dry-run]
   vorlane-cli --help
+  vorlane-cli --version
+
+Options may come before or after the command; --engine takes its value as
+--engine=tools or --engine tools. Results go to standard output; progress,
+questions and messages to standard error.
 
 KIT is the kit folder, or any file in it (such as KIT/updateSite.zip). The
 folder must hold updateSite.zip and deploy/install.xml.
@@ -36,7 +41,10 @@ Commands:
 ID is an installfeature id exactly as "list" shows it.
 
 Options:
-  --json     list, plan, restore: print JSON instead of text.
+  --json     Print the result as one JSON value instead of text. trim: one
+             object with "removed" (ids), "prefixes", "entriesRemoved",
+             "bytesRemoved" (uncompressed), "archiveBackup", "manifestBackup"
+             and "engine".
   --yes, -y  trim, restore: do not ask; required when standard input is not
              a terminal.
   --dry-run  restore: show which files would go where, change nothing.
@@ -47,8 +55,11 @@ Options:
   --verbose, -v
              Echo each line of the kit's properties file on standard error,
              and say where zip and unzip were not found.
+  --quiet, -q
+             Print nothing but errors; the exit status tells the outcome.
   --         End of options: the arguments after it are the kit and ids.
   --help, -h Show this text.
+  --version  Show the program's name and version.
 
 zip and unzip are taken from the current directory when they are there, else
 from PATH.

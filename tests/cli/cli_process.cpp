@@ -126,7 +126,7 @@ ProgramRun RunProgramAndSignal(const std::vector<std::string>& argv, const std::
     ProgramRun run;
     bool signalled = signal == 0;
     ReadUntilEnd({{out.read.get(), &run.out}, {err.read.get(), &run.err}}, [&] {
-        if (!signalled && run.out.find(trigger) != std::string::npos) {
+        if (!signalled && (run.out.find(trigger) != std::string::npos || run.err.find(trigger) != std::string::npos)) {
             ::kill(pid, signal);
             signalled = true;
         }

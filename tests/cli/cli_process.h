@@ -20,7 +20,7 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesyste
 // RunProgram on the vorlane-cli under test.
 ProgramRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& workingDir = {});
 
-// RunCli, sending the program signal as soon as its standard output holds trigger.
+// RunCli, sending the program signal as soon as its standard output or error holds trigger.
 ProgramRun RunCliAndSignal(const std::vector<std::string>& args, int signal, const std::string& trigger);
 
 // A vorlane-cli started and still running: its output collects in pipes

@@ -28,10 +28,10 @@ const std::vector<std::string> kStageLines{
     "Processing to remove features COMPLETE.",
 };
 
-// What a successful trim prints when it is not on a terminal.
-std::vector<std::string> StageLinesThenBackups(const fs::path& kit, const std::string& copies)
+// What a successful trim prints as its result: only the backups.
+std::vector<std::string> BackupLines(const fs::path& kit, const std::string& copies)
 {
-    std::vector<std::string> lines = kStageLines;
+    std::vector<std::string> lines;
     lines.push_back("Previous archive kept as " + (kit / (copies + "updateSite.zip")).string());
     lines.push_back("Previous manifest kept as " + (kit / "deploy" / (copies + "install.xml")).string());
     return lines;
@@ -164,7 +164,9 @@ TEST_P(PlanAndTrim, PlanListsExactlyTheEntriesThatTrimRemoves)
     args.push_back("--yes");
     const ProgramRun trimRun = RunCli(args);
     ASSERT_EQ(trimRun.exitStatus, 0) << trimRun.err;
-    EXPECT_EQ(Lines(trimRun.out), StageLinesThenBackups(kit.path(), "Copy of "));
+    EXPECT_EQ(Lines(trimRun.out), BackupLines(kit.path(), "Copy of "));
+    // Progress goes to standard error, one line per stage.
+    EXPECT_EQ(Lines(trimRun.err), kStageLines);
 
     // Both backups are the originals, byte for byte.
     EXPECT_EQ(ReadFile(kit.path() / "Copy of updateSite.zip"), originalArchive);
@@ -282,7 +284,7 @@ TEST_F(SampleKit, TheEngineCanBeNamedEitherWay)
         args.insert(args.end(), option.begin(), option.end());
         const ProgramRun run = RunCli(args);
         ASSERT_EQ(run.exitStatus, 0) << run.err;
-        EXPECT_EQ(Lines(run.out), StageLinesThenBackups(copy.path(), "Copy of "));
+        EXPECT_EQ(Lines(run.out), BackupLines(copy.path(), "Copy of "));
     }
 }
 
@@ -311,7 +313,7 @@ TEST_F(SampleKit, ASecondRunKeepsTheFirstBackupsAndNamesItsOwn)
 
     const ProgramRun second = RunCli({"trim", kit.path().string(), "x.help", "--yes"});
     ASSERT_EQ(second.exitStatus, 0) << second.err;
-    EXPECT_EQ(Lines(second.out), StageLinesThenBackups(kit.path(), "Copy of Copy of "));
+    EXPECT_EQ(Lines(second.out), BackupLines(kit.path(), "Copy of Copy of "));
     EXPECT_EQ(ReadFile(kit.path() / "Copy of updateSite.zip"), originalArchive);
     EXPECT_EQ(ReadFile(kit.path() / "deploy" / "Copy of install.xml"), originalManifest);
     EXPECT_EQ(ReadFile(kit.path() / "Copy of Copy of updateSite.zip"), firstArchive);
@@ -328,7 +330,13 @@ TEST_F(SampleKit, FailingRunExitsWithOneAndLeavesTheKitByteIdentical)
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.err, "");
     // The stages up to the failed expansion, never the closing text.
-    EXPECT_EQ(Lines(run.out), (std::vector<std::string>{kStageLines[0], kStageLines[1]})) << run.out;
+    EXPECT_EQ(run.out, "");
+    const std::vector<std::string> progress = Lines(run.err);
+    ASSERT_GE(progress.size(), 2u) << run.err;
+    EXPECT_EQ(std::vector<std::string>(progress.begin(), progress.begin() + 2),
+              (std::vector<std::string>{kStageLines[0], kStageLines[1]}))
+        << run.err;
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), kStageLines.back()), 0) << run.err;
     EXPECT_EQ(FolderSnapshot(kit.path()), snapshot);
 }
 

@@ -11,48 +11,77 @@ namespace {
 struct UsageCase {
     const char* description;
     std::vector<std::string> args;
-    int exitStatus;
-    bool usageOnStdout; // else on standard error
-    const char* errorPart;
-
-    friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.description; }
+    const char* errorPart; // what the one line names
 };
 
-class CommandLineUsage : public ::testing::TestWithParam<UsageCase> {};
+// A usage error is one line that says what is wrong, then where to look;
+// never the whole help, never anything on standard output.
+class UsageError : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(CommandLineUsage, ExplainsAndExits)
+TEST_P(UsageError, OneLineAndAPointerToTheHelp)
 {
     const UsageCase& c = GetParam();
     const ProgramRun run = RunCli(c.args);
-    EXPECT_EQ(run.exitStatus, c.exitStatus) << c.description;
-    const std::string& usageStream = c.usageOnStdout ? run.out : run.err;
-    const std::string& otherStream = c.usageOnStdout ? run.err : run.out;
-    for (const char* line : {"vorlane-cli list KIT [--json]", "vorlane-cli plan KIT ID... [--json]",
-                             "vorlane-cli trim KIT ID... [--yes]",
-                             "vorlane-cli restore KIT [--yes] [--json] [--dry-run]"})
-        EXPECT_NE(usageStream.find(line), std::string::npos) << c.description << ":\n" << usageStream;
-    EXPECT_EQ(otherStream, "") << c.description;
-    EXPECT_NE(run.err.find(c.errorPart), std::string::npos) << c.description << ":\n" << run.err;
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    const std::vector<std::string> lines = LinesOf(run.err);
+    ASSERT_EQ(lines.size(), 2u) << run.err;
+    EXPECT_TRUE(lines[0].starts_with("vorlane-cli: ")) << lines[0];
+    EXPECT_NE(lines[0].find(c.errorPart), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "Try 'vorlane-cli --help'.");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Arguments, CommandLineUsage,
-    ::testing::Values(UsageCase{"--help", {"--help"}, 0, true, ""},
-                      UsageCase{"help after a command", {"list", "/x", "--help"}, 0, true, ""},
-                      UsageCase{"no arguments", {}, 2, false, "no command"},
-                      UsageCase{"unknown command", {"remove", "/x"}, 2, false, "\"remove\""},
-                      UsageCase{"unknown option", {"list", "/x", "--fast"}, 2, false, "\"--fast\""},
-                      UsageCase{"--yes belongs to trim and restore", {"plan", "/x", "a", "--yes"}, 2, false, "\"--yes\""},
-                      UsageCase{"--json does not belong to trim", {"trim", "/x", "a", "--json"}, 2, false,
-                                "\"--json\""},
-                      UsageCase{"list without kit", {"list"}, 2, false, "kit"},
-                      UsageCase{"list with an id", {"list", "/x", "extra"}, 2, false, "\"extra\""},
-                      UsageCase{"plan without ids", {"plan", "/x"}, 2, false, "id"},
-                      UsageCase{"trim without ids", {"trim", "/x", "--yes"}, 2, false, "id"},
-                      UsageCase{"restore with an id", {"restore", "/x", "a"}, 2, false, "\"a\""},
-                      UsageCase{"--dry-run belongs to restore only", {"trim", "/x", "a", "--dry-run"}, 2, false,
-                                "\"--dry-run\""},
-                      UsageCase{"restore without kit", {"restore", "--yes"}, 2, false, "kit"}), DescribedCase());
+    Arguments, UsageError,
+    ::testing::Values(UsageCase{"no arguments", {}, "no command"},
+                      UsageCase{"only options", {"--json", "-q"}, "no command"},
+                      UsageCase{"unknown command", {"remove", "/x"}, "\"remove\""},
+                      UsageCase{"unknown option", {"list", "/x", "--fast"}, "\"--fast\""},
+                      UsageCase{"unknown option before the command", {"--fast", "list", "/x"}, "\"--fast\""},
+                      UsageCase{"--yes belongs to trim and restore", {"plan", "/x", "a", "--yes"}, "\"--yes\""},
+                      UsageCase{"a flag takes no value", {"list", "/x", "--json=yes"}, "\"--json\""},
+                      UsageCase{"--engine belongs to trim", {"--engine=tools", "list", "/x"}, "\"--engine=tools\""},
+                      UsageCase{"an engine that does not exist", {"trim", "/x", "a", "--engine", "fast"}, "\"fast\""},
+                      UsageCase{"--engine without its value", {"trim", "/x", "a", "--engine"}, "--engine"},
+                      UsageCase{"quiet and verbose at once", {"-q", "list", "/x", "-v"}, "--quiet"},
+                      UsageCase{"list without kit", {"list"}, "kit"},
+                      UsageCase{"list with an id", {"list", "/x", "extra"}, "\"extra\""},
+                      UsageCase{"plan without ids", {"plan", "/x"}, "id"},
+                      UsageCase{"trim without ids", {"trim", "/x", "--yes"}, "id"},
+                      UsageCase{"restore with an id", {"restore", "/x", "a"}, "\"a\""},
+                      UsageCase{"--dry-run belongs to restore only", {"trim", "/x", "a", "--dry-run"}, "\"--dry-run\""},
+                      UsageCase{"restore without kit", {"restore", "--yes"}, "kit"}),
+    DescribedCase());
+
+// --help and --version answer on standard output wherever they stand.
+TEST(HelpAndVersion, AnswerOnStandardOutput)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* expected; // the start of standard output
+    } cases[] = {
+        {{"--help"}, "Usage:\n"},
+        {{"-h"}, "Usage:\n"},
+        {{"help"}, "Usage:\n"},
+        {{"list", "/x", "--help"}, "Usage:\n"},
+        {{"--version"}, "vorlane-cli (Vorlane) "},
+        {{"trim", "/x", "a", "--version"}, "vorlane-cli (Vorlane) "},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunCli(c.args);
+        EXPECT_EQ(run.exitStatus, 0) << c.args.front();
+        EXPECT_TRUE(run.out.starts_with(c.expected)) << run.out;
+        EXPECT_EQ(run.err, "") << c.args.front();
+    }
+    const ProgramRun help = RunCli({"--help"});
+    for (const char* line : {"vorlane-cli list KIT [--json]", "vorlane-cli plan KIT ID... [--json]",
+                             "vorlane-cli trim KIT ID... [--yes] [--json]", "vorlane-cli restore KIT", "--quiet",
+                             "--version"})
+        EXPECT_NE(help.out.find(line), std::string::npos) << line;
+    const std::vector<std::string> version = LinesOf(RunCli({"--version"}).out);
+    ASSERT_EQ(version.size(), 1u);
+    EXPECT_FALSE(version[0].ends_with(") ")) << "no version number: " << version[0];
+}
 
 } // namespace
 } // namespace vorlane::test
