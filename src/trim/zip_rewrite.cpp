@@ -146,7 +146,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kWindow = 64 * 1024;
+    static constexpr std::size_t kWindow = std::size_t{64} * 1024;
     int m_fd;
     std::uint64_t m_start = 0;
     std::string m_bytes;
