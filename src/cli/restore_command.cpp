@@ -44,7 +44,8 @@ int RunRestoreCommand(const CommandLine& line)
         std::cerr << MissingKitMessage(line.kit) << '\n';
         return kExitBadInput;
     }
-    std::cerr << "Checking the backups of " << *location << " ..." << std::endl;
+    if (!line.quiet)
+        std::cerr << "Checking the backups of " << *location << " ..." << std::endl;
     const Result<RestorePlan> plan = PlanRestore(*location);
     if (!plan) {
         std::cerr << "vorlane-cli: cannot restore: " << plan.message() << '\n';
