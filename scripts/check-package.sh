@@ -90,7 +90,9 @@ into() {
     shift
     "$@" >"$file"
 }
-check "vorlane-cli --help" quietly vorlane-cli --help
+version=$(sed -n 's/^project(Vorlane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+check "vorlane-cli --version" into "$tmp/cli-version" vorlane-cli --version
+check "vorlane-cli --version names $version" grep -qx "vorlane-cli (Vorlane) $version" "$tmp/cli-version"
 ./examples/make-sample-kit.sh "$tmp/kit" >/dev/null
 check "vorlane-cli list" into "$tmp/list" vorlane-cli list "$tmp/kit"
 cat "$tmp/list"
