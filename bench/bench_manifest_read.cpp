@@ -44,14 +44,15 @@ void WriteManifest(const fs::path& file, int features)
     std::ofstream out(file, std::ios::binary);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<install version=\"3\">\n";
     for (int i = 0; i < features; ++i) {
-        out << "  <installfeature id=\"Quillon.Feature" << i << "\" name=\"%feature" << i << ".name\" description=\"%feature"
-            << i << ".description\" required=\"" << (i % 17 == 0 ? "true" : "false") << "\" version=\"1.0." << i
-            << "\" show=\"" << (i % 3 == 0 ? "false" : "true") << "\" default=\"true\">\n    <requirements>\n";
+        out << "  <installfeature id=\"Quillon.Feature" << i << "\" name=\"%feature" << i
+            << ".name\" description=\"%feature" << i << ".description\" required=\"" << (i % 17 == 0 ? "true" : "false")
+            << "\" version=\"1.0." << i << "\" show=\"" << (i % 3 == 0 ? "false" : "true")
+            << "\" default=\"true\">\n    <requirements>\n";
         for (int j = 0; j < 10; ++j) {
-            out << "      <feature id=\"org.quillon.part" << (i * 7 + j) % (features * 3 + 10) << "\" version=\"2.1." << j
-                << "\" url=\"features/org.quillon.part" << j << "_2.1.jar\" match=\"perfect\" size=\"" << (100 + j * 37)
-                << "\" download-size=\"" << (50 + j * 11) << "\" action=\"" << (j % 2 ? "install" : "uninstall")
-                << "\"/>\n";
+            out << "      <feature id=\"org.quillon.part" << (i * 7 + j) % (features * 3 + 10) << "\" version=\"2.1."
+                << j << "\" url=\"features/org.quillon.part" << j << "_2.1.jar\" match=\"perfect\" size=\""
+                << (100 + j * 37) << "\" download-size=\"" << (50 + j * 11) << "\" action=\""
+                << (j % 2 ? "install" : "uninstall") << "\"/>\n";
         }
         out << "    </requirements>\n  </installfeature>\n";
     }

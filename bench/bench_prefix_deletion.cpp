@@ -24,11 +24,11 @@ using namespace vorlane;
 namespace {
 
 // Folders of one plug-in below plugins/<id>_<version>/.
-const std::vector<std::string> kPluginFolders = {"META-INF", "lib", "lib/native", "lib/native/x86_64",
-                                                 "icons",    "icons/full", "schema", "about_files", "src"};
-const std::vector<std::string> kPluginFiles = {"plugin.xml", "META-INF/MANIFEST.MF", "lib/core.jar",
-                                               "lib/native/x86_64/libcore.so", "icons/full/obj16.png",
-                                               "about.html", "LICENSE"};
+const std::vector<std::string> kPluginFolders = {
+    "META-INF", "lib", "lib/native", "lib/native/x86_64", "icons", "icons/full", "schema", "about_files", "src"};
+const std::vector<std::string> kPluginFiles = {
+    "plugin.xml",           "META-INF/MANIFEST.MF", "lib/core.jar", "lib/native/x86_64/libcore.so",
+    "icons/full/obj16.png", "about.html",           "LICENSE"};
 
 std::string PluginId(std::size_t n) { return "com.acme.area" + std::to_string(n % 37) + ".module" + std::to_string(n); }
 

@@ -42,8 +42,8 @@ ConfirmationBox::ConfirmationBox(const QString& text, const QString& summary, QW
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     // Show the whole text when it fits in half the screen, else scroll.
-    const QScreen* screen = parent != nullptr && parent->screen() != nullptr ? parent->screen()
-                                                                             : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        parent != nullptr && parent->screen() != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
     const QSize available = screen != nullptr ? screen->availableGeometry().size() : QSize(800, 600);
     const QSize wanted = m_text->sizeHint();
     const int scrollBar = m_area->verticalScrollBar()->sizeHint().width();

@@ -21,7 +21,8 @@ DialogUnits DialogUnits::ForFont(const QFont& font)
     // The average width is taken over the 52 Latin letters and rounded, the
     // way dialog templates have always measured a font.
     const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return DialogUnits((letters / 26 + 1) / 2, metrics.height());
 }
 
@@ -29,10 +30,7 @@ int DialogUnits::X(int units) const { return Scale(units, m_baseWidth, 4); }
 
 int DialogUnits::Y(int units) const { return Scale(units, m_baseHeight, 8); }
 
-QRect DialogUnits::Rect(int x, int y, int width, int height) const
-{
-    return QRect(X(x), Y(y), X(width), Y(height));
-}
+QRect DialogUnits::Rect(int x, int y, int width, int height) const { return QRect(X(x), Y(y), X(width), Y(height)); }
 
 QSize DialogUnits::Size(int width, int height) const { return QSize(X(width), Y(height)); }
 

@@ -28,11 +28,11 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral("Removes optional installfeatures from an install kit."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QString choices = QString::fromLatin1(vorlane::kEngineChoices.data(),
-                                                static_cast<qsizetype>(vorlane::kEngineChoices.size()));
+    const QString choices =
+        QString::fromLatin1(vorlane::kEngineChoices.data(), static_cast<qsizetype>(vorlane::kEngineChoices.size()));
     const QCommandLineOption engineOption(
-        QStringLiteral("engine"),
-        QStringLiteral("How updateSite.zip is rewritten: tools (the default) or direct."), choices);
+        QStringLiteral("engine"), QStringLiteral("How updateSite.zip is rewritten: tools (the default) or direct."),
+        choices);
     parser.addOption(engineOption);
     parser.addPositionalArgument(QStringLiteral("KIT"),
                                  QStringLiteral("The kit folder, or any file in it, to load at start-up."),

@@ -44,7 +44,8 @@ namespace {
 const QString kSelectLocationLabel = QStringLiteral("Select Location of updateSite.zip:");
 const QString kLocationLabel = QStringLiteral("Location of UpdateSite.zip:");
 const QString kFeaturesLabel = QStringLiteral("Optional Features:");
-const QString kHint = QStringLiteral("Select one or more features to remove from  updateSite.zip (use CTRL or SHIFT keys)");
+const QString kHint =
+    QStringLiteral("Select one or more features to remove from  updateSite.zip (use CTRL or SHIFT keys)");
 const QString kAboutEntry = QStringLiteral("&About Vorlane...");
 const QString kChooseKitEntry = QStringLiteral("&Choose Kit...");
 const QString kNoFileSelected = QStringLiteral("No File Selected!");
@@ -115,9 +116,11 @@ std::optional<QString> DroppedPath(const QMimeData* data)
 
 MainWindow::MainWindow(UserPrompts& prompts, const NarrowString& currentDir, PropertiesTrace trace, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_prompts(prompts), m_trace(std::move(trace)), m_job(std::make_unique<RemovalJob>()),
-      m_restore(std::make_unique<RestoreWorker>())
+                          Qt::WindowCloseButtonHint)
+    , m_prompts(prompts)
+    , m_trace(std::move(trace))
+    , m_job(std::make_unique<RemovalJob>())
+    , m_restore(std::make_unique<RestoreWorker>())
 {
     const ToolDiscovery tools = m_session.DiscoverTools(currentDir);
     if (!tools.message.empty()) {
@@ -210,10 +213,10 @@ void MainWindow::CreateControls()
     auto* hint = new QLabel(kHint, this);
     hint->setObjectName(QStringLiteral("hintLabel"));
     hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    layout->AddWidget(hint,
-                      CentredToFit(units.Rect(10, 166, 279, 8), hint->fontMetrics().horizontalAdvance(kHint),
-                                   defaultSize.width()),
-                      Edge::Left | Edge::Right | Edge::Bottom);
+    layout->AddWidget(
+        hint,
+        CentredToFit(units.Rect(10, 166, 279, 8), hint->fontMetrics().horizontalAdvance(kHint), defaultSize.width()),
+        Edge::Left | Edge::Right | Edge::Bottom);
 
     m_process = new QPushButton(QStringLiteral("&Process Selection(s)"), this);
     m_process->setObjectName(QStringLiteral("processButton"));
@@ -453,10 +456,11 @@ void MainWindow::OnProcess()
     // The preview is the plan that `vorlane-cli plan` prints for the same choice.
     PlannedRemoval plan;
     if (const Status planned = PlanRemoval(*m_session.CurrentKit(), ids, plan); !planned) {
-        m_prompts.ShowMessage(this,
-                              QStringLiteral("The kit's archive cannot be read, so nothing can be removed from it:\n     ") +
-                                  QString::fromStdString(planned.message()) + QStringLiteral("\n\nNothing was changed."),
-                              MessageKind::Failure);
+        m_prompts.ShowMessage(
+            this,
+            QStringLiteral("The kit's archive cannot be read, so nothing can be removed from it:\n     ") +
+                QString::fromStdString(planned.message()) + QStringLiteral("\n\nNothing was changed."),
+            MessageKind::Failure);
         return;
     }
     if (!m_prompts.Confirm(this, ConfirmationText(names), PreviewText(LoadedKitFolder(), plan))) {

@@ -57,7 +57,8 @@ int main(int argc, char* argv[])
     const QString kitFile = QDir(arguments.at(1)).absoluteFilePath(QStringLiteral("updateSite.zip"));
     SnapshotPrompts prompts(kitFile);
     // Tools are looked for where zip is installed, so no start-up warning gets in the way.
-    const QString toolDir = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("zip"))).absolutePath() + QLatin1Char('/');
+    const QString toolDir =
+        QFileInfo(QStandardPaths::findExecutable(QStringLiteral("zip"))).absolutePath() + QLatin1Char('/');
     vorlane::app::MainWindow window(prompts, QFile::encodeName(toolDir).toStdString(), {});
     window.findChild<QPushButton*>(QStringLiteral("browseButton"))->click();
 

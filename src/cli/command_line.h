@@ -13,13 +13,13 @@ enum class Command { Help, Version, List, Plan, Trim, Restore };
 // What the user asked for, before any file is looked at.
 struct CommandLine {
     Command command = Command::Help;
-    std::string kit;              // the kit folder or any file in it
-    std::vector<std::string> ids; // installfeature ids, as typed
-    bool json = false;            // every command: the result as one JSON value
-    bool yes = false;             // trim, restore: no confirmation question
-    bool dryRun = false;          // restore: say what would happen, change nothing
-    bool verbose = false;         // trace of the properties file on standard error
-    bool quiet = false;           // nothing but errors
+    std::string kit;                    // the kit folder or any file in it
+    std::vector<std::string> ids;       // installfeature ids, as typed
+    bool json = false;                  // every command: the result as one JSON value
+    bool yes = false;                   // trim, restore: no confirmation question
+    bool dryRun = false;                // restore: say what would happen, change nothing
+    bool verbose = false;               // trace of the properties file on standard error
+    bool quiet = false;                 // nothing but errors
     EngineKind engine = kDefaultEngine; // trim: how the archive is rewritten
 };
 

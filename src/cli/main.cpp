@@ -3,8 +3,8 @@
 #include "cli/list_command.h"
 #include "cli/plan_command.h"
 #include "cli/restore_command.h"
-#include "cli/trim_command.h"
 #include "cli/terminal.h"
+#include "cli/trim_command.h"
 #include "cli/usage.h"
 #include "vorlane/version.h"
 

@@ -32,10 +32,7 @@ std::string FirstCharacters(const std::string& text, std::size_t width)
 
 } // namespace
 
-void StageDisplay::Step()
-{
-    m_percent = std::min(100, m_percent + kStepPercent);
-}
+void StageDisplay::Step() { m_percent = std::min(100, m_percent + kStepPercent); }
 
 void StageDisplay::FirstStep()
 {
@@ -51,10 +48,7 @@ void StageDisplay::AdvanceStage(const std::string& statusText)
     ShowText();
 }
 
-void StageLines::ShowText()
-{
-    m_out << Text() << std::endl;
-}
+void StageLines::ShowText() { m_out << Text() << std::endl; }
 
 void StageBar::Redraw()
 {

@@ -104,10 +104,7 @@ private:
 };
 
 // The text up to its first zero code unit.
-std::u16string_view UpToZero(std::u16string_view text)
-{
-    return text.substr(0, text.find(u'\0'));
-}
+std::u16string_view UpToZero(std::u16string_view text) { return text.substr(0, text.find(u'\0')); }
 
 bool StartsWith(std::u16string_view text, std::u16string_view prefix)
 {

@@ -35,10 +35,7 @@ std::int64_t SaturatingKilobytesToBytes(std::int64_t kilobytes)
 
 // Whether an action counts as installing: anything but "uninstall" in any
 // letter case, and no action at all.
-bool IsInstallAction(const std::optional<WideString>& action)
-{
-    return !action || LowerCase(*action) != u"uninstall";
-}
+bool IsInstallAction(const std::optional<WideString>& action) { return !action || LowerCase(*action) != u"uninstall"; }
 
 // Attributes of an installfeature element, in the order of the slots below.
 enum FeatureSlot { kName, kId, kRequired, kVersion, kShow, kDefault, kDescription, kFeatureMergeaction, kFeatureSlots };
@@ -47,8 +44,16 @@ constexpr std::array<std::u16string_view, kFeatureSlots> kFeatureAttributes{
 
 // Attributes of a requirements/feature entry.
 enum RequirementSlot {
-    kAction, kDeferredEnable, kDownloadSize, kRequirementId, kMatch, kSize, kUrl, kRequirementVersion,
-    kRequirementMergeaction, kRequirementSlots
+    kAction,
+    kDeferredEnable,
+    kDownloadSize,
+    kRequirementId,
+    kMatch,
+    kSize,
+    kUrl,
+    kRequirementVersion,
+    kRequirementMergeaction,
+    kRequirementSlots
 };
 
 // The slot that an attribute of a requirement entry fills, by its name as

@@ -22,16 +22,17 @@ inline constexpr std::u16string_view kUndefinedText = u"undefined";
 // Adds a record for every installfeature that the query selects and whose id
 // is not yet in the target; earlier entries stay. True when the query could be
 // run on a loaded document (also when it selects nothing).
-[[nodiscard]] bool ReadInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, std::u16string_view query,
-                         bool evaluateActions);
+[[nodiscard]] bool ReadInstallFeatures(const XmlDocument& document, InstallFeatureMap& target,
+                                       std::u16string_view query, bool evaluateActions);
 [[nodiscard]] bool ReadAllInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions);
-[[nodiscard]] bool ReadShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions);
+[[nodiscard]] bool ReadShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& target,
+                                            bool evaluateActions);
 
 // Fills both maps as ReadAllInstallFeatures into all followed by
 // ReadShownInstallFeatures into shown would, running one query and reading each
 // element once; the two maps still get separate records.
-[[nodiscard]] bool ReadAllAndShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& all, InstallFeatureMap& shown,
-                                    bool evaluateActions);
+[[nodiscard]] bool ReadAllAndShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& all,
+                                                  InstallFeatureMap& shown, bool evaluateActions);
 
 // The nodes that kRequirementsQuery selects relative to an installfeature
 // element, in document order, found by walking its children (the reader runs

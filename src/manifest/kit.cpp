@@ -14,7 +14,6 @@ namespace {
 NarrowString ManifestTextOf(const NarrowString& location) { return location + NarrowString(kManifestName); }
 NarrowString ArchiveTextOf(const NarrowString& location) { return location + NarrowString(kArchiveName); }
 
-
 } // namespace
 
 NarrowString KitLocationOf(const NarrowString& chosenPath)
@@ -39,10 +38,7 @@ NarrowString KitLocationOf(const NarrowString& chosenPath)
     return folder;
 }
 
-std::string UncompressedSizeText(std::int64_t bytes)
-{
-    return "(" + std::to_string(bytes) + " bytes uncompressed)";
-}
+std::string UncompressedSizeText(std::int64_t bytes) { return "(" + std::to_string(bytes) + " bytes uncompressed)"; }
 
 Kit::Kit(NarrowString location, XmlDocument document, KitFingerprint fingerprint, InstallFeatureMap allFeatures,
          InstallFeatureMap shownFeatures, PropertiesTrace trace)
@@ -99,14 +95,14 @@ KitLoad LoadManifest(const NarrowString& location, PropertiesTrace trace)
     InstallFeatureMap all;
     InstallFeatureMap shown;
     if (!ReadAllAndShownInstallFeatures(document, all, shown, false)) {
-        load.message = std::string(kManifestUnreadable) + manifestText + "\n     " + std::string(kFeaturesUnselectable) +
-                       "\n\n" + std::string(kChooseAgain);
+        load.message = std::string(kManifestUnreadable) + manifestText + "\n     " +
+                       std::string(kFeaturesUnselectable) + "\n\n" + std::string(kChooseAgain);
         return load;
     }
     const Result<FileIdentity> archive = IdentityOf(archiveText);
     if (!archive) {
-        load.message = std::string(kArchiveUnreadable) + archiveText + "\n     " + archive.message() +
-                       "\n\n" + std::string(kChooseAgain);
+        load.message = std::string(kArchiveUnreadable) + archiveText + "\n     " + archive.message() + "\n\n" +
+                       std::string(kChooseAgain);
         return load;
     }
     load.kit = std::make_unique<Kit>(location, std::move(document), KitFingerprint{std::move(bytes).value(), *archive},

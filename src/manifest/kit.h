@@ -1,8 +1,8 @@
 #pragma once
 
 #include "l10n/text_lookup.h"
-#include "manifest/kit_fingerprint.h"
 #include "manifest/install_feature.h"
+#include "manifest/kit_fingerprint.h"
 #include "manifest/manifest_texts.h"
 #include "manifest/xml_document.h"
 #include "sys/strings.h"

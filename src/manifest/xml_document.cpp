@@ -174,8 +174,8 @@ int CloseSink(void*) { return 0; }
 Status WriteDocument(const XmlDocument& doc, int fd)
 {
     FileSink sink{fd, 0};
-    const char* encoding = doc.Get()->encoding != nullptr ? reinterpret_cast<const char*>(doc.Get()->encoding)
-                                                          : nullptr;
+    const char* encoding =
+        doc.Get()->encoding != nullptr ? reinterpret_cast<const char*>(doc.Get()->encoding) : nullptr;
     // The parser marks a document that had no XML declaration with -1; saving
     // it without edits should not add one.
     const int options = XML_SAVE_AS_XML | (doc.Get()->standalone == -1 ? XML_SAVE_NO_DECL : 0);
@@ -294,8 +294,8 @@ void ReadAttributes(const xmlNode* element, std::span<const std::u16string_view>
     // Attribute names are unique within an element, so each one fills at most one slot.
     for (const xmlAttr* attribute = element->properties; attribute != nullptr; attribute = attribute->next) {
         // The first character as written rules out most names without a full comparison.
-        const xmlChar* written = attribute->ns != nullptr && attribute->ns->prefix != nullptr ? attribute->ns->prefix
-                                                                                            : attribute->name;
+        const xmlChar* written =
+            attribute->ns != nullptr && attribute->ns->prefix != nullptr ? attribute->ns->prefix : attribute->name;
         const char16_t lead = written[0];
         for (std::size_t i = 0; i < count; ++i) {
             const bool leadMatches = names[i].empty() || lead >= 0x80 || names[i][0] >= 0x80 || names[i][0] == lead;

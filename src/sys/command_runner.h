@@ -8,8 +8,8 @@
 namespace vorlane {
 
 struct CommandResult {
-    bool started = false;   // false: the program could not be started at all
-    int exitStatus = -1;    // exit code, or 128 + signal number
+    bool started = false;    // false: the program could not be started at all
+    int exitStatus = -1;     // exit code, or 128 + signal number
     std::string errorOutput; // the program's messages, or why it could not start
 
     bool Succeeded() const { return started && exitStatus == 0; }

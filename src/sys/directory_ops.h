@@ -44,7 +44,7 @@ enum class DotFolders { Skip, Include };
 [[nodiscard]] bool FindSubdirectories(const NarrowString& folder, std::vector<NarrowString>& list);
 
 struct FileDeletion {
-    bool ok = true;                 // every selected file was deleted
+    bool ok = true; // every selected file was deleted
     std::uint64_t deletedFiles = 0;
     std::vector<NarrowString> failed; // files that could not be deleted, folders that could not be read
 };

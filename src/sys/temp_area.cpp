@@ -3,8 +3,8 @@
 #include "sys/directory_ops.h"
 #include "sys/file_ops.h"
 #include "sys/sys_texts.h"
-#include "sys/system_result.h"
 #include "sys/system_path.h"
+#include "sys/system_result.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -86,8 +86,7 @@ Status MakePrivateDirectory(const NarrowString& parent, std::string_view namePre
 {
     const std::optional<std::string> folder = ToSystemPath(parent);
     if (!folder || namePrefix.find('/') != std::string_view::npos || namePrefix.find('\0') != std::string_view::npos)
-        return Status::Failure(std::string(kCannotMakePrivateFolder) + parent + "\": " +
-                               std::string(kInvalidName));
+        return Status::Failure(std::string(kCannotMakePrivateFolder) + parent + "\": " + std::string(kInvalidName));
     std::string pattern = *folder;
     if (pattern.back() != '/')
         pattern += '/';

@@ -5,10 +5,7 @@
 namespace vorlane {
 namespace {
 
-std::uint64_t KeyOf(EdgeTable::Node from, char16_t symbol)
-{
-    return (std::uint64_t{from} << 16) | symbol;
-}
+std::uint64_t KeyOf(EdgeTable::Node from, char16_t symbol) { return (std::uint64_t{from} << 16) | symbol; }
 
 std::uint64_t Mix(std::uint64_t key)
 {
@@ -19,10 +16,7 @@ std::uint64_t Mix(std::uint64_t key)
 }
 
 // Slots are kept at most 70% full.
-std::size_t SlotsFor(std::size_t edges)
-{
-    return std::bit_ceil(edges * 10 / 7 + 64);
-}
+std::size_t SlotsFor(std::size_t edges) { return std::bit_ceil(edges * 10 / 7 + 64); }
 
 } // namespace
 

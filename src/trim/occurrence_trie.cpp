@@ -2,10 +2,7 @@
 
 namespace vorlane {
 
-OccurrenceTrie::OccurrenceTrie()
-{
-    m_nodes.push_back(NodeData{kRoot, EdgeTable::kNoNode, EdgeTable::kNoNode, 0});
-}
+OccurrenceTrie::OccurrenceTrie() { m_nodes.push_back(NodeData{kRoot, EdgeTable::kNoNode, EdgeTable::kNoNode, 0}); }
 
 void OccurrenceTrie::Reserve(std::size_t patternLength)
 {

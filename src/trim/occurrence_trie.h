@@ -32,10 +32,10 @@ public:
 
 private:
     struct NodeData {
-        Node failure;     // the node of the longest proper suffix that is in the trie
+        Node failure; // the node of the longest proper suffix that is in the trie
         Node firstChild;
         Node nextSibling;
-        char16_t symbol;  // the symbol that leads here from the parent
+        char16_t symbol; // the symbol that leads here from the parent
     };
 
     // Failure links, and the nodes in breadth-first order.

@@ -30,8 +30,7 @@ struct ArchiveSelection {
     std::vector<NarrowString> entries; // raw names, sorted
     std::uint64_t bytes = 0;           // their total uncompressed size
 };
-Result<ArchiveSelection> SelectArchiveEntries(const NarrowString& archivePath,
-                                              const std::vector<WideString>& prefixes);
+Result<ArchiveSelection> SelectArchiveEntries(const NarrowString& archivePath, const std::vector<WideString>& prefixes);
 
 // Plans the removal of the selected installfeatures and reads the archive's
 // directory (without expanding it) to list the files that the deletion

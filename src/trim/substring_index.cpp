@@ -2,10 +2,7 @@
 
 namespace vorlane {
 
-SubstringIndex::SubstringIndex()
-{
-    NewState(0, kNoState);
-}
+SubstringIndex::SubstringIndex() { NewState(0, kNoState); }
 
 SubstringIndex::State SubstringIndex::NewState(std::uint32_t length, State link)
 {

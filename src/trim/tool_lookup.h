@@ -15,13 +15,13 @@ Result<NarrowString> LocateTool(const NarrowString& tool);
 
 // Where the archive tools were found at start-up.
 struct ToolDiscovery {
-    bool zipFound = false;   // in the current directory
+    bool zipFound = false; // in the current directory
     bool unzipFound = false;
-    bool zipOnPath = false;  // else on PATH
+    bool zipOnPath = false; // else on PATH
     bool unzipOnPath = false;
-    NarrowString zipTool;    // how a run invokes it: the current directory's, else the bare name
+    NarrowString zipTool; // how a run invokes it: the current directory's, else the bare name
     NarrowString unzipTool;
-    std::string message;     // the start-up warning; empty when both were found somewhere
+    std::string message; // the start-up warning; empty when both were found somewhere
 };
 
 // Looks for zip and unzip in currentDir (a separator is added when missing),

@@ -229,8 +229,8 @@ Result<std::unique_ptr<ArchiveRewrite>> ToolsEngine::Begin(ArchiveTask task, Sta
     UniqueFd areaLock;
     if (const Status made = MakeLockedPrivateDirectory(root, kAreaPrefix, area, areaLock); !made)
         return Status::Failure(std::string(kNoTempDirMessage) + "\n" + made.message());
-    return std::unique_ptr<ArchiveRewrite>(std::make_unique<ToolsRewrite>(
-        std::move(task), m_settings, AbsolutePath(area), std::move(areaLock)));
+    return std::unique_ptr<ArchiveRewrite>(
+        std::make_unique<ToolsRewrite>(std::move(task), m_settings, AbsolutePath(area), std::move(areaLock)));
 }
 
 } // namespace vorlane

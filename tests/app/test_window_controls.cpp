@@ -68,10 +68,10 @@ void WindowControlsTest::dialogUnitsRoundToNearestPixel()
     const vorlane::app::DialogUnits units(6, 13);
     QCOMPARE(units.X(320), 480);
     QCOMPARE(units.Y(200), 325);
-    QCOMPARE(units.X(1), 2);  // 1.5 rounds up
-    QCOMPARE(units.X(3), 5);  // 4.5 rounds up
-    QCOMPARE(units.Y(3), 5);  // 4.875
-    QCOMPARE(units.Y(5), 8);  // 8.125
+    QCOMPARE(units.X(1), 2); // 1.5 rounds up
+    QCOMPARE(units.X(3), 5); // 4.5 rounds up
+    QCOMPARE(units.Y(3), 5); // 4.875
+    QCOMPARE(units.Y(5), 8); // 8.125
     QCOMPARE(units.Rect(10, 25, 279, 14), QRect(15, 41, 419, 23));
 
     // The base height is the font's line height; the width its average letter.
@@ -88,18 +88,27 @@ void WindowControlsTest::controlsHaveTheirTextsAndPlaces_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("units");
 
-    QTest::newRow("exit") << "exitButton" << "&Exit" << QRect(260, 179, 50, 14);
-    QTest::newRow("location") << "locationEdit" << "" << QRect(10, 25, 279, 14);
-    QTest::newRow("location label") << "locationLabel" << "Select Location of updateSite.zip:" << QRect(9, 14, 155, 9);
-    QTest::newRow("browse") << "browseButton" << "..." << QRect(293, 24, 18, 15);
-    QTest::newRow("list") << "featureList" << "" << QRect(10, 86, 279, 75);
-    QTest::newRow("features label") << "featuresLabel" << "Optional Features:" << QRect(9, 74, 155, 8);
-    QTest::newRow("status") << "statusLabel" << "" << QRect(9, 44, 304, 11);
+    QTest::newRow("exit") << "exitButton"
+                          << "&Exit" << QRect(260, 179, 50, 14);
+    QTest::newRow("location") << "locationEdit"
+                              << "" << QRect(10, 25, 279, 14);
+    QTest::newRow("location label") << "locationLabel"
+                                    << "Select Location of updateSite.zip:" << QRect(9, 14, 155, 9);
+    QTest::newRow("browse") << "browseButton"
+                            << "..." << QRect(293, 24, 18, 15);
+    QTest::newRow("list") << "featureList"
+                          << "" << QRect(10, 86, 279, 75);
+    QTest::newRow("features label") << "featuresLabel"
+                                    << "Optional Features:" << QRect(9, 74, 155, 8);
+    QTest::newRow("status") << "statusLabel"
+                            << "" << QRect(9, 44, 304, 11);
     QTest::newRow("hint") << "hintLabel"
                           << "Select one or more features to remove from  updateSite.zip (use CTRL or SHIFT keys)"
                           << QRect(10, 166, 279, 8);
-    QTest::newRow("process") << "processButton" << "&Process Selection(s)" << QRect(10, 179, 72, 14);
-    QTest::newRow("progress") << "progressBar" << "" << QRect(7, 59, 306, 9);
+    QTest::newRow("process") << "processButton"
+                             << "&Process Selection(s)" << QRect(10, 179, 72, 14);
+    QTest::newRow("progress") << "progressBar"
+                              << "" << QRect(7, 59, 306, 9);
 }
 
 void WindowControlsTest::controlsHaveTheirTextsAndPlaces()
@@ -203,15 +212,21 @@ void WindowControlsTest::enterNeverClosesTheWindow_data()
     QTest::addColumn<bool>("otherKitLoaded");
 
     // The field holds the other kit's folder and row 0 is selected when the key is pressed.
-    QTest::newRow("Enter in the location loads it") << "locationEdit" << int(Qt::Key_Return) << false << -1 << 0 << 0 << true;
-    QTest::newRow("keypad Enter in the location") << "locationEdit" << int(Qt::Key_Enter) << false << -1 << 0 << 0 << true;
-    QTest::newRow("Enter in the list processes") << "featureList" << int(Qt::Key_Return) << false << -1 << 0 << 1 << false;
+    QTest::newRow("Enter in the location loads it")
+        << "locationEdit" << int(Qt::Key_Return) << false << -1 << 0 << 0 << true;
+    QTest::newRow("keypad Enter in the location")
+        << "locationEdit" << int(Qt::Key_Enter) << false << -1 << 0 << 0 << true;
+    QTest::newRow("Enter in the list processes")
+        << "featureList" << int(Qt::Key_Return) << false << -1 << 0 << 1 << false;
     QTest::newRow("keypad Enter in the list") << "featureList" << int(Qt::Key_Enter) << false << -1 << 0 << 1 << false;
     QTest::newRow("Enter on Process") << "processButton" << int(Qt::Key_Return) << false << -1 << 0 << 1 << false;
     QTest::newRow("Enter on ...") << "browseButton" << int(Qt::Key_Return) << false << -1 << 1 << 0 << false;
-    QTest::newRow("Enter on Exit") << "exitButton" << int(Qt::Key_Return) << true << int(QDialog::Rejected) << 0 << 0 << false;
-    QTest::newRow("Escape in the location") << "locationEdit" << int(Qt::Key_Escape) << true << int(QDialog::Rejected) << 0 << 0 << false;
-    QTest::newRow("Escape in the list") << "featureList" << int(Qt::Key_Escape) << true << int(QDialog::Rejected) << 0 << 0 << false;
+    QTest::newRow("Enter on Exit") << "exitButton" << int(Qt::Key_Return) << true << int(QDialog::Rejected) << 0 << 0
+                                   << false;
+    QTest::newRow("Escape in the location")
+        << "locationEdit" << int(Qt::Key_Escape) << true << int(QDialog::Rejected) << 0 << 0 << false;
+    QTest::newRow("Escape in the list") << "featureList" << int(Qt::Key_Escape) << true << int(QDialog::Rejected) << 0
+                                        << 0 << false;
 }
 
 void WindowControlsTest::enterNeverClosesTheWindow()
@@ -252,7 +267,8 @@ void WindowControlsTest::enterNeverClosesTheWindow()
     QCOMPARE(test.window->result(), result);
     QCOMPARE(test.prompts.fileRequests - requestsBefore, fileRequests);
     QCOMPARE(test.prompts.confirmations.size(), confirmations);
-    QVERIFY2(test.prompts.messages.isEmpty() || fileRequests == 1, qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
+    QVERIFY2(test.prompts.messages.isEmpty() || fileRequests == 1,
+             qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
     const QString loaded = QString::fromStdString(test.window->Session().CurrentKit()->Location());
     QCOMPARE(loaded, (otherKitLoaded ? other.path() : first.path()) + QLatin1Char('/'));
 }
@@ -265,8 +281,8 @@ void WindowControlsTest::windowGrowsWithTheSameArrangement()
     const QSize base = test.window->size();
     QCOMPARE(test.window->minimumSize(), base);
     const auto geometryOf = [&](const char* name) { return test.Control<QWidget>(name)->geometry(); };
-    const QStringList names{"exitButton", "locationEdit", "locationLabel", "browseButton", "featureList",
-                            "featuresLabel", "statusLabel", "hintLabel", "processButton", "progressBar"};
+    const QStringList names{"exitButton",    "locationEdit", "locationLabel", "browseButton",  "featureList",
+                            "featuresLabel", "statusLabel",  "hintLabel",     "processButton", "progressBar"};
     QMap<QString, QRect> before;
     for (const QString& name : names) {
         before.insert(name, geometryOf(qPrintable(name)));
@@ -319,8 +335,8 @@ void WindowControlsTest::contextMenuOpensAbout()
             about = action;
         }
     }
-    QCOMPARE(texts, (QStringList{"&Choose Kit...", "&Open Kit Folder", "&Restore kit from backups...",
-                                 "&About Vorlane..."}));
+    QCOMPARE(texts,
+             (QStringList{"&Choose Kit...", "&Open Kit Folder", "&Restore kit from backups...", "&About Vorlane..."}));
     QVERIFY(about != nullptr);
     about->trigger();
     menu->close();
@@ -352,7 +368,8 @@ void WindowControlsTest::everyActionHasAShortcut()
 
     QCOMPARE(test.prompts.fileRequests, reaches == QLatin1String("file dialog") ? 1 : 0);
     QCOMPARE(test.prompts.aboutRequests, reaches == QLatin1String("about") ? 1 : 0);
-    QCOMPARE(QApplication::focusWidget() == test.Control<QLineEdit>("locationEdit"), reaches == QLatin1String("location"));
+    QCOMPARE(QApplication::focusWidget() == test.Control<QLineEdit>("locationEdit"),
+             reaches == QLatin1String("location"));
     auto* menu = test.Control<QMenu>("windowMenu");
     QCOMPARE(menu->isVisible(), reaches == QLatin1String("menu"));
     menu->close();
@@ -385,7 +402,8 @@ void WindowControlsTest::aboutBoxContents()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     // Nothing in it is cut off.
     QVERIFY(box.VersionLabel()->width() >= box.VersionLabel()->sizeHint().width());
-    QVERIFY(box.DescriptionLabel()->height() >= box.DescriptionLabel()->heightForWidth(box.DescriptionLabel()->width()));
+    QVERIFY(box.DescriptionLabel()->height() >=
+            box.DescriptionLabel()->heightForWidth(box.DescriptionLabel()->width()));
     QTest::keyClick(&box, Qt::Key_Return);
     QVERIFY(!box.isVisible());
     QCOMPARE(box.result(), int(QDialog::Accepted));

@@ -4,12 +4,12 @@
 
 #include "app/feature_list.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -123,7 +123,10 @@ void WindowKitTest::columnsShowNamesAndSizesWhole()
         QVERIFY(WriteSampleKitManifest(kit.path()));
     } else {
         KitRecipe recipe = vorlane::test::StandardKit();
-        recipe.features.append({QStringLiteral("com.example.long"), extraName, QStringLiteral("true"), {},
+        recipe.features.append({QStringLiteral("com.example.long"),
+                                extraName,
+                                QStringLiteral("true"),
+                                {},
                                 {{QStringLiteral("org.sample.long.feature"), 3288}}});
         QVERIFY2(vorlane::test::WriteKit(kit.path(), recipe, &error), qPrintable(error));
     }
@@ -162,7 +165,8 @@ void WindowKitTest::columnsShowNamesAndSizesWhole()
         }
     }
     if (sampleKit) {
-        QVERIFY(test.RowTexts().contains(QStringLiteral("Spell Checker (English dictionaries)\t(3358720 bytes uncompressed)")));
+        QVERIFY(test.RowTexts().contains(
+            QStringLiteral("Spell Checker (English dictionaries)\t(3358720 bytes uncompressed)")));
     }
 }
 
@@ -432,9 +436,15 @@ void WindowKitTest::secondKitReplacesFirst()
     // The second kit shares one id with another name, and its own texts.
     KitRecipe other;
     other.features = {
-        {QStringLiteral("com.example.spell"), QStringLiteral("%spell.name"), QStringLiteral("true"), {},
+        {QStringLiteral("com.example.spell"),
+         QStringLiteral("%spell.name"),
+         QStringLiteral("true"),
+         {},
          {{QStringLiteral("org.other.spell.feature"), 7}}},
-        {QStringLiteral("com.other.maps"), QStringLiteral("Maps"), QStringLiteral("true"), {},
+        {QStringLiteral("com.other.maps"),
+         QStringLiteral("Maps"),
+         QStringLiteral("true"),
+         {},
          {{QStringLiteral("org.other.maps.feature"), 1}}},
     };
     other.properties = {QStringLiteral("spell.name=Orthography")};
@@ -447,7 +457,8 @@ void WindowKitTest::secondKitReplacesFirst()
     test.Choose(Folder(second) + QStringLiteral("updateSite.zip"));
 
     QVERIFY(test.prompts.messages.isEmpty());
-    QCOMPARE(test.RowTexts(), (QStringList{"Orthography\t(7168 bytes uncompressed)", "Maps\t(1024 bytes uncompressed)"}));
+    QCOMPARE(test.RowTexts(),
+             (QStringList{"Orthography\t(7168 bytes uncompressed)", "Maps\t(1024 bytes uncompressed)"}));
     QCOMPARE(test.RowIds(), (QStringList{"com.example.spell", "com.other.maps"}));
     QCOMPARE(QString::fromStdString(test.window->Session().CurrentKit()->Location()), Folder(second));
 }

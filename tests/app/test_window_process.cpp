@@ -13,11 +13,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTreeWidget>
 #include <QtTest>
 
 using vorlane::test::FeatureSpec;
@@ -75,16 +75,28 @@ QByteArray ReadAll(const QString& path)
 KitRecipe KitWithAwkwardNames()
 {
     KitRecipe recipe = vorlane::test::StandardKit();
-    recipe.features.append({QStringLiteral("com.example.tab"), QStringLiteral("Tab\tName"), QStringLiteral("true"), {},
-                          {{QStringLiteral("org.sample.tab.feature"), 1}}});
-    recipe.features.append({QStringLiteral("com.example.wide"), QStringLiteral("Čeština ✓ \U0001F600"),
-                          QStringLiteral("true"), {}, {{QStringLiteral("org.sample.wide.feature"), 1}}});
+    recipe.features.append({QStringLiteral("com.example.tab"),
+                            QStringLiteral("Tab\tName"),
+                            QStringLiteral("true"),
+                            {},
+                            {{QStringLiteral("org.sample.tab.feature"), 1}}});
+    recipe.features.append({QStringLiteral("com.example.wide"),
+                            QStringLiteral("Čeština ✓ \U0001F600"),
+                            QStringLiteral("true"),
+                            {},
+                            {{QStringLiteral("org.sample.wide.feature"), 1}}});
     recipe.siteFiles.append(QStringLiteral("features/org.sample.tab.feature_1.0.0.jar"));
     recipe.siteFiles.append(QStringLiteral("features/org.sample.wide.feature_1.0.0.jar"));
-    recipe.features.append({QStringLiteral("com.example.twin.a"), QStringLiteral("Twin"), QStringLiteral("true"), {},
-                          {{QStringLiteral("org.sample.twina.feature"), 4}}});
-    recipe.features.append({QStringLiteral("com.example.twin.b"), QStringLiteral("Twin"), QStringLiteral("true"), {},
-                          {{QStringLiteral("org.sample.twinb.feature"), 4}}});
+    recipe.features.append({QStringLiteral("com.example.twin.a"),
+                            QStringLiteral("Twin"),
+                            QStringLiteral("true"),
+                            {},
+                            {{QStringLiteral("org.sample.twina.feature"), 4}}});
+    recipe.features.append({QStringLiteral("com.example.twin.b"),
+                            QStringLiteral("Twin"),
+                            QStringLiteral("true"),
+                            {},
+                            {{QStringLiteral("org.sample.twinb.feature"), 4}}});
     recipe.siteFiles.append(QStringLiteral("features/org.sample.twina.feature_1.0.0.jar"));
     recipe.siteFiles.append(QStringLiteral("features/org.sample.twinb.feature_1.0.0.jar"));
     return recipe;
@@ -178,8 +190,7 @@ void WindowProcessTest::cancelledConfirmationChangesNothing_data()
     QTest::addColumn<QList<int>>("rows"); // in the order they are selected
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("one") << QList<int>{2}
-                         << "Confirm you wish to remove this installfeature:\n     Spell checker\n";
+    QTest::newRow("one") << QList<int>{2} << "Confirm you wish to remove this installfeature:\n     Spell checker\n";
     QTest::newRow("three, selected bottom up")
         << QList<int>{4, 0, 2}
         << "Confirm you wish to remove these installfeatures:\n     Charts\n     Spell checker\n     Upper\n";
@@ -206,7 +217,8 @@ void WindowProcessTest::cancelledConfirmationChangesNothing()
     QCOMPARE(test.prompts.confirmations.size(), 1);
     QCOMPARE(NamesPart(test.prompts.confirmations.constFirst()), expected);
     // The preview names the kit folder.
-    QVERIFY(test.prompts.confirmations.constFirst().contains(QStringLiteral("\nKit folder:\n     ") + Folder(kit) + '\n'));
+    QVERIFY(
+        test.prompts.confirmations.constFirst().contains(QStringLiteral("\nKit folder:\n     ") + Folder(kit) + '\n'));
     QVERIFY(!test.window->IsRunning());
     QVERIFY(StateOf(test) == before);
     QVERIFY(!before.barVisible);
@@ -294,15 +306,18 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     QCOMPARE(stages, expectedStages);
 
     // The final state of every control; the status line and a message name the backups.
-    QCOMPARE(test.Control<QLabel>("statusLabel")->text(),
-             QStringLiteral("Processing to remove features COMPLETE. Backups: Copy of updateSite.zip, deploy/Copy of install.xml"));
+    QCOMPARE(
+        test.Control<QLabel>("statusLabel")->text(),
+        QStringLiteral(
+            "Processing to remove features COMPLETE. Backups: Copy of updateSite.zip, deploy/Copy of install.xml"));
     // The window widens so that the line shows whole.
     QTRY_VERIFY(!static_cast<vorlane::app::StatusLine*>(test.Control<QLabel>("statusLabel"))->IsElided());
     QCOMPARE(test.prompts.successReports.size(), 1);
-    QVERIFY(test.prompts.successReports.constFirst().contains(QStringLiteral("Previous archive kept as\n     ") + Folder(kit) +
-                                                              QStringLiteral("Copy of updateSite.zip")));
+    QVERIFY(test.prompts.successReports.constFirst().contains(QStringLiteral("Previous archive kept as\n     ") +
+                                                              Folder(kit) + QStringLiteral("Copy of updateSite.zip")));
     QVERIFY(test.prompts.successReports.constFirst().contains(QStringLiteral("Previous manifest kept as\n     ") +
-                                                              Folder(kit) + QStringLiteral("deploy/Copy of install.xml")));
+                                                              Folder(kit) +
+                                                              QStringLiteral("deploy/Copy of install.xml")));
     // Asked to, the window opens the kit folder in the file manager.
     QCOMPARE(test.prompts.openedFolders, QStringList{Folder(kit)});
     QVERIFY(bar->isVisible());
@@ -328,10 +343,9 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     QVERIFY(edited.contains("\"com.example.charts\""));
     QStringList expectedEntries;
     for (const QString& entry : entriesBefore) {
-        const bool removed = entry.contains(QStringLiteral("org.sample.spell")) ||
-                             entry.contains(QStringLiteral("org.sample.twinb")) ||
-                             entry.contains(QStringLiteral("org.sample.tab")) ||
-                             entry.contains(QStringLiteral("org.sample.wide"));
+        const bool removed =
+            entry.contains(QStringLiteral("org.sample.spell")) || entry.contains(QStringLiteral("org.sample.twinb")) ||
+            entry.contains(QStringLiteral("org.sample.tab")) || entry.contains(QStringLiteral("org.sample.wide"));
         if (!removed) {
             expectedEntries.append(entry);
         }
@@ -348,8 +362,11 @@ void WindowProcessTest::everySelectedRowIsProcessed()
     KitRecipe recipe;
     for (int i = 0; i < 30; ++i) {
         const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-        recipe.features.append({QStringLiteral("com.many.f") + number, QStringLiteral("Feature ") + number,
-                              QStringLiteral("true"), {}, {{QStringLiteral("org.many.f%1.feature").arg(number), 1}}});
+        recipe.features.append({QStringLiteral("com.many.f") + number,
+                                QStringLiteral("Feature ") + number,
+                                QStringLiteral("true"),
+                                {},
+                                {{QStringLiteral("org.many.f%1.feature").arg(number), 1}}});
         recipe.siteFiles.append(QStringLiteral("features/org.many.f%1.feature_1.0.0.jar").arg(number));
     }
     recipe.siteFiles.append(QStringLiteral("site.xml"));
@@ -367,7 +384,8 @@ void WindowProcessTest::everySelectedRowIsProcessed()
     QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
     test.Control<QPushButton>("processButton")->click();
     QCOMPARE(test.prompts.confirmations.size(), 1);
-    const QStringList lines = NamesPart(test.prompts.confirmations.constFirst()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        NamesPart(test.prompts.confirmations.constFirst()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 31);
     QCOMPARE(lines.constLast(), QStringLiteral("     Feature 29"));
 
@@ -395,8 +413,8 @@ void WindowProcessTest::previewTellsWhatGoes_data()
     QTest::newRow("only a shared requirement") << "com.example.sharing" << QStringList{}
                                                << "every requirement is shared with a kept installfeature or has "
                                                   "fewer than two dots.";
-    QTest::newRow("prefixes that match no entry") << "com.example.unknown" << QStringList{}
-                                                  << "no archive entry begins with its deletion prefixes.";
+    QTest::newRow("prefixes that match no entry")
+        << "com.example.unknown" << QStringList{} << "no archive entry begins with its deletion prefixes.";
 }
 
 void WindowProcessTest::previewTellsWhatGoes()
@@ -406,9 +424,15 @@ void WindowProcessTest::previewTellsWhatGoes()
     QFETCH(QString, nothingGoes);
 
     KitRecipe recipe = vorlane::test::StandardKit();
-    recipe.features.append({QStringLiteral("com.example.flat"), QStringLiteral("Flat"), QStringLiteral("true"), {},
+    recipe.features.append({QStringLiteral("com.example.flat"),
+                            QStringLiteral("Flat"),
+                            QStringLiteral("true"),
+                            {},
                             {{QStringLiteral("flatfeature"), 6}}});
-    recipe.features.append({QStringLiteral("com.example.sharing"), QStringLiteral("Sharing"), QStringLiteral("true"), {},
+    recipe.features.append({QStringLiteral("com.example.sharing"),
+                            QStringLiteral("Sharing"),
+                            QStringLiteral("true"),
+                            {},
                             {{QStringLiteral("org.sample.core.feature"), 20}}});
     recipe.siteFiles.append(QStringLiteral("flatfeature.jar"));
     QTemporaryDir kit;
@@ -416,7 +440,8 @@ void WindowProcessTest::previewTellsWhatGoes()
     QString error;
     QVERIFY2(vorlane::test::WriteKit(kit.path(), recipe, &error), qPrintable(error));
     // An earlier run's backups are there: the run takes the next free names.
-    QVERIFY(QFile::copy(Folder(kit) + QStringLiteral("updateSite.zip"), Folder(kit) + QStringLiteral("Copy of updateSite.zip")));
+    QVERIFY(QFile::copy(Folder(kit) + QStringLiteral("updateSite.zip"),
+                        Folder(kit) + QStringLiteral("Copy of updateSite.zip")));
     const QString archivePath = Folder(kit) + QStringLiteral("updateSite.zip");
     const QStringList before = vorlane::test::ArchiveEntries(archivePath);
 
@@ -427,7 +452,8 @@ void WindowProcessTest::previewTellsWhatGoes()
     QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
     test.Control<QPushButton>("processButton")->click();
     QCOMPARE(test.prompts.confirmations.size(), 1);
-    const QString preview = test.prompts.confirmations.constFirst().mid(NamesPart(test.prompts.confirmations.constFirst()).size());
+    const QString preview =
+        test.prompts.confirmations.constFirst().mid(NamesPart(test.prompts.confirmations.constFirst()).size());
 
     qint64 bytes = 0;
     for (const QString& entry : entries) {
@@ -443,8 +469,9 @@ void WindowProcessTest::previewTellsWhatGoes()
                         .arg(bytes)
                         .arg(vorlane::app::ReadableSize(bytes));
     }
-    expected += QStringLiteral("\nBackups are kept:\n     ") + Folder(kit) + QStringLiteral("Copy of Copy of updateSite.zip\n     ") +
-                Folder(kit) + QStringLiteral("deploy/Copy of install.xml\n");
+    expected += QStringLiteral("\nBackups are kept:\n     ") + Folder(kit) +
+                QStringLiteral("Copy of Copy of updateSite.zip\n     ") + Folder(kit) +
+                QStringLiteral("deploy/Copy of install.xml\n");
     QCOMPARE(preview, expected);
 
     // OK does what the preview said.
@@ -461,8 +488,8 @@ void WindowProcessTest::previewTellsWhatGoes()
 
 void WindowProcessTest::typedLocationMustBeTheLoadedKit_data()
 {
-    QTest::addColumn<QString>("typed");    // %1 the loaded kit's folder, %2 the other kit's, both without separator
-    QTest::addColumn<bool>("enter");       // Enter pressed in the field after typing
+    QTest::addColumn<QString>("typed");     // %1 the loaded kit's folder, %2 the other kit's, both without separator
+    QTest::addColumn<bool>("enter");        // Enter pressed in the field after typing
     QTest::addColumn<QString>("confirmed"); // the kit folder the confirmation names, or "" when Process refuses
 
     QTest::newRow("the chosen kit as chosen") << "%1/" << false << "%1/";
@@ -508,8 +535,8 @@ void WindowProcessTest::typedLocationMustBeTheLoadedKit()
     } else {
         QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
         QCOMPARE(test.prompts.confirmations.size(), 1);
-        QVERIFY(test.prompts.confirmations.constFirst().contains(
-            QStringLiteral("\nKit folder:\n     ") + Fill(confirmed, chosen.path(), other.path()) + '\n'));
+        QVERIFY(test.prompts.confirmations.constFirst().contains(QStringLiteral("\nKit folder:\n     ") +
+                                                                 Fill(confirmed, chosen.path(), other.path()) + '\n'));
     }
     QVERIFY(!test.window->IsRunning());
     QCOMPARE(ReadAll(Folder(chosen) + QStringLiteral("deploy/install.xml")), chosenManifest);
@@ -547,8 +574,10 @@ void WindowProcessTest::failedRunCanBeRetried_data()
 {
     QTest::addColumn<QString>("brokenTool");
     QTest::addColumn<QString>("failedStage");
-    QTest::newRow("unzip fails") << "unzip" << "Expanding updateSite.zip";
-    QTest::newRow("zip fails") << "zip" << "Creating new updateSite.zip";
+    QTest::newRow("unzip fails") << "unzip"
+                                 << "Expanding updateSite.zip";
+    QTest::newRow("zip fails") << "zip"
+                               << "Creating new updateSite.zip";
 }
 
 void WindowProcessTest::failedRunCanBeRetried()

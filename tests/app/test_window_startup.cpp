@@ -16,25 +16,32 @@ private slots:
 
 void WindowStartupTest::warnsOnlyForAToolFoundNowhere_data()
 {
-    QTest::addColumn<QString>("zipPlace");   // "here", "here as folder", "path" or "nowhere"
+    QTest::addColumn<QString>("zipPlace"); // "here", "here as folder", "path" or "nowhere"
     QTest::addColumn<QString>("unzipPlace");
-    QTest::addColumn<QString>("expected");   // %1 stands for the current directory, %2 for the PATH folder
+    QTest::addColumn<QString>("expected"); // %1 stands for the current directory, %2 for the PATH folder
 
-    const QString warning = QStringLiteral(
-        "Nor found on PATH: %2\n"
-        "\nThis program will not function correctly without the ZIP and UNZIP utilities;\n"
-        "if these utilities are not in the current PATH,\nplease EXIT this program now.");
+    const QString warning =
+        QStringLiteral("Nor found on PATH: %2\n"
+                       "\nThis program will not function correctly without the ZIP and UNZIP utilities;\n"
+                       "if these utilities are not in the current PATH,\nplease EXIT this program now.");
     const QString zipLine = QStringLiteral("Zip utility not found in Current Directory:   %1\n");
     const QString unzipLine = QStringLiteral("unZip utility not found in Current Directory: %1\n");
 
-    QTest::newRow("both here") << "here" << "here" << QString();
+    QTest::newRow("both here") << "here"
+                               << "here" << QString();
     // A folder of that name counts as present.
-    QTest::newRow("zip is a folder here") << "here as folder" << "here" << QString();
-    QTest::newRow("both on PATH") << "path" << "path" << QString();
-    QTest::newRow("zip here, unzip on PATH") << "here" << "path" << QString();
-    QTest::newRow("zip nowhere") << "nowhere" << "path" << zipLine + warning;
-    QTest::newRow("unzip nowhere") << "here" << "nowhere" << unzipLine + warning;
-    QTest::newRow("both nowhere") << "nowhere" << "nowhere" << zipLine + unzipLine + warning;
+    QTest::newRow("zip is a folder here") << "here as folder"
+                                          << "here" << QString();
+    QTest::newRow("both on PATH") << "path"
+                                  << "path" << QString();
+    QTest::newRow("zip here, unzip on PATH") << "here"
+                                             << "path" << QString();
+    QTest::newRow("zip nowhere") << "nowhere"
+                                 << "path" << zipLine + warning;
+    QTest::newRow("unzip nowhere") << "here"
+                                   << "nowhere" << unzipLine + warning;
+    QTest::newRow("both nowhere") << "nowhere"
+                                  << "nowhere" << zipLine + unzipLine + warning;
 }
 
 void WindowStartupTest::warnsOnlyForAToolFoundNowhere()

@@ -2,10 +2,10 @@
 
 #include "app/feature_list.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -143,37 +143,61 @@ KitRecipe StandardKit()
 {
     KitRecipe recipe;
     recipe.features = {
-        {QStringLiteral("com.example.spell"), QStringLiteral("%spell.name"), QStringLiteral("true"), {},
+        {QStringLiteral("com.example.spell"),
+         QStringLiteral("%spell.name"),
+         QStringLiteral("true"),
+         {},
          {{QStringLiteral("org.sample.spell.feature"), 2}}},
-        {QStringLiteral("com.example.hidden"), QStringLiteral("Hidden"), QStringLiteral("false"), {},
+        {QStringLiteral("com.example.hidden"),
+         QStringLiteral("Hidden"),
+         QStringLiteral("false"),
+         {},
          {{QStringLiteral("org.sample.hidden.feature"), 5}}},
         {QStringLiteral("Quillon.Admin.Install"), QStringLiteral("Admin"), QStringLiteral("true"), {}, {}},
-        {QStringLiteral("com.example.charts"), QStringLiteral("Charts"), QStringLiteral("true"), {},
+        {QStringLiteral("com.example.charts"),
+         QStringLiteral("Charts"),
+         QStringLiteral("true"),
+         {},
          {{QStringLiteral("org.sample.charts.feature"), 100}, {QStringLiteral("org.sample.core.feature"), 20}}},
-        {QStringLiteral("com.example.needed"), QStringLiteral("Needed"), QStringLiteral("true"), QStringLiteral("true"),
+        {QStringLiteral("com.example.needed"),
+         QStringLiteral("Needed"),
+         QStringLiteral("true"),
+         QStringLiteral("true"),
          {{QStringLiteral("org.sample.core.feature"), 20}}},
-        {QStringLiteral("com.example.upper"), QStringLiteral("Upper"), QStringLiteral("true"), QStringLiteral("TRUE"),
+        {QStringLiteral("com.example.upper"),
+         QStringLiteral("Upper"),
+         QStringLiteral("true"),
+         QStringLiteral("TRUE"),
          {{QStringLiteral("org.sample.upper.feature"), 1}}},
         {QStringLiteral("Quillon.Designer.Install"), QStringLiteral("Designer"), QStringLiteral("true"), {}, {}},
-        {QStringLiteral("com.example.core"), QStringLiteral("Core"), QStringLiteral("True"), {},
+        {QStringLiteral("com.example.core"),
+         QStringLiteral("Core"),
+         QStringLiteral("True"),
+         {},
          {{QStringLiteral("org.sample.core.feature"), 20}}},
         {QStringLiteral("com.example.nameless"), {}, QStringLiteral("true"), {}, {}},
-        {QStringLiteral("com.example.editor"), QStringLiteral("%editor.name"), QStringLiteral("true"), {},
+        {QStringLiteral("com.example.editor"),
+         QStringLiteral("%editor.name"),
+         QStringLiteral("true"),
+         {},
          {{QStringLiteral("org.sample.editor.feature"), 30}, {QStringLiteral("org.sample.core.feature"), 20}}},
-        {QStringLiteral("com.example.unknown"), QStringLiteral("%missing.key"), QStringLiteral("true"), {},
+        {QStringLiteral("com.example.unknown"),
+         QStringLiteral("%missing.key"),
+         QStringLiteral("true"),
+         {},
          {{QStringLiteral("org.sample.unknown.feature"), 3}}},
     };
     recipe.properties = {QStringLiteral("# texts of the test kit"), QStringLiteral("spell.name=Spell checker"),
-                       QStringLiteral("editor.name = Editor")};
+                         QStringLiteral("editor.name = Editor")};
     recipe.siteFiles = {QStringLiteral("site.xml"),
-                      QStringLiteral("features/org.sample.spell.feature_1.0.0.jar"),
-                      QStringLiteral("plugins/org.sample.spell_1.0.0.jar"),
-                      QStringLiteral("features/org.sample.charts.feature_1.0.0.jar"),
-                      QStringLiteral("plugins/org.sample.charts_1.0.0.jar"),
-                      QStringLiteral("features/org.sample.core.feature_1.0.0.jar"),
-                      QStringLiteral("plugins/org.sample.core_1.0.0.jar"),
-                      QStringLiteral("features/org.sample.editor.feature_1.0.0.jar"),
-                      QStringLiteral("plugins/org.sample.editor_1.0.0/plugin.xml")};
+                        QStringLiteral("features/org.sample.spell.feature_1.0.0.jar"),
+                        QStringLiteral("plugins/org.sample.spell_1.0.0.jar"),
+                        QStringLiteral("features/org.sample.charts.feature_1.0.0.jar"),
+                        QStringLiteral("plugins/org.sample.charts_1.0.0.jar"),
+                        QStringLiteral("features/org.sample.core.feature_1.0.0.jar"),
+                        QStringLiteral("plugins/org.sample.core_1.0.0.jar"),
+                        QStringLiteral("features/org.sample.editor.feature_1.0.0.jar"),
+                        QStringLiteral("plugins/org.sample.editor_1.0.0/plugin.xml")};
     return recipe;
 }
 
@@ -182,7 +206,8 @@ QStringList ArchiveEntries(const QString& archive)
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
     unzip.waitForFinished(60000);
-    QStringList entries = QString::fromLocal8Bit(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList entries =
+        QString::fromLocal8Bit(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     entries.sort();
     return entries;
 }
@@ -190,7 +215,8 @@ QStringList ArchiveEntries(const QString& archive)
 WindowUnderTest::WindowUnderTest(bool withTools, Settings settings)
 {
     if (settings == Settings::Fresh) {
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vorlane"), QStringLiteral("vorlane")).clear();
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vorlane"), QStringLiteral("vorlane"))
+            .clear();
     }
     if (withTools) {
         for (const QString& tool : {QStringLiteral("zip"), QStringLiteral("unzip")}) {
@@ -201,7 +227,8 @@ WindowUnderTest::WindowUnderTest(bool withTools, Settings settings)
         }
     }
     const NarrowString dir = QFile::encodeName(currentDir.path() + QLatin1Char('/')).toStdString();
-    window = std::make_unique<app::MainWindow>(prompts, dir, [this](const WideString& line) { traced.push_back(line); });
+    window =
+        std::make_unique<app::MainWindow>(prompts, dir, [this](const WideString& line) { traced.push_back(line); });
 }
 
 void WindowUnderTest::Choose(const QString& path)

@@ -34,7 +34,7 @@ public:
     QList<QWidget*> messageParents;
     QList<app::MessageKind> messageKinds;
     QStringList confirmations; // each the text, then a line break and the summary if there is one
-    QStringList startFolders; // one per file dialog
+    QStringList startFolders;  // one per file dialog
     int fileRequests = 0;
     int aboutRequests = 0;
     QStringList successReports;
@@ -53,8 +53,8 @@ struct FeatureSpec {
 
 struct KitRecipe {
     QList<FeatureSpec> features;
-    QStringList properties;  // lines of deploy/install_en.properties
-    QStringList siteFiles;   // files of the update site, relative paths
+    QStringList properties; // lines of deploy/install_en.properties
+    QStringList siteFiles;  // files of the update site, relative paths
     bool withManifest = true;
     bool withArchive = true;
 };
@@ -80,7 +80,8 @@ class WindowUnderTest {
 public:
     explicit WindowUnderTest(bool withTools = true, Settings settings = Settings::Fresh);
 
-    template <typename T> T* Control(const char* name) const
+    template <typename T>
+    T* Control(const char* name) const
     {
         return window->findChild<T*>(QString::fromLatin1(name));
     }

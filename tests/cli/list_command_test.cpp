@@ -249,19 +249,31 @@ TEST_P(ListCommandBrokenKit, ExplainsOnStandardErrorAndExitsWithTwo)
 
 INSTANTIATE_TEST_SUITE_P(
     Kits, ListCommandBrokenKit,
-    ::testing::Values(
-        BrokenKitCase{"manifest missing", false, "", true,
-                      {"Install Manifest file DOES NOT EXIST:\n     ", "KIT", "deploy/install.xml\n\n",
-                       "Please choose correct directory location."}},
-        BrokenKitCase{"archive missing", true, ManifestXml({}), false,
-                      {"updateSite.zip file  DOES NOT EXIST:\n     ", "KIT", "updateSite.zip\n\n",
-                       "Please choose correct directory location."}},
-        BrokenKitCase{"both missing", false, "", false,
-                      {"Install Manifest file DOES NOT EXIST:\n     ", "KIT", "deploy/install.xml\n\n",
-                       "updateSite.zip file  DOES NOT EXIST:\n     ", "KIT", "updateSite.zip\n\n",
-                       "Please choose correct directory location."}},
-        BrokenKitCase{"manifest not well-formed", true, "<install><installfeature id=\"a\" show=\"true\">", true,
-                      {"KIT", "deploy/install.xml", "Please choose correct directory location."}}), DescribedCase());
+    ::testing::Values(BrokenKitCase{"manifest missing",
+                                    false,
+                                    "",
+                                    true,
+                                    {"Install Manifest file DOES NOT EXIST:\n     ", "KIT", "deploy/install.xml\n\n",
+                                     "Please choose correct directory location."}},
+                      BrokenKitCase{"archive missing",
+                                    true,
+                                    ManifestXml({}),
+                                    false,
+                                    {"updateSite.zip file  DOES NOT EXIST:\n     ", "KIT", "updateSite.zip\n\n",
+                                     "Please choose correct directory location."}},
+                      BrokenKitCase{"both missing",
+                                    false,
+                                    "",
+                                    false,
+                                    {"Install Manifest file DOES NOT EXIST:\n     ", "KIT", "deploy/install.xml\n\n",
+                                     "updateSite.zip file  DOES NOT EXIST:\n     ", "KIT", "updateSite.zip\n\n",
+                                     "Please choose correct directory location."}},
+                      BrokenKitCase{"manifest not well-formed",
+                                    true,
+                                    "<install><installfeature id=\"a\" show=\"true\">",
+                                    true,
+                                    {"KIT", "deploy/install.xml", "Please choose correct directory location."}}),
+    DescribedCase());
 
 TEST(ListCommandBrokenKit, ManifestOnlyLineWhenOnlyTheManifestIsMissing)
 {

@@ -64,8 +64,8 @@ TEST_F(SampleKitFromExamples, HoldsTheShapesTheTrimHasToHandle)
 
 TEST_F(SampleKitFromExamples, EveryOfferedInstallfeatureHasFilesToRemoveAndSharedOnesAreProtected)
 {
-    for (const char* id : {"Quillon.Charts", "Quillon.Help", "Quillon.Reports", "Quillon.Samples",
-                           "Quillon.SpellChecker"}) {
+    for (const char* id :
+         {"Quillon.Charts", "Quillon.Help", "Quillon.Reports", "Quillon.Samples", "Quillon.SpellChecker"}) {
         const ProgramRun run = RunCli({"plan", kit.string(), id, "--json"});
         ASSERT_EQ(run.exitStatus, 0) << id << run.err;
         const nlohmann::json plan = nlohmann::json::parse(run.out);

@@ -190,28 +190,29 @@ TEST_P(PlanAndTrim, PlanListsExactlyTheEntriesThatTrimRemoves)
 
 INSTANTIATE_TEST_SUITE_P(
     Selections, PlanAndTrim,
-    ::testing::Values(
-        PlanCase{"a shared requirement is protected; case, no-dot names and a folder prefix match",
-                 {"x.charts"},
-                 {"org.sample.charts"},
-                 {"features/org.sample.charts.feature_1.0.jar", "plugins/ORG.Sample.Charts.nl_1.0.jar",
-                  "plugins/notes/org.sample.charts", "plugins/org.sample.charts_1.0.jar"}},
-        PlanCase{"an unpacked plug-in folder goes with its dot-file and no-dot names",
-                 {"x.help"},
-                 {"org.sample.help"},
-                 {"features/org.sample.help.feature_1.0.jar", "plugins/org.sample.help_1.0/.options",
-                  "plugins/org.sample.help_1.0/LICENSE", "plugins/org.sample.help_1.0/html/index.html"}},
-        PlanCase{"a requirement shared only among the chosen ones goes too",
-                 {"x.reports", "x.charts"},
-                 {"org.sample.charts", "org.sample.render", "org.sample.reports"},
-                 {"features/org.sample.charts.feature_1.0.jar", "features/org.sample.render.feature_1.0.jar",
-                  "features/org.sample.reports.feature_1.0.jar", "plugins/ORG.Sample.Charts.nl_1.0.jar",
-                  "plugins/notes/org.sample.charts", "plugins/org.sample.charts_1.0.jar",
-                  "plugins/org.sample.render_1.0.jar", "plugins/org.sample.reports_1.0.jar"}},
-        PlanCase{"a hidden installfeature protects what it shares",
-                 {"x.tools"},
-                 {"org.sample.tools"},
-                 {"features/org.sample.tools.feature_1.0.jar", "plugins/org.sample.tools_1.0.jar"}}), DescribedCase());
+    ::testing::Values(PlanCase{"a shared requirement is protected; case, no-dot names and a folder prefix match",
+                               {"x.charts"},
+                               {"org.sample.charts"},
+                               {"features/org.sample.charts.feature_1.0.jar", "plugins/ORG.Sample.Charts.nl_1.0.jar",
+                                "plugins/notes/org.sample.charts", "plugins/org.sample.charts_1.0.jar"}},
+                      PlanCase{"an unpacked plug-in folder goes with its dot-file and no-dot names",
+                               {"x.help"},
+                               {"org.sample.help"},
+                               {"features/org.sample.help.feature_1.0.jar", "plugins/org.sample.help_1.0/.options",
+                                "plugins/org.sample.help_1.0/LICENSE", "plugins/org.sample.help_1.0/html/index.html"}},
+                      PlanCase{"a requirement shared only among the chosen ones goes too",
+                               {"x.reports", "x.charts"},
+                               {"org.sample.charts", "org.sample.render", "org.sample.reports"},
+                               {"features/org.sample.charts.feature_1.0.jar",
+                                "features/org.sample.render.feature_1.0.jar",
+                                "features/org.sample.reports.feature_1.0.jar", "plugins/ORG.Sample.Charts.nl_1.0.jar",
+                                "plugins/notes/org.sample.charts", "plugins/org.sample.charts_1.0.jar",
+                                "plugins/org.sample.render_1.0.jar", "plugins/org.sample.reports_1.0.jar"}},
+                      PlanCase{"a hidden installfeature protects what it shares",
+                               {"x.tools"},
+                               {"org.sample.tools"},
+                               {"features/org.sample.tools.feature_1.0.jar", "plugins/org.sample.tools_1.0.jar"}}),
+    DescribedCase());
 
 TEST_F(SampleKit, PlanAsTextNamesEverything)
 {
@@ -221,10 +222,9 @@ TEST_F(SampleKit, PlanAsTextNamesEverything)
                              "Total: " /* size follows */})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << " in:\n" << run.out;
     const auto sizes = EntrySizes(Archive());
-    const std::uint64_t bytes = sizes.at("features/org.sample.help.feature_1.0.jar") +
-                                sizes.at("plugins/org.sample.help_1.0/.options") +
-                                sizes.at("plugins/org.sample.help_1.0/LICENSE") +
-                                sizes.at("plugins/org.sample.help_1.0/html/index.html");
+    const std::uint64_t bytes =
+        sizes.at("features/org.sample.help.feature_1.0.jar") + sizes.at("plugins/org.sample.help_1.0/.options") +
+        sizes.at("plugins/org.sample.help_1.0/LICENSE") + sizes.at("plugins/org.sample.help_1.0/html/index.html");
     EXPECT_NE(run.out.find("Total: " + std::to_string(bytes) + " bytes uncompressed"), std::string::npos) << run.out;
 }
 
@@ -259,18 +259,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"unknown id", {"trim", "x.nothing", "--yes"}, {"\"x.nothing\""}},
         RefusedCase{"a hidden installfeature is not offered", {"trim", "x.hidden", "--yes"}, {"\"x.hidden\""}},
         RefusedCase{"a required installfeature is not offered", {"trim", "x.core", "--yes"}, {"\"x.core\""}},
-        RefusedCase{"a fixed id is not offered", {"trim", "Quillon.Admin.Install", "--yes"},
-                    {"\"Quillon.Admin.Install\""}},
+        RefusedCase{
+            "a fixed id is not offered", {"trim", "Quillon.Admin.Install", "--yes"}, {"\"Quillon.Admin.Install\""}},
         RefusedCase{"ids compare with case", {"trim", "X.Charts", "--yes"}, {"\"X.Charts\""}},
         RefusedCase{"one unknown id among good ones stops everything",
                     {"trim", "x.charts", "x.nothing", "x.help", "--yes"},
                     {"\"x.nothing\""}},
         RefusedCase{"plan refuses an unknown id too", {"plan", "x.nothing", "--json"}, {"\"x.nothing\""}},
         RefusedCase{"trim without a terminal and without --yes", {"trim", "x.charts"}, {"--yes"}},
-        RefusedCase{"an engine that does not exist", {"trim", "x.charts", "--engine", "fast", "--yes"},
+        RefusedCase{"an engine that does not exist",
+                    {"trim", "x.charts", "--engine", "fast", "--yes"},
                     {"unknown engine \"fast\"", "direct|tools"}},
-        RefusedCase{"an engine option without its name", {"trim", "x.charts", "--yes", "--engine"},
-                    {"--engine needs a value"}},
+        RefusedCase{
+            "an engine option without its name", {"trim", "x.charts", "--yes", "--engine"}, {"--engine needs a value"}},
         RefusedCase{"the engine belongs to trim", {"plan", "x.charts", "--engine=tools"}, {"\"--engine=tools\""}}),
     DescribedCase());
 
@@ -382,9 +383,8 @@ TEST_F(SampleKit, OnATerminalTheAnswerDecides)
 
     const ProgramRun confirmed = RunCliOnTerminal({"trim", kit.folder(), "x.help", "x.charts"}, "y\n");
     EXPECT_EQ(confirmed.exitStatus, 0) << confirmed.out;
-    EXPECT_NE(
-        confirmed.out.find("Confirm you wish to remove these installfeatures:\n     Help\n     Charts\n"),
-        std::string::npos)
+    EXPECT_NE(confirmed.out.find("Confirm you wish to remove these installfeatures:\n     Help\n     Charts\n"),
+              std::string::npos)
         << confirmed.out;
     // One redrawn line: the bar ends full with the last stage's text.
     EXPECT_NE(confirmed.out.find("\r[####################] 100% Processing to remove features COMPLETE."),

@@ -74,9 +74,9 @@ TEST(HelpAndVersion, AnswerOnStandardOutput)
         EXPECT_EQ(run.err, "") << c.args.front();
     }
     const ProgramRun help = RunCli({"--help"});
-    for (const char* line : {"vorlane-cli list KIT [--json]", "vorlane-cli plan KIT ID... [--json]",
-                             "vorlane-cli trim KIT ID... [--yes] [--json]", "vorlane-cli restore KIT", "--quiet",
-                             "--version"})
+    for (const char* line :
+         {"vorlane-cli list KIT [--json]", "vorlane-cli plan KIT ID... [--json]",
+          "vorlane-cli trim KIT ID... [--yes] [--json]", "vorlane-cli restore KIT", "--quiet", "--version"})
         EXPECT_NE(help.out.find(line), std::string::npos) << line;
     const std::vector<std::string> version = LinesOf(RunCli({"--version"}).out);
     ASSERT_EQ(version.size(), 1u);

@@ -30,21 +30,14 @@ TEST_P(SplitPairsTest, CutsAtEverySeparator)
     EXPECT_EQ(pairs, GetParam().pairs) << "text: " << ::testing::PrintToString(GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(PieceTable, SplitPairsTest,
-                         ::testing::Values(SplitCase{u"a=b", {{u"a", u"b"}}},
-                                           SplitCase{u"a=b=c=d", {{u"a", u"b"}, {u"c", u"d"}}},
-                                           SplitCase{u"a=b=c", {{u"a", u"b"}, {u"c", u""}}},
-                                           SplitCase{u"a==b", {{u"a", u""}, {u"b", u""}}},
-                                           SplitCase{u"k=", {{u"k", u""}}},
-                                           SplitCase{u"k", {{u"k", u""}}},
-                                           SplitCase{u"=v", {{u"", u"v"}}},
-                                           SplitCase{u"a=b=", {{u"a", u"b"}}},
-                                           SplitCase{u"=", {{u"", u""}}},
-                                           SplitCase{u"==", {{u"", u""}}},
-                                           SplitCase{u"", {}},
-                                           SplitCase{u"a : b c", {{u"a : b c", u""}}},
-                                           SplitCase{u"a=1=a=2", {{u"a", u"1"}}},
-                                           SplitCase{u" a = b ", {{u" a ", u" b "}}}));
+INSTANTIATE_TEST_SUITE_P(
+    PieceTable, SplitPairsTest,
+    ::testing::Values(SplitCase{u"a=b", {{u"a", u"b"}}}, SplitCase{u"a=b=c=d", {{u"a", u"b"}, {u"c", u"d"}}},
+                      SplitCase{u"a=b=c", {{u"a", u"b"}, {u"c", u""}}}, SplitCase{u"a==b", {{u"a", u""}, {u"b", u""}}},
+                      SplitCase{u"k=", {{u"k", u""}}}, SplitCase{u"k", {{u"k", u""}}}, SplitCase{u"=v", {{u"", u"v"}}},
+                      SplitCase{u"a=b=", {{u"a", u"b"}}}, SplitCase{u"=", {{u"", u""}}}, SplitCase{u"==", {{u"", u""}}},
+                      SplitCase{u"", {}}, SplitCase{u"a : b c", {{u"a : b c", u""}}},
+                      SplitCase{u"a=1=a=2", {{u"a", u"1"}}}, SplitCase{u" a = b ", {{u" a ", u" b "}}}));
 
 TEST(SplitPairs, KeepsTheValueOfAKeyAlreadyPresent)
 {
@@ -73,39 +66,32 @@ TEST_P(DecodeUnicodeEscapesTest, Decodes)
         << "line: " << ::testing::PrintToString(GetParam().line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Escapes, DecodeUnicodeEscapesTest,
-    ::testing::Values(DecodeCase{u"name=Caf\\u00e9", u"name=Caf\u00e9"},
-                      DecodeCase{u"a\\u003Db", u"a=b"},
-                      DecodeCase{u"\\u00C4\\u00e4", u"\u00C4\u00E4"},
-                      DecodeCase{u"\\uD83D\\uDE00", u"\U0001F600"},
-                      DecodeCase{u"\\uFFFF", u"\uFFFF"},
-                      // Doubled backslash stays doubled; the second one may start an escape.
-                      DecodeCase{u"\\\\", u"\\\\"},
-                      DecodeCase{u"\\\\u0041", u"\\A"},
-                      // No other escape exists.
-                      DecodeCase{u"a\\nb\\t\\=", u"a\\nb\\t\\="},
-                      DecodeCase{u"\\U0041", u"\\U0041"},
-                      DecodeCase{u"end\\", u"end\\"},
-                      // Non-digits count as 0, and all four characters are consumed.
-                      DecodeCase{u"\\u4G1x", u"\u4010"},
-                      DecodeCase{u"\\u0=41rest", u"\u0041rest"},
-                      DecodeCase{u"\\u00zzB", u"\0B"s},
-                      DecodeCase{u"a\\u0000b", u"a\0b"s},
-                      // Cut short by the end of the line: copied as it stands.
-                      DecodeCase{u"x\\u", u"x\\u"},
-                      DecodeCase{u"x\\u4", u"x\\u4"},
-                      DecodeCase{u"\\u00e9\\u004", u"\u00E9\\u004"},
-                      DecodeCase{u"", u""}));
+INSTANTIATE_TEST_SUITE_P(Escapes, DecodeUnicodeEscapesTest,
+                         ::testing::Values(DecodeCase{u"name=Caf\\u00e9", u"name=Caf\u00e9"},
+                                           DecodeCase{u"a\\u003Db", u"a=b"},
+                                           DecodeCase{u"\\u00C4\\u00e4", u"\u00C4\u00E4"},
+                                           DecodeCase{u"\\uD83D\\uDE00", u"\U0001F600"},
+                                           DecodeCase{u"\\uFFFF", u"\uFFFF"},
+                                           // Doubled backslash stays doubled; the second one may start an escape.
+                                           DecodeCase{u"\\\\", u"\\\\"}, DecodeCase{u"\\\\u0041", u"\\A"},
+                                           // No other escape exists.
+                                           DecodeCase{u"a\\nb\\t\\=", u"a\\nb\\t\\="},
+                                           DecodeCase{u"\\U0041", u"\\U0041"}, DecodeCase{u"end\\", u"end\\"},
+                                           // Non-digits count as 0, and all four characters are consumed.
+                                           DecodeCase{u"\\u4G1x", u"\u4010"}, DecodeCase{u"\\u0=41rest", u"\u0041rest"},
+                                           DecodeCase{u"\\u00zzB", u"\0B"s}, DecodeCase{u"a\\u0000b", u"a\0b"s},
+                                           // Cut short by the end of the line: copied as it stands.
+                                           DecodeCase{u"x\\u", u"x\\u"}, DecodeCase{u"x\\u4", u"x\\u4"},
+                                           DecodeCase{u"\\u00e9\\u004", u"\u00E9\\u004"}, DecodeCase{u"", u""}));
 
 TEST(HexDigits, ValuesOfDigitsAndNonDigits)
 {
     const struct {
         char16_t c;
         int value;
-    } cases[] = {{u'0', 0},  {u'9', 9},  {u'A', 10}, {u'F', 15}, {u'a', 10}, {u'f', 15},
-                 {u'G', 0},  {u'g', 0},  {u'/', 0},  {u':', 0},  {u'@', 0},  {u'`', 0},
-                 {u' ', 0},  {u'\0', 0}, {u'\uFF11', 0} /* fullwidth one */};
+    } cases[] = {
+        {u'0', 0}, {u'9', 9}, {u'A', 10}, {u'F', 15}, {u'a', 10}, {u'f', 15}, {u'G', 0},     {u'g', 0},
+        {u'/', 0}, {u':', 0}, {u'@', 0},  {u'`', 0},  {u' ', 0},  {u'\0', 0}, {u'\uFF11', 0} /* fullwidth one */};
     for (const auto& c : cases)
         EXPECT_EQ(HexDigitValue(c.c), c.value) << "char " << static_cast<int>(c.c);
 
@@ -119,9 +105,14 @@ TEST(TrimBlanks, RemovesSpacesAndTabsOnly)
     const struct {
         std::u16string text;
         std::u16string trimmed;
-    } cases[] = {{u"  a b \t", u"a b"},   {u"\t \tx", u"x"},      {u"x", u"x"},
-                 {u" \t ", u""},          {u"", u""},             {u"\ra\r", u"\ra\r"},
-                 {u"\na\n", u"\na\n"},   {u"\u00A0a\u00A0", u"\u00A0a\u00A0"},
+    } cases[] = {{u"  a b \t", u"a b"},
+                 {u"\t \tx", u"x"},
+                 {u"x", u"x"},
+                 {u" \t ", u""},
+                 {u"", u""},
+                 {u"\ra\r", u"\ra\r"},
+                 {u"\na\n", u"\na\n"},
+                 {u"\u00A0a\u00A0", u"\u00A0a\u00A0"},
                  {u" \u00A0 ", u"\u00A0"}};
     for (const auto& c : cases)
         EXPECT_EQ(TrimBlanks(c.text), c.trimmed) << ::testing::PrintToString(c.text);
@@ -168,17 +159,16 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"TabsTrimmed", "\tk\t=\t v \t\n", {{u"k", u"v"}}},
         FileCase{"LastLineWithoutBreak", "a=1\nb=2", {{u"a", u"1"}, {u"b", u"2"}}},
         FileCase{"CrLfLineEnds", "a=1\r\nb=2\r\n", {{u"a", u"1"}, {u"b", u"2"}}},
-        FileCase{"CrElsewhereKept",
-                 "a=1\r\r\nb=x\ry\nc=3\r",
-                 {{u"a", u"1\r"}, {u"b", u"x\ry"}, {u"c", u"3\r"}}},
+        FileCase{"CrElsewhereKept", "a=1\r\r\nb=x\ry\nc=3\r", {{u"a", u"1\r"}, {u"b", u"x\ry"}, {u"c", u"3\r"}}},
         FileCase{"LoneCrIsNoLineEnd", "a=1\rb=2\n", {{u"a", u"1\rb"}, {u"2", u""}}},
         FileCase{"CtrlZEndsInput", "a=1\nb=2\x1A\nc=3\n", {{u"a", u"1"}, {u"b", u"2"}}},
-        FileCase{"CtrlZMidLine", "a=1\x1A" "b=2\nc=3", {{u"a", u"1"}}},
+        FileCase{"CtrlZMidLine",
+                 "a=1\x1A"
+                 "b=2\nc=3",
+                 {{u"a", u"1"}}},
         FileCase{"ZeroByteEndsLineText", "a=1\0junk=x\nb=2\n"s, {{u"a", u"1"}, {u"b", u"2"}}},
         FileCase{"ZeroByteFirstIsEmptyLine", "\0a=1\nb=2\n"s, {{u"b", u"2"}}},
-        FileCase{"CommentOnlyInFirstColumn",
-                 "#a=1\n # x=1\n!c=3\n\n",
-                 {{u"# x", u"1"}, {u"!c", u"3"}}},
+        FileCase{"CommentOnlyInFirstColumn", "#a=1\n # x=1\n!c=3\n\n", {{u"# x", u"1"}, {u"!c", u"3"}}},
         FileCase{"EscapedHashIsNoComment", "\\u0023x=1\n", {{u"#x", u"1"}}},
         FileCase{"Latin1BytesAreCharacters",
                  "name=Caf\xE9\nn\xFF=\x80\x9F\n",
@@ -189,8 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"NoContinuationLines", "a=b\\\nc=d\n", {{u"a", u"b\\"}, {u"c", u"d"}}},
         FileCase{"ColonAndBlankDoNotSeparate", "a:b c\n", {{u"a:b c", u""}}},
         FileCase{"EmptyKey", "=Untitled\n", {{u"", u"Untitled"}}},
-        FileCase{"SeveralPairsPerLine", "a=b=c=d\n", {{u"a", u"b"}, {u"c", u"d"}}},
-        FileCase{"EmptyFile", "", {}},
+        FileCase{"SeveralPairsPerLine", "a=b=c=d\n", {{u"a", u"b"}, {u"c", u"d"}}}, FileCase{"EmptyFile", "", {}},
         // Duplicates: first raw key in the file wins, then the first raw key in sort order.
         FileCase{"FirstInFileWins", "k=1\nk=2\n", {{u"k", u"1"}}},
         FileCase{"LeftmostInLineWins", "k=1=k=2\n", {{u"k", u"1"}}},
@@ -201,29 +190,22 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"DescriptionLosesOpeningBracket",
                  "feature.description=[G''Text]\n",
                  {{u"feature.description", u"G''Text]"}}},
-        FileCase{"DescriptionWithoutMarkerUnchanged",
-                 "feature.description=[Text]\n",
-                 {{u"feature.description", u"[Text]"}}},
-        FileCase{"MarkerOutsideDescriptionUnchanged",
-                 "feature.name=[G''Text]\n",
-                 {{u"feature.name", u"[G''Text]"}}},
+        FileCase{
+            "DescriptionWithoutMarkerUnchanged", "feature.description=[Text]\n", {{u"feature.description", u"[Text]"}}},
+        FileCase{"MarkerOutsideDescriptionUnchanged", "feature.name=[G''Text]\n", {{u"feature.name", u"[G''Text]"}}},
         FileCase{"DescriptionKeyIsCaseSensitive", "x.Description=[G''T]\n", {{u"x.Description", u"[G''T]"}}},
-        FileCase{"DescriptionRuleAfterTrimming",
-                 " adescriptionz = [G''T] \n",
-                 {{u"adescriptionz", u"G''T]"}}},
+        FileCase{"DescriptionRuleAfterTrimming", " adescriptionz = [G''T] \n", {{u"adescriptionz", u"G''T]"}}},
         FileCase{"DescriptionNeedsClosingBracket", "description=[G''Text\n", {{u"description", u"[G''Text"}}},
         FileCase{"DescriptionShortest", "description=[G'']\n", {{u"description", u"G'']"}}},
-        FileCase{"DescriptionMarkerEscaped",
-                 "description=\\u005BG''x]\n",
-                 {{u"description", u"G''x]"}}}),
+        FileCase{"DescriptionMarkerEscaped", "description=\\u005BG''x]\n", {{u"description", u"G''x]"}}}),
     [](const ::testing::TestParamInfo<FileCase>& testInfo) { return std::string(testInfo.param.name); });
 
 struct LimitCase {
     const char* name;
-    std::size_t length;     // characters of the long line, line break excluded
-    std::string lineBreak;  // after the long line
-    bool comment;           // whether the long line is a comment
-    bool later;             // whether the lines after it are read
+    std::size_t length;    // characters of the long line, line break excluded
+    std::string lineBreak; // after the long line
+    bool comment;          // whether the long line is a comment
+    bool later;            // whether the lines after it are read
 };
 
 class PropertiesLineLimit : public PropertiesFile, public ::testing::WithParamInterface<LimitCase> {};
@@ -250,7 +232,9 @@ INSTANTIATE_TEST_SUITE_P(Limit, PropertiesLineLimit,
                                            LimitCase{"TooLongComment", 2048, "\n", true, false},
                                            LimitCase{"FarTooLong", 100000, "\n", false, false},
                                            LimitCase{"StrayCrCounts", 2047, "\r\r\n", false, false}),
-                         [](const ::testing::TestParamInfo<LimitCase>& testInfo) { return std::string(testInfo.param.name); });
+                         [](const ::testing::TestParamInfo<LimitCase>& testInfo) {
+                             return std::string(testInfo.param.name);
+                         });
 
 TEST_F(PropertiesFile, LongestLineAtEndWithoutBreakIsRead)
 {
@@ -277,7 +261,8 @@ TEST_F(PropertiesFile, TraceReceivesEveryLineAsRead)
 
 TEST_F(PropertiesFile, TraceStopsWhereTheReadingStops)
 {
-    Read("a=1\nb=2\x1A" "c=3\n");
+    Read("a=1\nb=2\x1A"
+         "c=3\n");
     EXPECT_EQ(trace, (std::vector<WideString>{u"a=1", u"b=2"}));
     Read("a=1\n" + std::string(2048, 'x') + "\nc=3\n");
     EXPECT_EQ(trace, (std::vector<WideString>{u"a=1", u"b=2", u"a=1"}));

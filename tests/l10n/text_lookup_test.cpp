@@ -33,9 +33,14 @@ TEST_F(TextLookupTest, AnswersKeysOfTheKitsProperties)
     const struct {
         std::u16string key;
         std::u16string text;
-    } cases[] = {{u"feature.name", u"Core Tools"}, {u"missing", u""},      {u"empty", u""},
-                 {u"", u"Untitled"},               {u"upper", u""},        {u"Upper", u"U"},
-                 {u"feature.name ", u""},          {u"feature.nam", u""}};
+    } cases[] = {{u"feature.name", u"Core Tools"},
+                 {u"missing", u""},
+                 {u"empty", u""},
+                 {u"", u"Untitled"},
+                 {u"upper", u""},
+                 {u"Upper", u"U"},
+                 {u"feature.name ", u""},
+                 {u"feature.nam", u""}};
     for (const auto& c : cases)
         EXPECT_EQ(texts.LookupText(c.key), c.text) << ::testing::PrintToString(c.key);
 }

@@ -48,15 +48,15 @@ TEST_F(ReaderTest, InstallFeatureAttributesAndTheirFallbacks)
         {R"(id="a" name="Spell" description="Checks" required="true" version="1.2" show="true" default="false" mergeaction="keep")",
          u"a", u"Spell", u"Checks", u"true", u"1.2", u"true", u"false", u"keep"},
         {R"(id="a")", u"a", u"a", u"a", u"undefined", u"undefined", u"undefined", u"undefined", u"undefined"},
-        {R"(id="a" name="" description="" required="" version="" show="" default="" mergeaction="")",
-         u"a", u"a", u"a", u"", u"", u"", u"", u""},
+        {R"(id="a" name="" description="" required="" version="" show="" default="" mergeaction="")", u"a", u"a", u"a",
+         u"", u"", u"", u"", u""},
         {R"(id="a" name="%a.name")", u"a", u"%a.name", u"%a.name", u"undefined", u"undefined", u"undefined",
          u"undefined", u"undefined"},
         {R"(version="2")", u"", u"", u"", u"undefined", u"2", u"undefined", u"undefined", u"undefined"},
         {R"(name="Only name" description="")", u"", u"Only name", u"Only name", u"undefined", u"undefined",
          u"undefined", u"undefined", u"undefined"},
-        {R"(ID="upper" Name="upper" id="b")", u"b", u"b", u"b", u"undefined", u"undefined", u"undefined",
-         u"undefined", u"undefined"},
+        {R"(ID="upper" Name="upper" id="b")", u"b", u"b", u"b", u"undefined", u"undefined", u"undefined", u"undefined",
+         u"undefined"},
     };
     for (const Case& c : cases) {
         const InstallFeature f = ReadOne("<installfeature " + c.attributes + "/>");
@@ -74,17 +74,17 @@ TEST_F(ReaderTest, InstallFeatureAttributesAndTheirFallbacks)
 
 TEST_F(ReaderTest, RequirementAttributesAndTheirFallbacks)
 {
-    const InstallFeature f = ReadOne(
-        "<installfeature id=\"a\"><requirements>"
-        "<feature id=\"r1\" action=\"install\" deferredEnable=\"yes\" download-size=\"33\" match=\"perfect\" "
-        "mergeaction=\"m\" size=\"4\" url=\"u\" version=\"1\"/>"
-        "<feature url=\"\"/>"
-        "<feature/>"
-        "<feature version=\"shadowed\"/>"
-        "</requirements>"
-        "<feature id=\"not-under-requirements\"/>"
-        "<other><feature id=\"nested\"/></other>"
-        "</installfeature>");
+    const InstallFeature f =
+        ReadOne("<installfeature id=\"a\"><requirements>"
+                "<feature id=\"r1\" action=\"install\" deferredEnable=\"yes\" download-size=\"33\" match=\"perfect\" "
+                "mergeaction=\"m\" size=\"4\" url=\"u\" version=\"1\"/>"
+                "<feature url=\"\"/>"
+                "<feature/>"
+                "<feature version=\"shadowed\"/>"
+                "</requirements>"
+                "<feature id=\"not-under-requirements\"/>"
+                "<other><feature id=\"nested\"/></other>"
+                "</installfeature>");
     ASSERT_EQ(f.requirements.size(), 2u);
     const auto& full = f.requirements.at(u"r1");
     EXPECT_EQ(full.action, u"install");
@@ -114,13 +114,26 @@ TEST(ParseIntegerText, ReadsLikeAtol)
         std::int64_t value;
     };
     const Case cases[] = {
-        {u"12", 12},           {u"  12abc", 12},          {u"abc", 0},
-        {u"-5", -5},           {u"+7", 7},                {u"", 0},
-        {u"\t\n\v\f\r 9", 9},  {u"- 5", 0},               {u"--5", 0},
-        {u"0x1F", 0},          {u"007", 7},               {u"1 2", 1},
-        {u"\u00A012", 0},      {u"\uFF11", 0},            {u"3000000000", 3000000000},
-        {u"9223372036854775807", kMax}, {u"9223372036854775808", kMax}, {u"99999999999999999999999", kMax},
-        {u"-9223372036854775808", kMin}, {u"-99999999999999999999999", kMin},
+        {u"12", 12},
+        {u"  12abc", 12},
+        {u"abc", 0},
+        {u"-5", -5},
+        {u"+7", 7},
+        {u"", 0},
+        {u"\t\n\v\f\r 9", 9},
+        {u"- 5", 0},
+        {u"--5", 0},
+        {u"0x1F", 0},
+        {u"007", 7},
+        {u"1 2", 1},
+        {u"\u00A012", 0},
+        {u"\uFF11", 0},
+        {u"3000000000", 3000000000},
+        {u"9223372036854775807", kMax},
+        {u"9223372036854775808", kMax},
+        {u"99999999999999999999999", kMax},
+        {u"-9223372036854775808", kMin},
+        {u"-99999999999999999999999", kMin},
     };
     for (const Case& c : cases)
         EXPECT_EQ(vorlane::ParseIntegerText(c.text), c.value) << vorlane::WideToNarrow(c.text);
@@ -336,8 +349,8 @@ TEST_F(ReaderTest, ReadingBothMapsAtOnceMatchesTheTwoQueries)
     // through an entity is not "true" to libxml2's query.
     std::string shownIds;
     for (const auto& [id, feature] : shown)
-        shownIds += vorlane::WideToNarrow(id) + "=" + vorlane::WideToNarrow(feature.name.empty() ? feature.id
-                                                                                               : feature.name) + " ";
+        shownIds += vorlane::WideToNarrow(id) + "=" +
+                    vorlane::WideToNarrow(feature.name.empty() ? feature.id : feature.name) + " ";
     EXPECT_EQ(shownIds, "=only a name char-reference=C dup=second, shown empty-name=empty-name "
                         "plain=kept in shown twice=shown first ");
     EXPECT_EQ(all.at(u"dup").name, u"first, hidden");

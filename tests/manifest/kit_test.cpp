@@ -39,8 +39,12 @@ void WriteKit(const TempDir& dir, const std::string& features, const std::string
 TEST(KitLocationOf, TakesTheFolderOfTheChosenFile)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"/kits/a/updateSite.zip", "/kits/a/"}, {"/kits/a/readme.txt", "/kits/a/"}, {"/kits/a/", "/kits/a/"},
-        {"/kits/a", "/kits/"},                  {"no-separator", "no-separator"},   {"", ""},
+        {"/kits/a/updateSite.zip", "/kits/a/"},
+        {"/kits/a/readme.txt", "/kits/a/"},
+        {"/kits/a/", "/kits/a/"},
+        {"/kits/a", "/kits/"},
+        {"no-separator", "no-separator"},
+        {"", ""},
         {"/", "/"},
     };
     for (const auto& [chosen, location] : cases)
@@ -130,7 +134,8 @@ TEST(LoadManifest, ManifestThatCannotBeReadIsReported)
         c.make(dir.path() / "deploy/install.xml");
         const KitLoad load = LoadManifest(dir.folder());
         EXPECT_FALSE(load.kit) << c.label;
-        const std::string head = "Install Manifest file CANNOT BE READ:\n     " + dir.folder() + "deploy/install.xml\n     ";
+        const std::string head =
+            "Install Manifest file CANNOT BE READ:\n     " + dir.folder() + "deploy/install.xml\n     ";
         ASSERT_EQ(load.message.rfind(head, 0), 0u) << c.label << ": " << load.message;
         const std::string reason = load.message.substr(head.size());
         ASSERT_GT(reason.size(), 2 + kChooseAgain.size()) << c.label << ": no reason given";
@@ -161,7 +166,8 @@ TEST(LoadManifest, ListsShownOptionalFeaturesInIdOrderWithTheirTexts)
              "# texts\nspell.name=Spell checker\n");
 
     std::vector<std::string> traced;
-    KitLoad load = LoadManifest(dir.folder(), [&](const vorlane::WideString& line) { traced.push_back(WideToNarrow(line)); });
+    KitLoad load =
+        LoadManifest(dir.folder(), [&](const vorlane::WideString& line) { traced.push_back(WideToNarrow(line)); });
     ASSERT_TRUE(load.kit) << load.message;
     EXPECT_TRUE(load.message.empty());
     vorlane::Kit& kit = *load.kit;

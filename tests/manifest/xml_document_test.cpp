@@ -133,7 +133,8 @@ TEST_F(XmlDocumentTest, LocalExternalDeclarationsAreNeitherLoadedNorExpanded)
         std::string body;
     };
     const Case cases[] = {
-        {"external subset", "<!DOCTYPE install SYSTEM \"" + dtdUrl + "\">", "<installfeature id=\"a\">&leak;</installfeature>"},
+        {"external subset", "<!DOCTYPE install SYSTEM \"" + dtdUrl + "\">",
+         "<installfeature id=\"a\">&leak;</installfeature>"},
         {"parameter entity", "<!DOCTYPE install [<!ENTITY % ext SYSTEM \"" + dtdUrl + "\"> %ext;]>",
          "<installfeature id=\"a\"/>"},
         {"external entity", "<!DOCTYPE install [<!ENTITY ext SYSTEM \"" + secretUrl + "\">]>",
@@ -156,7 +157,8 @@ TEST_F(XmlDocumentTest, ReadAttributeTellsAbsentFromEmpty)
 {
     const XmlDocument doc = Load("<!DOCTYPE install [<!ENTITY co \"Quillon Ltd\">]>\n"
                                  "<install xmlns:q=\"urn:q\"><f show=\"\" name=\"Caf\xC3\xA9 &amp; &lt;more&gt;\" "
-                                 "by=\"&co;\" q:tag=\"n\" Id=\"upper\"/></install>").value_or(XmlDocument());
+                                 "by=\"&co;\" q:tag=\"n\" Id=\"upper\"/></install>")
+                                .value_or(XmlDocument());
     ASSERT_TRUE(doc);
     const auto nodes = SelectNodeList(doc, nullptr, u"//f");
     ASSERT_TRUE(nodes && nodes->size() == 1);
@@ -167,14 +169,9 @@ TEST_F(XmlDocumentTest, ReadAttributeTellsAbsentFromEmpty)
         std::optional<WideString> expected;
     };
     const Case cases[] = {
-        {u"show", WideString()},
-        {u"default", std::nullopt},
-        {u"name", u"Caf\u00E9 & <more>"},
-        {u"by", u"Quillon Ltd"},
-        {u"q:tag", u"n"},
-        {u"tag", std::nullopt},
-        {u"id", std::nullopt},
-        {u"Id", u"upper"},
+        {u"show", WideString()}, {u"default", std::nullopt}, {u"name", u"Caf\u00E9 & <more>"},
+        {u"by", u"Quillon Ltd"}, {u"q:tag", u"n"},           {u"tag", std::nullopt},
+        {u"id", std::nullopt},   {u"Id", u"upper"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadAttribute(f, c.name), c.expected) << vorlane::WideToNarrow(c.name);
@@ -183,7 +180,8 @@ TEST_F(XmlDocumentTest, ReadAttributeTellsAbsentFromEmpty)
 TEST_F(XmlDocumentTest, ReadAttributesFillsEverySlotInOnePass)
 {
     const XmlDocument doc = Load("<install xmlns:q=\"urn:q\"><f url=\"u\" q:id=\"p\" id=\"i\" action=\"\"/>"
-                                 "<f version=\"v\"/></install>").value_or(XmlDocument());
+                                 "<f version=\"v\"/></install>")
+                                .value_or(XmlDocument());
     ASSERT_TRUE(doc);
     const auto nodes = SelectNodeList(doc, nullptr, u"//f");
     ASSERT_TRUE(nodes && nodes->size() == 2);
@@ -207,7 +205,8 @@ TEST_F(XmlDocumentTest, SelectNodeListRunsRelativeToTheContextAndRejectsBadQueri
     const XmlDocument doc = Load("<install><installfeature id=\"a\"><requirements><feature id=\"r1\"/>"
                                  "<feature/><feature id=\"r2\"/></requirements></installfeature>"
                                  "<installfeature id=\"b\"><requirements><feature id=\"r3\"/></requirements>"
-                                 "</installfeature></install>").value_or(XmlDocument());
+                                 "</installfeature></install>")
+                                .value_or(XmlDocument());
     ASSERT_TRUE(doc);
     const auto features = SelectNodeList(doc, nullptr, u".//install/installfeature");
     ASSERT_TRUE(features && features->size() == 2);
@@ -357,7 +356,8 @@ TEST_F(XmlDocumentTest, FailedSaveReportsAndLeavesTheTargetAlone)
     };
     for (const Case& c : cases) {
         const fs::path folder = c.target.parent_path();
-        const auto before = fs::exists(folder) ? std::distance(fs::directory_iterator(folder), fs::directory_iterator()) : 0;
+        const auto before =
+            fs::exists(folder) ? std::distance(fs::directory_iterator(folder), fs::directory_iterator()) : 0;
         const auto save = [&] { return SaveXmlDocument(doc, Text(c.target)); };
         const vorlane::test::WorkResult saved =
             c.unprivileged ? vorlane::test::RunUnprivileged({folder}, save) : vorlane::test::WorkResult(save());

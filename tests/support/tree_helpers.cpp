@@ -28,9 +28,6 @@ std::set<std::string> FoldersBelow(const fs::path& root)
     return EntriesBelow(root, [](const fs::file_status& s) { return fs::is_directory(s); });
 }
 
-fs::perms PermissionsOf(const fs::path& path)
-{
-    return fs::symlink_status(path).permissions() & fs::perms::mask;
-}
+fs::perms PermissionsOf(const fs::path& path) { return fs::symlink_status(path).permissions() & fs::perms::mask; }
 
 } // namespace vorlane::test

@@ -68,8 +68,8 @@ TEST(RunCommandTest, ToolOutputDoesNotReachOurOutput)
 
 TEST(RunCommandTest, ArgumentsReachTheProgramAsTheyAre)
 {
-    const CommandResult result = RunCommand(
-        {"/bin/sh", "-c", "printf '%s|' \"$@\"", "sh", "a b", "$HOME", "'q'", "*", "; rm -rf x", ""});
+    const CommandResult result =
+        RunCommand({"/bin/sh", "-c", "printf '%s|' \"$@\"", "sh", "a b", "$HOME", "'q'", "*", "; rm -rf x", ""});
     EXPECT_EQ(result.errorOutput, "a b|$HOME|'q'|*|; rm -rf x||");
 }
 

@@ -1,8 +1,8 @@
 #include "sys/directory_ops.h"
 
 #include "support/temp_dir.h"
-#include "support/unprivileged.h"
 #include "support/tree_helpers.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -160,10 +160,10 @@ TEST_F(DirectoryOpsTest, RemoveDirectoryTreeRemovesLinksNotTheirTargets)
 
 TEST_F(DirectoryOpsTest, DeleteMatchingFilesByPrefix)
 {
-    for (const char* path : {"com.acme.tools_1.0.0.jar", "COM.ACME.TOOLS_2.jar", "com.acme.other.jar", "LICENSE",
-                             "com.acme.tools_1.0.0/plugin.xml", "com.acme.tools_1.0.0/lib/deep/a.so",
-                             "com.acme.tools_1.0.0/.svn/entries", "com.acme.tools_1.0.0/.dotfile",
-                             "sub/com.acme.tools_3.jar", ".com.acme.tools/x"}) {
+    for (const char* path :
+         {"com.acme.tools_1.0.0.jar", "COM.ACME.TOOLS_2.jar", "com.acme.other.jar", "LICENSE",
+          "com.acme.tools_1.0.0/plugin.xml", "com.acme.tools_1.0.0/lib/deep/a.so", "com.acme.tools_1.0.0/.svn/entries",
+          "com.acme.tools_1.0.0/.dotfile", "sub/com.acme.tools_3.jar", ".com.acme.tools/x"}) {
         Make("kit/" + std::string(path));
     }
     EXPECT_TRUE(DeleteMatchingFiles(Root() + "/kit", u"com.acme.tools*.*"));
@@ -259,8 +259,8 @@ void PreOrder(const fs::path& folder, std::vector<std::string>& list)
 
 TEST_F(DirectoryOpsTest, FindSubdirectoriesListsInPreOrder)
 {
-    for (const char* path : {"a/b/file", "a/b/c/file", "c/file", "d/e/f/g/file", "h/.svn/deep/x", ".hidden/y/z",
-                             "file", "a/.b"}) {
+    for (const char* path :
+         {"a/b/file", "a/b/c/file", "c/file", "d/e/f/g/file", "h/.svn/deep/x", ".hidden/y/z", "file", "a/.b"}) {
         Make(path);
     }
     fs::create_directory(root() / "empty");
@@ -273,10 +273,9 @@ TEST_F(DirectoryOpsTest, FindSubdirectoriesListsInPreOrder)
     PreOrder(root(), expected);
     EXPECT_EQ(list, expected);
     const std::set<std::string> listed(list.begin(), list.end());
-    const std::set<std::string> wanted = {"kept",           Root() + "/a",     Root() + "/a/b",
-                                         Root() + "/a/b/c", Root() + "/c",     Root() + "/d",
-                                         Root() + "/d/e",   Root() + "/d/e/f", Root() + "/d/e/f/g",
-                                         Root() + "/h",     Root() + "/empty"};
+    const std::set<std::string> wanted = {
+        "kept",          Root() + "/a",     Root() + "/a/b",     Root() + "/a/b/c", Root() + "/c",    Root() + "/d",
+        Root() + "/d/e", Root() + "/d/e/f", Root() + "/d/e/f/g", Root() + "/h",     Root() + "/empty"};
     EXPECT_EQ(listed, wanted);
 }
 

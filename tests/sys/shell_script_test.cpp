@@ -39,7 +39,9 @@ TEST_F(WriteShellScriptTest, StoresLinesWithLineFeedsAndExit)
         {"no_lines", {}, "exit\n"},
         {"e_acute_as_utf8", {u"echo caf\u00e9"}, "echo caf\xc3\xa9\nexit\n"},
         {"beyond_latin1", {u"\u20ac \U0001F600"}, "\xe2\x82\xac \xf0\x9f\x98\x80\nexit\n"},
-        {"shell_text_unchanged", {u"cd \"$1\" && zip -R -q -y \"$2\" '*'"}, "cd \"$1\" && zip -R -q -y \"$2\" '*'\nexit\n"},
+        {"shell_text_unchanged",
+         {u"cd \"$1\" && zip -R -q -y \"$2\" '*'"},
+         "cd \"$1\" && zip -R -q -y \"$2\" '*'\nexit\n"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteShellScript(File(), c.lines)) << c.label;
@@ -75,12 +77,9 @@ TEST_F(WriteShellScriptTest, UnstorableLinesWriteNothing)
         const char* label;
         WideString line;
     } cases[] = {
-        {"lone_high_surrogate", u"a\xd800z"s},
-        {"lone_low_surrogate", u"a\xdc00"s},
-        {"high_surrogate_at_end", u"a\xd83d"s},
-        {"zero", u"a\0b"s},
-        {"line_feed", u"a\nrm -rf /"},
-        {"carriage_return", u"a\r"},
+        {"lone_high_surrogate", u"a\xd800z"s},  {"lone_low_surrogate", u"a\xdc00"s},
+        {"high_surrogate_at_end", u"a\xd83d"s}, {"zero", u"a\0b"s},
+        {"line_feed", u"a\nrm -rf /"},          {"carriage_return", u"a\r"},
     };
     test::WriteFile(file(), "old\n");
     for (const auto& c : cases) {

@@ -29,20 +29,20 @@ TEST_P(WideNarrowRoundTrip, ConvertsBothWays)
     EXPECT_EQ(NarrowToWide(c.narrow), c.wide);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Strings, WideNarrowRoundTrip,
-    ::testing::Values(RoundTrip{"empty", u"", ""}, RoundTrip{"ascii", u"deploy/install.xml", "deploy/install.xml"},
-                      RoundTrip{"two_bytes", u"caf\u00e9", "caf\xc3\xa9"},
-                      RoundTrip{"largest_two_bytes", u"\u07ff", "\xdf\xbf"},
-                      RoundTrip{"three_bytes", u"\u20ac", "\xe2\x82\xac"},
-                      RoundTrip{"last_before_surrogates", u"\ud7ff", "\xed\x9f\xbf"},
-                      RoundTrip{"first_after_surrogates", u"\ue000", "\xee\x80\x80"},
-                      RoundTrip{"largest_bmp", u"\uffff", "\xef\xbf\xbf"},
-                      RoundTrip{"surrogate_pair", u"\U0001F600", "\xf0\x9f\x98\x80"},
-                      RoundTrip{"largest_code_point", u"\U0010FFFF", "\xf4\x8f\xbf\xbf"},
-                      RoundTrip{"embedded_zero", u"a\0b"s, "a\0b"s},
-                      RoundTrip{"only_zero", u"\0"s, "\0"s}),
-    [](const auto& testInfo) { return std::string(testInfo.param.label); });
+INSTANTIATE_TEST_SUITE_P(Strings, WideNarrowRoundTrip,
+                         ::testing::Values(RoundTrip{"empty", u"", ""},
+                                           RoundTrip{"ascii", u"deploy/install.xml", "deploy/install.xml"},
+                                           RoundTrip{"two_bytes", u"caf\u00e9", "caf\xc3\xa9"},
+                                           RoundTrip{"largest_two_bytes", u"\u07ff", "\xdf\xbf"},
+                                           RoundTrip{"three_bytes", u"\u20ac", "\xe2\x82\xac"},
+                                           RoundTrip{"last_before_surrogates", u"\ud7ff", "\xed\x9f\xbf"},
+                                           RoundTrip{"first_after_surrogates", u"\ue000", "\xee\x80\x80"},
+                                           RoundTrip{"largest_bmp", u"\uffff", "\xef\xbf\xbf"},
+                                           RoundTrip{"surrogate_pair", u"\U0001F600", "\xf0\x9f\x98\x80"},
+                                           RoundTrip{"largest_code_point", u"\U0010FFFF", "\xf4\x8f\xbf\xbf"},
+                                           RoundTrip{"embedded_zero", u"a\0b"s, "a\0b"s},
+                                           RoundTrip{"only_zero", u"\0"s, "\0"s}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.label); });
 
 struct Conversion {
     const char* label;
@@ -70,7 +70,9 @@ TEST(WideToNarrowTest, LoneSurrogatesBecomeReplacement)
 TEST(NarrowToWideTest, MalformedSequencesBecomeReplacement)
 {
     const Conversion cases[] = {
-        {"stray_continuation", u"a\ufffdb", "a\x80" "b"},
+        {"stray_continuation", u"a\ufffdb",
+         "a\x80"
+         "b"},
         {"lead_c0_overlong", u"\ufffd\ufffd", "\xc0\xaf"},
         {"lead_c1_overlong", u"\ufffd\ufffd", "\xc1\xbf"},
         {"truncated_two_bytes_at_end", u"a\ufffd", "a\xc3"},
@@ -81,7 +83,9 @@ TEST(NarrowToWideTest, MalformedSequencesBecomeReplacement)
         {"above_largest_code_point", u"\ufffd\ufffd\ufffd\ufffd", "\xf4\x90\x80\x80"},
         {"lead_f5", u"\ufffd\ufffd", "\xf5\x80"},
         {"lead_ff", u"\ufffdx", "\xffx"},
-        {"lead_then_ascii", u"\ufffdA\u00e9", "\xe2" "A\xc3\xa9"},
+        {"lead_then_ascii", u"\ufffdA\u00e9",
+         "\xe2"
+         "A\xc3\xa9"},
         {"zero_inside_sequence", u"\ufffd\0"s, "\xc3\0"s},
     };
     for (const Conversion& c : cases)
@@ -123,16 +127,11 @@ TEST(FileExistsTest, FilesFoldersAndMissingPaths)
         std::string path;
         bool exists;
     } cases[] = {
-        {base + "file.txt", true},
-        {base + "folder", true},
-        {base + "folder/", true},
-        {base, true},
-        {base + "missing", false},
-        {base + "missing/file.txt", false},
-        {base + "file.txt/inside", false},
-        {base + "good-link", true},
-        {base + "dangling-link", false},
-        {"", false},
+        {base + "file.txt", true},         {base + "folder", true},
+        {base + "folder/", true},          {base, true},
+        {base + "missing", false},         {base + "missing/file.txt", false},
+        {base + "file.txt/inside", false}, {base + "good-link", true},
+        {base + "dangling-link", false},   {"", false},
         {base + "file.txt\0tail"s, false},
     };
     for (const auto& c : cases)
@@ -149,12 +148,8 @@ TEST(FileExistsTest, NamesAreBytes)
         std::string name;
         bool exists;
     } cases[] = {
-        {"caf\xc3\xa9.txt", true},
-        {"cafe.txt", false},
-        {"caf\xe9.txt", false},
-        {"caf\xe9.dat", true},
-        {"caf\xc3\xa9.dat", false},
-        {"caf\xef\xbf\xbd.dat", false},
+        {"caf\xc3\xa9.txt", true}, {"cafe.txt", false},        {"caf\xe9.txt", false},
+        {"caf\xe9.dat", true},     {"caf\xc3\xa9.dat", false}, {"caf\xef\xbf\xbd.dat", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FileExists(dir.folder() + c.name), c.exists) << c.name;

@@ -2,8 +2,8 @@
 
 #include "env_guard.h"
 #include "support/temp_dir.h"
-#include "support/unprivileged.h"
 #include "support/tree_helpers.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +197,7 @@ TEST_F(AbandonedAreaTest, RemovesLeftoversWithEverythingTheyHold)
 
 TEST_F(AbandonedAreaTest, LeavesEntriesThatAreNoLeftoversAlone)
 {
-    const char* const folders[] = {"vorlane-abc", "vorlane-toolong1", "other-Ab3dZ9", "Vorlane-Ab3dZ9",
+    const char* const folders[] = {"vorlane-abc",    "vorlane-toolong1",    "other-Ab3dZ9", "Vorlane-Ab3dZ9",
                                    "vorlane-Ab3d.9", "vorlane-test-Ab3dZ9", "vorlane-"};
     for (const char* name : folders)
         MakeLeftover(name);
@@ -312,10 +312,8 @@ TEST_F(AbandonedAreaTest, LocksOnlyARealFolderOfOurs)
         std::string path;
         bool applies;
     } cases[] = {
-        {(root() / "missing").string(), true},
-        {(root() / "file").string(), true},
-        {(root() / "link").string(), true},
-        {(root() / "link").string() + "/", true},
+        {(root() / "missing").string(), true},  {(root() / "file").string(), true},
+        {(root() / "link").string(), true},     {(root() / "link").string() + "/", true},
         {(root() / "theirs").string(), asRoot},
     };
     for (const auto& c : cases) {

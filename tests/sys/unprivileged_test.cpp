@@ -48,13 +48,14 @@ TEST(RunUnprivilegedTest, HandsOverTheTreesExceptWhatRootKeeps)
     fs::create_symlink("a", dir.path() / "given/link");
     const fs::path kept = dir.path() / "given/kept";
 
-    const test::WorkResult result = test::RunUnprivileged(
-        {dir.path() / "given"},
-        [&] {
-            // The user may delete what it was given, but not what lies in a folder root kept.
-            return ::unlink((dir.path() / "given/a").c_str()) == 0 && ::unlink((kept / "b").c_str()) != 0;
-        },
-        {kept});
+    const test::WorkResult result = test::RunUnprivileged({dir.path() / "given"},
+                                                          [&] {
+                                                              // The user may delete what it was given, but not what
+                                                              // lies in a folder root kept.
+                                                              return ::unlink((dir.path() / "given/a").c_str()) == 0 &&
+                                                                     ::unlink((kept / "b").c_str()) != 0;
+                                                          },
+                                                          {kept});
     EXPECT_TRUE(result.ok) << result.message;
     EXPECT_FALSE(fs::exists(dir.path() / "given/a"));
     for (const char* path : {"given", "given/link", "given/kept/b"})

@@ -1,5 +1,5 @@
-#include "trim/planning.h"
 #include "trim/occurrence_trie.h"
+#include "trim/planning.h"
 #include "trim/substring_index.h"
 
 #include <gtest/gtest.h>
@@ -66,24 +66,30 @@ const PrefixCase kPrefixCases[] = {
     {"one dot", {u"editor.feature"}, {}, {}, {}},
     {"nothing remains: up to the second dot", {u"org.sample.editor.feature"}, {}, {}, {u"org.sample"}},
     {"shared leading part gives the next candidate",
-     {u"org.sample.editor.feature"}, {u"org.sample.core.feature"}, {}, {u"org.sample.editor"}},
+     {u"org.sample.editor.feature"},
+     {u"org.sample.core.feature"},
+     {},
+     {u"org.sample.editor"}},
     {"all candidates shared", {u"org.sample.core.feature"}, {u"org.sample.core.feature"}, {}, {}},
     {"the whole id is never a candidate", {u"a.b.c"}, {u"a.b.x"}, {}, {}},
-    {"containment by substring, not leading part",
-     {u"org.sample.editor.feature"}, {u"x.org.sample.editor.y"}, {}, {}},
+    {"containment by substring, not leading part", {u"org.sample.editor.feature"}, {u"x.org.sample.editor.y"}, {}, {}},
     {"case-sensitive", {u"org.sample.editor.feature"}, {u"Org.Sample.Editor.feature"}, {}, {u"org.sample"}},
     {"empty remaining id protects nothing", {u"a.b.c"}, {u""}, {}, {u"a.b"}},
     {"a shorter candidate inside a listed prefix is not appended",
-     {u"org.sample.edit.x"}, {u"org.sample.core"}, {u"org.sample.editor"}, {u"org.sample.editor"}},
+     {u"org.sample.edit.x"},
+     {u"org.sample.core"},
+     {u"org.sample.editor"},
+     {u"org.sample.editor"}},
     {"a longer candidate is appended",
-     {u"org.sample.editors.x"}, {u"org.sample.core"}, {u"org.sample.editor"},
+     {u"org.sample.editors.x"},
+     {u"org.sample.core"},
+     {u"org.sample.editor"},
      {u"org.sample.editor", u"org.sample.editors"}},
     {"a shared id yields one entry", {u"a.b.c", u"a.b.c"}, {}, {}, {u"a.b"}},
     {"order follows the chosen ids", {u"z.y.x", u"a.b.c"}, {}, {}, {u"z.y", u"a.b"}},
     {"consecutive dots", {u"a..b"}, {}, {}, {u"a."}},
     {"leading dots", {u"..x"}, {u"x"}, {}, {u"."}},
-    {"a later prefix that contains an earlier one is still appended",
-     {u"b.c.d", u"ab.c.d"}, {}, {}, {u"b.c", u"ab.c"}},
+    {"a later prefix that contains an earlier one is still appended", {u"b.c.d", u"ab.c.d"}, {}, {}, {u"b.c", u"ab.c"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CollectDeletePrefixesTest, testing::ValuesIn(kPrefixCases),
@@ -99,9 +105,14 @@ TEST(IsContainedInAny, FollowsTheSubstringRule)
         bool expected;
     };
     const Case cases[] = {
-        {u"", {}, false},          {u"", {u""}, true},          {u"a", {u""}, false},
-        {u"abc", {u"ab"}, false},  {u"bc", {u"xx", u"abcd"}, true}, {u"B", {u"abc"}, false},
-        {u"abc", {u"abc"}, true},  {u"ca", {u"abc"}, false},
+        {u"", {}, false},
+        {u"", {u""}, true},
+        {u"a", {u""}, false},
+        {u"abc", {u"ab"}, false},
+        {u"bc", {u"xx", u"abcd"}, true},
+        {u"B", {u"abc"}, false},
+        {u"abc", {u"abc"}, true},
+        {u"ca", {u"abc"}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsContainedInAny(c.text, c.list), c.expected) << WideToNarrow(c.text);
@@ -134,8 +145,8 @@ TEST(PlanDeletePrefixes, SplitsByIdAndKeepsRequirementOrder)
     all.try_emplace(u"Hidden", FeatureWith(u"Hidden", {u"org.sample.core.feature", u"com.tools"}));
 
     const RequirementSplit split = SplitRequirements(all, {u"B.Tools", u"A.Editor", u"No.Such"});
-    EXPECT_EQ(split.chosen, (Ids{u"LICENSE", u"org.sample.editor.feature", u"com.tools.x.feature",
-                                 u"org.sample.core.feature"}));
+    EXPECT_EQ(split.chosen,
+              (Ids{u"LICENSE", u"org.sample.editor.feature", u"com.tools.x.feature", u"org.sample.core.feature"}));
     EXPECT_EQ(split.remaining, (Ids{u"com.tools", u"org.sample.core.feature"}));
 
     EXPECT_EQ(PlanDeletePrefixes(all, {u"B.Tools", u"A.Editor"}), (Ids{u"org.sample.editor", u"com.tools.x"}));

@@ -32,15 +32,36 @@ const std::vector<WideString> kPrefixes = {u"com.acme.tools", u"org.x", u"ORG.X.
 // places inside and outside the tree. The same seed gives the same tree.
 void BuildTree(const fs::path& root, const fs::path& outside, unsigned seed)
 {
-    static const std::vector<std::string> folderNames = {
-        "plugins", "features", "com.acme.tools_1.0.0", "COM.Acme.Tools_2", "com.acme.other_1", "org.x_3",
-        "lib",     "META-INF", ".svn",                 ".settings",        "dir.x",            "com.acme",
-        "Org.X.extra", "libs", "com.acme.tool"};
-    static const std::vector<std::string> fileNames = {
-        "com.acme.tools_1.0.0.jar", "com.acme.tools.jar", "COM.ACME.TOOLS.source.jar", "com.acme.other.jar",
-        "LICENSE",                  "plugin.xml",         ".project",                  "org.x.properties",
-        "ORG.X",                    "readme",             "com.acme",                  "libfoo.so",
-        "org.y.jar",                "com.acme.tools\xe9.jar", "caf\xe9"};
+    static const std::vector<std::string> folderNames = {"plugins",
+                                                         "features",
+                                                         "com.acme.tools_1.0.0",
+                                                         "COM.Acme.Tools_2",
+                                                         "com.acme.other_1",
+                                                         "org.x_3",
+                                                         "lib",
+                                                         "META-INF",
+                                                         ".svn",
+                                                         ".settings",
+                                                         "dir.x",
+                                                         "com.acme",
+                                                         "Org.X.extra",
+                                                         "libs",
+                                                         "com.acme.tool"};
+    static const std::vector<std::string> fileNames = {"com.acme.tools_1.0.0.jar",
+                                                       "com.acme.tools.jar",
+                                                       "COM.ACME.TOOLS.source.jar",
+                                                       "com.acme.other.jar",
+                                                       "LICENSE",
+                                                       "plugin.xml",
+                                                       ".project",
+                                                       "org.x.properties",
+                                                       "ORG.X",
+                                                       "readme",
+                                                       "com.acme",
+                                                       "libfoo.so",
+                                                       "org.y.jar",
+                                                       "com.acme.tools\xe9.jar",
+                                                       "caf\xe9"};
     std::mt19937 random(seed);
     const auto pick = [&](const std::vector<std::string>& names) { return names[random() % names.size()]; };
 
@@ -72,9 +93,15 @@ void BuildTree(const fs::path& root, const fs::path& outside, unsigned seed)
         if (fs::exists(fs::symlink_status(link)))
             continue;
         switch (i % 3) {
-        case 0: fs::create_directory_symlink(outside, link); break;
-        case 1: fs::create_symlink(outside / "com.acme.tools.jar", link); break;
-        default: fs::create_directory_symlink(folders[random() % folders.size()], link); break;
+        case 0:
+            fs::create_directory_symlink(outside, link);
+            break;
+        case 1:
+            fs::create_symlink(outside / "com.acme.tools.jar", link);
+            break;
+        default:
+            fs::create_directory_symlink(folders[random() % folders.size()], link);
+            break;
         }
     }
 }
@@ -193,7 +220,11 @@ TEST_F(PrefixDeletionTest, MissingRootIsAFailure)
 // form. A name that is not UTF-8 is neither skipped nor changed on the way.
 TEST_F(PrefixDeletionTest, NamesThatAreNotUtf8)
 {
-    for (const char* path : {"kit/com.acme.tools\xe9.jar", "kit/\xe9" "cole.jar", "kit/\xc3\xa9" "cole.jar",
+    for (const char* path : {"kit/com.acme.tools\xe9.jar",
+                             "kit/\xe9"
+                             "cole.jar",
+                             "kit/\xc3\xa9"
+                             "cole.jar",
                              "kit/x\xff/com.acme.tools.jar", "kit/com.acme.tools_\xff/a\xfe", "kit/keep\xe9"})
         Make(path);
 
@@ -201,7 +232,9 @@ TEST_F(PrefixDeletionTest, NamesThatAreNotUtf8)
 
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.deletedFiles, 4u);
-    EXPECT_EQ(FilesBelow(root() / "kit"), (std::set<std::string>{"\xe9" "cole.jar", "keep\xe9"}));
+    EXPECT_EQ(FilesBelow(root() / "kit"), (std::set<std::string>{"\xe9"
+                                                                 "cole.jar",
+                                                                 "keep\xe9"}));
     EXPECT_EQ(FoldersBelow(root() / "kit"), (std::set<std::string>{"x\xff", "com.acme.tools_\xff"}));
 }
 
@@ -221,11 +254,14 @@ TEST(PrefixMatcherTest, OverlappingAndNeighbouringPrefixes)
         const char* name;
         bool matches;
     } cases[] = {
-        {"com.acme", true},       {"com.acme.tools_1.jar", true}, {"com.acmf", false},
-        {"com.acm", false},       {"com.b.jar", false},           {"com.z.jar", true},
-        {"COM.ZZ", true},         {"org.x_1", true},              {"org.x", false},
-        {"m", true},              {"MANIFEST.MF", true},          {"lib", false},
-        {"a", false},             {"zzz", false},                 {"", false},
+        {"com.acme", true},    {"com.acme.tools_1.jar", true},
+        {"com.acmf", false},   {"com.acm", false},
+        {"com.b.jar", false},  {"com.z.jar", true},
+        {"COM.ZZ", true},      {"org.x_1", true},
+        {"org.x", false},      {"m", true},
+        {"MANIFEST.MF", true}, {"lib", false},
+        {"a", false},          {"zzz", false},
+        {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(matcher.Matches(c.name), c.matches) << c.name;
@@ -276,14 +312,14 @@ TEST(IsSelectedForDeletionTest, ArchiveEntryNames)
         {"plugins/com.acme.tools_1.0.0.jar", true},
         {"plugins/COM.ACME.TOOLS_1.0.0.jar", true},
         {"com.acme.tools.jar", true},
-        {"plugins/com.acme.tools_1.0.0/lib/deep/x.so", true},  // below a selected folder
-        {"plugins/com.acme.tools_1.0.0/", false},              // folders stay
+        {"plugins/com.acme.tools_1.0.0/lib/deep/x.so", true}, // below a selected folder
+        {"plugins/com.acme.tools_1.0.0/", false},             // folders stay
         {"plugins/", false},
         {"plugins/com.acme.other.jar", false},
-        {"plugins/com.acme.tools_1.0.0/.svn/entries", false},  // dot folder below a selected one
-        {".svn/com.acme.tools.jar", false},                    // dot folder on the way
+        {"plugins/com.acme.tools_1.0.0/.svn/entries", false}, // dot folder below a selected one
+        {".svn/com.acme.tools.jar", false},                   // dot folder on the way
         {"plugins/.com.acme.tools/x", false},
-        {"plugins/com.acme.tools_1.0.0/.hidden", true},        // dot files are ordinary
+        {"plugins/com.acme.tools_1.0.0/.hidden", true}, // dot files are ordinary
         {"plugins/x/org.x_2/y/z", true},
         {"features/LICENSE", false},
         {"", false},

@@ -47,10 +47,17 @@ std::string XmlEscaped(const std::string& text)
     std::string escaped;
     for (char c : text) {
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -64,8 +71,7 @@ std::string ManifestText(const std::vector<ManifestFeature>& features)
     for (const ManifestFeature& feature : features) {
         xml += "  <installfeature id=\"" + XmlEscaped(feature.id) + "\" name=\"" + XmlEscaped(feature.name) +
                "\" show=\"" + (feature.show ? "true" : "false") + "\"" +
-               (feature.required ? " required=\"true\"" : "") +
-               ">\n    <requirements>\n";
+               (feature.required ? " required=\"true\"" : "") + ">\n    <requirements>\n";
         for (const std::string& requirement : feature.requirements)
             xml += "      <feature id=\"" + XmlEscaped(requirement) + "\" version=\"1.0\" size=\"4\"/>\n";
         xml += "    </requirements>\n  </installfeature>\n";

@@ -1,16 +1,16 @@
 #include "kit_fixture.h"
 #include "trim_fixture.h"
 
+#include "../sys/env_guard.h"
 #include "manifest/xml_document.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
-#include "../sys/env_guard.h"
+#include "sys/temp_area.h"
 #include "trim/plan_listing.h"
 #include "trim/run_record.h"
 #include "trim/tool_lookup.h"
 #include "trim/tools_engine.h"
 #include "trim/trim_job.h"
-#include "sys/temp_area.h"
 #include "trim/trim_session.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +30,9 @@ namespace vorlane::test {
 namespace {
 
 const std::vector<std::string> kStageTexts = {
-    std::string(kDeterminingStatus), std::string(kExpandingStatus), std::string(kRenamingStatus), std::string(kDeletingStatus),
-    std::string(kCreatingStatus),  std::string(kCopyingStatus),  std::string(kModifyingStatus),
-    std::string(kCleaningStatus),  std::string(kCompleteStatus),
+    std::string(kDeterminingStatus), std::string(kExpandingStatus), std::string(kRenamingStatus),
+    std::string(kDeletingStatus),    std::string(kCreatingStatus),  std::string(kCopyingStatus),
+    std::string(kModifyingStatus),   std::string(kCleaningStatus),  std::string(kCompleteStatus),
 };
 
 const std::vector<std::string> kExpectedPrefixes = {"org.sample.editor", "com.tools.plugin"};
@@ -113,9 +113,9 @@ TEST_F(TrimRunTest, RemovesExactlyTheChosenFeaturesFilesAndElements)
     for (const auto& entry : fs::recursive_directory_iterator(k.Kit()))
         kitFiles.push_back(fs::relative(entry.path(), k.Kit()).string());
     std::sort(kitFiles.begin(), kitFiles.end());
-    EXPECT_EQ(kitFiles, (std::vector<std::string>{".Copy of updateSite.zip.vorlane-run", "Copy of updateSite.zip",
-                                                  "deploy", "deploy/Copy of install.xml", "deploy/install.xml",
-                                                  "updateSite.zip"}));
+    EXPECT_EQ(kitFiles,
+              (std::vector<std::string>{".Copy of updateSite.zip.vorlane-run", "Copy of updateSite.zip", "deploy",
+                                        "deploy/Copy of install.xml", "deploy/install.xml", "updateSite.zip"}));
 
     // The record a restore goes by: this run's two backups, what they and the
     // files left behind hold, and what was removed.
@@ -270,10 +270,10 @@ struct FailureCase {
     const char* name;
     std::function<void(KitFixture&)> sabotage; // before the kit is loaded
     std::string_view failedStage;
-    const char* reason;           // part of the message
+    const char* reason;             // part of the message
     bool withoutPrivileges = false; // permission bits must count, also as root
-    rlim_t fileSizeLimit = 0;     // 0: none
-    const char* path = nullptr;   // PATH during the run, when set
+    rlim_t fileSizeLimit = 0;       // 0: none
+    const char* path = nullptr;     // PATH during the run, when set
 };
 
 const FailureCase kFailureCases[] = {
@@ -301,13 +301,15 @@ const FailureCase kFailureCases[] = {
      },
      kCreatingStatus, "zip ended with exit status 15:\nzip error: disk on fire"},
     {"ReadOnlyKitFolder",
-     [](KitFixture& k) { fs::permissions(k.Kit(), fs::perms::owner_read | fs::perms::owner_exec); },
-     kRenamingStatus, "Permission denied", true},
+     [](KitFixture& k) { fs::permissions(k.Kit(), fs::perms::owner_read | fs::perms::owner_exec); }, kRenamingStatus,
+     "Permission denied", true},
     {"ReadOnlyDeployFolder",
      [](KitFixture& k) { fs::permissions(k.Kit() / "deploy", fs::perms::owner_read | fs::perms::owner_exec); },
      kCopyingStatus, "Permission denied", true},
     {"TemporaryFolderFillsUp",
-     [](KitFixture& k) { k.Build(kFeatures, WithFile(kSite, {"big.bin", RandomBytes(256 * 1024, 2), ""})); },
+     [](KitFixture& k) {
+         k.Build(kFeatures, WithFile(kSite, {"big.bin", RandomBytes(256 * 1024, 2), ""}));
+     },
      kExpandingStatus, "unzip ended with exit status", false, 64 * 1024},
     {"NewArchiveCannotBeWritten",
      [](KitFixture& k) {
@@ -382,7 +384,9 @@ TEST_P(TrimFailureTest, LeavesTheKitAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrimFailureTest, testing::ValuesIn(kFailureCases),
-                         [](const testing::TestParamInfo<FailureCase>& testInfo) { return std::string(testInfo.param.name); });
+                         [](const testing::TestParamInfo<FailureCase>& testInfo) {
+                             return std::string(testInfo.param.name);
+                         });
 
 // Puts a file where the run's private area is just before the run removes it,
 // so that the last stage fails after the archive and the manifest were replaced.
@@ -516,8 +520,8 @@ TEST_F(TrimRunTest, ALeftoverThatCannotBeRemovedDoesNotStopTheRun)
     ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor", u"Opt.Tools"}));
     const std::vector<std::string> namesBefore = ArchiveNames(k.Archive());
 
-    const WorkResult result = RunUnprivileged(
-        {k.Kit(), k.TempRoot()}, [&] { return k.Trim(k.observer).outcome; }, {stuck});
+    const WorkResult result =
+        RunUnprivileged({k.Kit(), k.TempRoot()}, [&] { return k.Trim(k.observer).outcome; }, {stuck});
 
     EXPECT_TRUE(result.ok) << result.message;
     // The run tried: what its user could remove is gone.
