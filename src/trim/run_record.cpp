@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -322,11 +323,17 @@ Status RecordRun(const NarrowString& archivePath, const NarrowString& archiveBac
         {&archivePath, &record.archiveLeft},
         {&manifestPath, &record.manifestLeft},
     };
-    for (const auto& [path, print] : files) {
-        Result<FileFingerprint> taken = FingerprintOf(*path);
+    // Hashing the two archives is nearly all the work: each file on a thread
+    // of its own (or in turn, when no thread can be had).
+    std::vector<std::future<Result<FileFingerprint>>> pending;
+    for (const auto& file : files)
+        pending.push_back(std::async(std::launch::async | std::launch::deferred,
+                                     [path = *file.first] { return FingerprintOf(path); }));
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        Result<FileFingerprint> taken = pending[i].get();
         if (!taken)
             return taken.status();
-        *print = std::move(taken).value();
+        *files[i].second = std::move(taken).value();
     }
     return WriteRunRecord(FolderOf(archivePath), record);
 }
