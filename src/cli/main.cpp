@@ -25,6 +25,27 @@ int AfterOutput(int status)
     return vorlane::cli::kExitFailed;
 }
 
+// Sends standard output nowhere while it lives, and gives it its own buffer
+// back before the null one is destroyed at exit (the final flush of
+// standard output must not reach a buffer that is gone).
+class SilencedOutput {
+public:
+    explicit SilencedOutput(bool silence)
+        : m_saved(silence ? std::cout.rdbuf(vorlane::cli::NullStream().rdbuf()) : nullptr)
+    {
+    }
+    ~SilencedOutput()
+    {
+        if (m_saved != nullptr)
+            std::cout.rdbuf(m_saved);
+    }
+    SilencedOutput(const SilencedOutput&) = delete;
+    SilencedOutput& operator=(const SilencedOutput&) = delete;
+
+private:
+    std::streambuf* m_saved;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -40,8 +61,7 @@ int main(int argc, char** argv)
 
     const CommandLine& line = *parsed.line;
     // Quiet: the results go nowhere; errors still reach standard error.
-    if (line.quiet)
-        std::cout.rdbuf(NullStream().rdbuf());
+    const SilencedOutput silenced(line.quiet);
     switch (line.command) {
     case Command::Help:
         std::cout << UsageText();

@@ -12,8 +12,6 @@
 #include <vector>
 
 namespace vorlane {
-namespace {
-
 Status CopyContent(int from, int to)
 {
     std::vector<char> block(1 << 16);
@@ -30,8 +28,6 @@ Status CopyContent(int from, int to)
             return Status::Failure("cannot write: " + ErrnoText(errno));
     }
 }
-
-} // namespace
 
 std::string ErrnoText(int errorCode) { return std::strerror(errorCode); }
 

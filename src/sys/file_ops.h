@@ -19,6 +19,10 @@ std::string ErrnoText(int errorCode);
 // when the system refuses a write.
 [[nodiscard]] bool WriteAll(int fd, std::string_view bytes);
 
+// Copies what is left to read from one descriptor to another, going on after
+// interruptions.
+Status CopyContent(int from, int to);
+
 // path as it is when it begins with "/", else the current directory + path.
 NarrowString AbsolutePath(const NarrowString& path);
 

@@ -16,23 +16,6 @@
 namespace vorlane {
 namespace {
 
-Status CopyContent(int from, int to)
-{
-    std::vector<char> block(1 << 16);
-    for (;;) {
-        const ssize_t got = ::read(from, block.data(), block.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return Status::Failure("cannot read: " + ErrnoText(errno));
-        }
-        if (got == 0)
-            return Status::Ok();
-        if (!WriteAll(to, std::string_view(block.data(), static_cast<std::size_t>(got))))
-            return Status::Failure("cannot write: " + ErrnoText(errno));
-    }
-}
-
 // Tries create(candidate) with name, "Copy of " + name, ... until one does
 // not fail with EEXIST. create returns 0 or an error number.
 Result<NarrowString> TakeFreeName(const NarrowString& folder, const NarrowString& name,
@@ -86,6 +69,15 @@ Result<NarrowString> LinkAsBackup(const NarrowString& path, const NarrowString& 
     if (!linked && noHardLinks)
         return CopyAsBackup(path, folder, name);
     return linked;
+}
+
+Status UndoArchiveBackup(const NarrowString& backupPath, const NarrowString& archivePath, bool archiveReplaced)
+{
+    if (archiveReplaced)
+        return RenameDurably(backupPath, archivePath);
+    if (::unlink(backupPath.c_str()) != 0)
+        return Status::Failure("cannot remove " + backupPath + ": " + ErrnoText(errno));
+    return SyncFolder(FolderOf(archivePath));
 }
 
 Result<NarrowString> CopyAsBackup(const NarrowString& path, const NarrowString& folder, const NarrowString& name)

@@ -17,6 +17,11 @@ namespace vorlane {
 // entry is durable.
 Result<NarrowString> LinkAsBackup(const NarrowString& path, const NarrowString& folder, const NarrowString& name);
 
+// Undoes LinkAsBackup of an archive: once the archive was replaced, the
+// original goes back over it from its backup name; before that, the archive
+// is still the original and only its second name goes.
+Status UndoArchiveBackup(const NarrowString& backupPath, const NarrowString& archivePath, bool archiveReplaced);
+
 // Copies the regular file at path, with its permission bits, to the first
 // free backup name of name in folder: written beside, synced, then moved to
 // the name. The name shows either nothing or the whole copy. Returns the path

@@ -154,15 +154,7 @@ public:
         note(m_newArchive.Discard());
         if (m_archiveBackup.empty())
             return;
-        // Once replaced, the original under its backup name goes back over
-        // the new archive; before that, updateSite.zip is still the original
-        // and only the second name goes.
-        if (m_archiveReplaced)
-            note(RenameDurably(m_archiveBackup, m_task.archivePath));
-        else if (::unlink(m_archiveBackup.c_str()) != 0)
-            note(Status::Failure("cannot remove " + m_archiveBackup + ": " + ErrnoText(errno)));
-        else
-            note(SyncFolder(m_task.kitFolder));
+        note(UndoArchiveBackup(m_archiveBackup, m_task.archivePath, m_archiveReplaced));
         m_archiveBackup.clear();
         m_archiveReplaced = false;
     }

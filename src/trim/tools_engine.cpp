@@ -83,14 +83,7 @@ public:
         m_newArchiveFolder.clear();
         if (m_archiveBackup.empty())
             return;
-        // The original under its backup name replaces the new archive; before
-        // that, updateSite.zip is still the original and the second name goes.
-        if (m_archiveReplaced)
-            note(RenameDurably(m_archiveBackup, m_task.archivePath));
-        else if (::unlink(m_archiveBackup.c_str()) != 0)
-            note(Status::Failure("cannot remove " + m_archiveBackup + ": " + ErrnoText(errno)));
-        else
-            note(SyncFolder(m_task.kitFolder));
+        note(UndoArchiveBackup(m_archiveBackup, m_task.archivePath, m_archiveReplaced));
         m_archiveBackup.clear();
         m_archiveReplaced = false;
     }
