@@ -23,6 +23,15 @@ std::optional<Command> CommandNamed(std::string_view name)
 
 ParsedCommandLine Failure(std::string error) { return ParsedCommandLine{std::nullopt, std::move(error)}; }
 
+ParsedCommandLine UnknownOption(const std::string& option, const std::string& commandName)
+{
+    std::string error = "unknown option \"";
+    error += option;
+    error += "\" for ";
+    error += commandName;
+    return Failure(std::move(error));
+}
+
 ParsedCommandLine Only(Command command)
 {
     CommandLine line;
@@ -114,7 +123,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         const std::string name = arg.substr(0, equals);
         if (TakesValue(name)) {
             if (line.command != Command::Trim)
-                return Failure("unknown option \"" + arg + "\" for " + commandName);
+                return UnknownOption(arg, commandName);
             std::string value;
             if (equals != std::string::npos)
                 value = arg.substr(equals + 1);
@@ -131,7 +140,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         if (equals != std::string::npos && name.starts_with("--") && ApplyOption(line, name))
             return Failure("the option \"" + name + "\" takes no value");
         if (!ApplyOption(line, arg))
-            return Failure("unknown option \"" + arg + "\" for " + commandName);
+            return UnknownOption(arg, commandName);
     }
     if (line.quiet && line.verbose)
         return Failure("--quiet and --verbose exclude each other");
