@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -65,7 +64,6 @@ constexpr int kLocationMaxChars = 2048;
 constexpr int kProgressMaximum = 100;
 constexpr int kProgressStep = 10;
 
-QString Shown(const NarrowString& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A font wider than the one the layout was drawn for would cut the centred
@@ -290,7 +288,7 @@ bool MainWindow::IsRunning() const { return m_job->IsRunning() || m_restore->IsR
 QString MainWindow::LoadedKitFolder()
 {
     const Kit* kit = m_session.CurrentKit();
-    return kit == nullptr ? QString() : Shown(kit->Location());
+    return kit == nullptr ? QString() : ShownPath(kit->Location());
 }
 
 void MainWindow::done(int result)
@@ -387,7 +385,7 @@ void MainWindow::ChooseKit(const QString& path)
     }
     StatusLine* status = m_status;
     const NarrowString location = KitLocationOf(FileSystemPathOf(AbsoluteClean(path)));
-    m_location->setText(Shown(location));
+    m_location->setText(ShownPath(location));
     m_locationLabel->setText(kLocationLabel);
     status->SetStatus(FromView(kReadingManifestStatus));
     status->repaint();
@@ -396,7 +394,7 @@ void MainWindow::ChooseKit(const QString& path)
     FillFeatureList();
     if (loaded.ok()) {
         status->SetStatus(QString());
-        m_settings.SetLastKit(Shown(location));
+        m_settings.SetLastKit(ShownPath(location));
     } else {
         const QString message = QString::fromStdString(loaded.message());
         status->SetStatus(kChoiceFailed + StatusLineOf(message));
@@ -542,7 +540,7 @@ void MainWindow::OnRemovalFinished(bool ok, const QString& message)
     WidenToShowStatus();
     const QString report = QStringLiteral("The installfeatures were removed from the kit in\n     %1\n\n"
                                           "Previous archive kept as\n     %2\nPrevious manifest kept as\n     %3")
-                               .arg(kitFolder, Shown(result.archiveBackup), Shown(result.manifestBackup));
+                               .arg(kitFolder, ShownPath(result.archiveBackup), ShownPath(result.manifestBackup));
     // A signal during the run ends the program now, without the box that waits for an answer.
     if (!m_job->Interrupted() && m_prompts.ReportSuccess(this, report)) {
         m_prompts.OpenFolder(kitFolder);

@@ -1,19 +1,16 @@
 #include "app/removal_preview.h"
 
+#include "app/chosen_path.h"
 #include "app/feature_list.h"
-
-#include <QFile>
 
 namespace vorlane::app {
 namespace {
 
 const QString kIndent = QStringLiteral("     ");
 
-QString Shown(const NarrowString& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-
 QString InKit(const QString& kitFolder, const NarrowString& path)
 {
-    const QString shown = Shown(path);
+    const QString shown = ShownPath(path);
     return shown.startsWith(kitFolder) ? shown.mid(kitFolder.size()) : shown;
 }
 
@@ -45,8 +42,8 @@ QString PreviewText(const QString& kitFolder, const PlannedRemoval& plan)
                     .arg(plan.bytes)
                     .arg(ReadableSize(static_cast<std::int64_t>(plan.bytes)));
     }
-    text += QStringLiteral("\nBackups are kept:\n") + kIndent + Shown(plan.archiveBackup) + QLatin1Char('\n') +
-            kIndent + Shown(plan.manifestBackup) + QLatin1Char('\n');
+    text += QStringLiteral("\nBackups are kept:\n") + kIndent + ShownPath(plan.archiveBackup) + QLatin1Char('\n') +
+            kIndent + ShownPath(plan.manifestBackup) + QLatin1Char('\n');
     return text;
 }
 
