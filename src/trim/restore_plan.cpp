@@ -7,6 +7,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 
 namespace vorlane {
@@ -56,16 +57,23 @@ Status Refused(const std::string& why) { return Status::Failure(why + "\n" + std
 Result<PutBack> StateOf(const RestoredFile& file, const FileFingerprint& before, const FileFingerprint& left,
                         std::string_view what)
 {
+    // The backup is hashed on a thread of its own while the current file is:
+    // for the archive the two hashes are nearly all the work.
+    const bool backupThere = SomethingAt(file.backupPath);
+    std::future<Result<FileFingerprint>> backupPrint;
+    if (backupThere)
+        backupPrint = std::async(std::launch::async | std::launch::deferred,
+                                 [path = file.backupPath] { return FingerprintOf(path); });
     Result<FileFingerprint> current = FingerprintOf(file.currentPath);
     if (!current)
         return Refused("The current " + std::string(what) + " cannot be read: " + current.message());
-    if (!SomethingAt(file.backupPath)) {
+    if (!backupThere) {
         if (*current == before)
             return PutBack::Done;
         return Refused("Only one of the two backups of the most recent removal is there: " + file.backupPath +
                        " is missing.");
     }
-    Result<FileFingerprint> backup = FingerprintOf(file.backupPath);
+    Result<FileFingerprint> backup = backupPrint.get();
     if (!backup)
         return Refused("The backup " + file.backupPath + " cannot be read: " + backup.message());
     if (*backup == before && *current == left)
