@@ -1,7 +1,7 @@
 // Removal planning on manifests with many requirement ids: the time should
 // grow linearly with the number of ids. Usage: bench_planning
 
-#include "trim/planning.h"
+#include "plan/planning.h"
 
 #include <algorithm>
 #include <chrono>

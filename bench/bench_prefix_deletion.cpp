@@ -3,9 +3,9 @@
 //
 // Usage: bench_prefix_deletion [folders] [prefixes]   (default 20000 500)
 
+#include "plan/prefix_deletion.h"
 #include "sys/directory_ops.h"
 #include "sys/temp_area.h"
-#include "trim/prefix_deletion.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,13 +2,13 @@
 // recording a run, and planning and carrying out its restore, on a kit with
 // an archive of the given size. Usage: bench_restore [megabytes], default 512.
 
+#include "operation/restore_plan.h"
+#include "operation/restore_run.h"
+#include "operation/run_record.h"
 #include "sys/directory_ops.h"
 #include "sys/sha256.h"
 #include "sys/temp_area.h"
 #include "sys/unique_fd.h"
-#include "trim/restore_plan.h"
-#include "trim/restore_run.h"
-#include "trim/run_record.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -11,13 +11,13 @@
 //   the entry counts of the growth kits (default 10000,20000,40000; "-"
 //   leaves them out).
 
+#include "operation/plan_listing.h"
+#include "operation/trim_job.h"
+#include "operation/trim_session.h"
 #include "sys/command_runner.h"
 #include "sys/directory_ops.h"
 #include "sys/temp_area.h"
 #include "sys/unique_fd.h"
-#include "trim/plan_listing.h"
-#include "trim/trim_job.h"
-#include "trim/trim_session.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the project's .clang-tidy on the core (src/sys,
-# src/l10n, src/manifest, src/trim) and the command line (src/cli).
+# src/l10n, src/manifest, src/zip, src/plan, src/engine, src/operation) and the command line (src/cli).
 #
 #   scripts/check-tidy.sh [BUILD_DIR]    default: build
 #
@@ -18,7 +18,7 @@ fi
 # Generated headers must exist before the sources that include them are read.
 cmake --build "$build" --target vorlane_version >/dev/null 2>&1 || true
 
-mapfile -t files < <(git ls-files -- 'src/sys/*.cpp' 'src/l10n/*.cpp' 'src/manifest/*.cpp' 'src/trim/*.cpp' \
+mapfile -t files < <(git ls-files -- 'src/sys/*.cpp' 'src/l10n/*.cpp' 'src/manifest/*.cpp' 'src/zip/*.cpp' 'src/plan/*.cpp' 'src/engine/*.cpp' 'src/operation/*.cpp' \
     'src/cli/*.cpp')
 printf '%s\0' "${files[@]}" |
     xargs -0 -n 4 -P "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "$clang_tidy" -p "$build" --quiet 2> >(grep -v 'warnings generated\.$' >&2)

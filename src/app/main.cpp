@@ -1,8 +1,8 @@
 #include "app/app_icon.h"
 #include "app/main_window.h"
 #include "app/user_prompts.h"
+#include "engine/engine_kind.h"
 #include "sys/strings.h"
-#include "trim/engine_kind.h"
 #include "vorlane/version.h"
 
 #include <QApplication>

@@ -12,9 +12,9 @@
 #include "app/status_line.h"
 #include "app/user_prompts.h"
 #include "manifest/kit.h"
-#include "trim/restore_plan.h"
-#include "trim/restore_text.h"
-#include "trim/trim_job.h"
+#include "operation/restore_plan.h"
+#include "operation/restore_text.h"
+#include "operation/trim_job.h"
 #include "vorlane/version.h"
 
 #include <QAction>

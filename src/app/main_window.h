@@ -2,9 +2,9 @@
 
 #include "app/window_settings.h"
 #include "l10n/properties_reader.h"
+#include "operation/plan_listing.h"
+#include "operation/trim_session.h"
 #include "sys/strings.h"
-#include "trim/plan_listing.h"
-#include "trim/trim_session.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trim/trim_job.h"
+#include "operation/trim_job.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trim/plan_listing.h"
+#include "operation/plan_listing.h"
 
 #include <QString>
 #include <QStringList>

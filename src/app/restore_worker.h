@@ -1,7 +1,7 @@
 #pragma once
 
+#include "operation/restore_job.h"
 #include "sys/strings.h"
-#include "trim/restore_job.h"
 
 #include <QObject>
 #include <QString>

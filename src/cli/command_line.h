@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trim/engine_kind.h"
+#include "engine/engine_kind.h"
 
 #include <optional>
 #include <string>

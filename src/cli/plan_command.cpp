@@ -5,7 +5,7 @@
 #include "cli/feature_output.h"
 #include "cli/kit_loading.h"
 #include "cli/plan_output.h"
-#include "trim/plan_listing.h"
+#include "operation/plan_listing.h"
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "manifest/kit.h"
-#include "trim/plan_listing.h"
+#include "operation/plan_listing.h"
 
 #include <nlohmann/json.hpp>
 

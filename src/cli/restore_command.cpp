@@ -6,9 +6,9 @@
 #include "cli/kit_argument.h"
 #include "cli/restore_output.h"
 #include "cli/terminal.h"
+#include "operation/restore_job.h"
+#include "operation/restore_text.h"
 #include "sys/interrupt_guard.h"
-#include "trim/restore_job.h"
-#include "trim/restore_text.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trim/restore_plan.h"
+#include "operation/restore_plan.h"
 
 #include <nlohmann/json.hpp>
 

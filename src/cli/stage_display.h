@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trim/stage_observer.h"
+#include "engine/stage_observer.h"
 
 #include <cstddef>
 #include <memory>

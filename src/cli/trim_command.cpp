@@ -8,8 +8,8 @@
 #include "cli/properties_trace.h"
 #include "cli/stage_display.h"
 #include "cli/terminal.h"
+#include "operation/trim_session.h"
 #include "sys/interrupt_guard.h"
-#include "trim/trim_session.h"
 
 #include <unistd.h>
 

@@ -7,9 +7,9 @@
 
 #include "app/removal_job.h"
 #include "manifest/kit_fingerprint.h"
-#include "trim/kit_lock.h"
-#include "trim/trim_job.h"
-#include "trim/trim_session.h"
+#include "operation/kit_lock.h"
+#include "operation/trim_job.h"
+#include "operation/trim_session.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
 #include "cli/cli_process.h"
 #include "cli/test_kit.h"
+#include "operation/kit_lock.h"
+#include "operation/run_record.h"
 #include "support/temp_dir.h"
-#include "trim/kit_lock.h"
-#include "trim/run_record.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

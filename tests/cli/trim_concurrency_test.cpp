@@ -6,10 +6,10 @@
 #include "cli/test_kit.h"
 #include "support/temp_dir.h"
 
+#include "engine/tool_lookup.h"
+#include "operation/kit_lock.h"
+#include "operation/trim_session.h"
 #include "sys/unique_fd.h"
-#include "trim/kit_lock.h"
-#include "trim/tool_lookup.h"
-#include "trim/trim_session.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

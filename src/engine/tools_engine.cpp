@@ -1,0 +1,229 @@
+#include "engine/tools_engine.h"
+
+#include "engine/backup_names.h"
+#include "engine/tool_lookup.h"
+#include "manifest/kit.h"
+#include "plan/archive_selection.h"
+#include "plan/prefix_deletion.h"
+#include "sys/command_runner.h"
+#include "sys/directory_ops.h"
+#include "sys/file_ops.h"
+#include "sys/shell_script.h"
+#include "sys/temp_area.h"
+#include "sys/unique_fd.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vorlane {
+namespace {
+
+// The scripts hold fixed text only; every path reaches them as an argument.
+const std::vector<WideString> kExpandScript = {uR"("$1" -qq "$2" -d "$3")"};
+// "*" rather than "*.*": zip's "*.*" would leave out every name without a dot.
+// -y keeps links as links instead of packing what they point at.
+const std::vector<WideString> kPackScript = {uR"(cd "$1" || exit 1)", uR"("$2" -R -q -y "$3" '*')"};
+
+constexpr int kZipNothingToDo = 12;
+constexpr std::size_t kFailedNamesShown = 5;
+
+std::string ToolFailure(std::string_view tool, const CommandResult& result)
+{
+    std::string text;
+    if (!result.started)
+        text = "the shell could not be started";
+    else if (tool == "zip" && result.exitStatus == kZipNothingToDo)
+        text = "zip found nothing to pack (exit status 12)";
+    else
+        text = std::string(tool) + " ended with exit status " + std::to_string(result.exitStatus);
+    std::string output = result.errorOutput;
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+        output.pop_back();
+    output.erase(0, output.find_first_not_of('\n'));
+    if (!output.empty())
+        text += ":\n" + output;
+    return text;
+}
+
+class ToolsRewrite : public ArchiveRewrite {
+public:
+    ToolsRewrite(ArchiveTask task, ToolsEngineSettings settings, NarrowString area, UniqueFd areaLock)
+        : m_task(std::move(task))
+        , m_settings(std::move(settings))
+        , m_area(std::move(area))
+        , m_workDir(m_area + NarrowString(kWorkFolderName) + "/")
+        , m_areaLock(std::move(areaLock))
+    {
+    }
+
+    std::vector<RunStage> RewriteStages() override
+    {
+        return {
+            {kExpandingStatus, [this] { return Expand(); }},
+            {kRenamingStatus, [this] { return BackUpArchive(); }},
+            {kDeletingStatus, [this] { return DeleteFeatureFiles(); }},
+            {kCreatingStatus, [this] { return Pack(); }},
+        };
+    }
+
+    std::vector<RunStage> ClosingStages() override
+    {
+        return {{kCleaningStatus, [this] { return CleanUp(); }}};
+    }
+
+    void PutBack(std::string& problems) override
+    {
+        auto note = [&problems](const Status& status) {
+            if (!status)
+                problems += "\n     " + status.message();
+        };
+        if (!m_newArchiveFolder.empty() && !RemoveDirectoryTree(m_newArchiveFolder, DotFolders::Include))
+            note(Status::Failure("cannot remove " + m_newArchiveFolder));
+        m_newArchiveFolder.clear();
+        if (m_archiveBackup.empty())
+            return;
+        note(UndoArchiveBackup(m_archiveBackup, m_task.archivePath, m_archiveReplaced));
+        m_archiveBackup.clear();
+        m_archiveReplaced = false;
+    }
+
+    std::string RemoveLeftovers() override
+    {
+        if (m_areaRemoved || RemoveDirectoryTree(m_area, DotFolders::Include)) {
+            m_areaRemoved = true;
+            return {};
+        }
+        return "The temporary area " + m_area + " could not be removed.";
+    }
+
+    ArchiveFigures Figures() const override { return {m_archiveBackup, m_removedEntries, m_removedBytes}; }
+
+private:
+    Status RunScript(const NarrowString& name, const std::vector<WideString>& lines,
+                     std::vector<NarrowString> arguments, std::string_view tool)
+    {
+        const NarrowString script = m_area + name;
+        if (!WriteShellScript(script, lines))
+            return Status::Failure("cannot write the script " + script);
+        arguments.insert(arguments.begin(), {m_settings.shell, script});
+        const CommandResult result = RunCommand(arguments);
+        if (!result.Succeeded())
+            return Status::Failure(ToolFailure(tool, result));
+        return Status::Ok();
+    }
+
+    Status Expand()
+    {
+        if (!CreateDirectoryPath(m_workDir))
+            return Status::Failure("cannot create the work folder " + m_workDir);
+        // Both tools are looked for now, so that a missing zip stops the run
+        // before anything has changed.
+        const Result<NarrowString> unzip = LocateTool(m_settings.unzipTool);
+        if (!unzip)
+            return Status::Failure("the unzip tool cannot be run: " + unzip.message());
+        const Result<NarrowString> zip = LocateTool(m_settings.zipTool);
+        if (!zip)
+            return Status::Failure("the zip tool cannot be run: " + zip.message());
+        m_zip = *zip;
+        if (Status expanded = RunScript("expand.sh", kExpandScript, {*unzip, m_task.archivePath, m_workDir}, "unzip");
+            !expanded)
+            return expanded;
+        // What unzip wrote is what the directory lists: the files deletion
+        // will take are the ones the directory selects.
+        const Result<ArchiveSelection> selected = SelectArchiveEntries(m_task.archivePath, m_task.deletePrefixes);
+        if (!selected)
+            return selected.status();
+        m_removedEntries = selected->entries.size();
+        m_removedBytes = selected->bytes;
+        return Status::Ok();
+    }
+
+    Status BackUpArchive()
+    {
+        Result<NarrowString> backup = LinkAsBackup(m_task.archivePath, m_task.kitFolder, NarrowString(kArchiveName));
+        if (!backup)
+            return backup.status();
+        m_archiveBackup = std::move(backup).value();
+        return Status::Ok();
+    }
+
+    Status DeleteFeatureFiles()
+    {
+        const FileDeletion deletion = DeleteMatchingPrefixes(m_workDir, m_task.deletePrefixes);
+        if (deletion.ok)
+            return Status::Ok();
+        std::string text = std::to_string(deletion.failed.size()) + " file(s) could not be deleted";
+        for (std::size_t i = 0; i < deletion.failed.size() && i < kFailedNamesShown; ++i)
+            text += "\n     " + deletion.failed[i];
+        return Status::Failure(text);
+    }
+
+    Status Pack()
+    {
+        // The new archive is made in a fresh folder of the kit folder and
+        // renamed into place only when it is whole.
+        NarrowString folder;
+        Status made = MakePrivateDirectory(m_task.kitFolder, ".updateSite-new-", folder);
+        if (!made)
+            return made;
+        m_newArchiveFolder = folder;
+        const NarrowString newArchive = m_newArchiveFolder + NarrowString(kArchiveName);
+        Status packed = RunScript("pack.sh", kPackScript, {m_workDir, m_zip, newArchive}, "zip");
+        if (!packed)
+            return packed;
+        if (!SomethingAt(newArchive))
+            return Status::Failure("zip reported success but made no archive");
+        if (Status synced = SyncFile(newArchive); !synced)
+            return synced;
+        if (Status moved = RenameDurably(newArchive, m_task.archivePath); !moved)
+            return moved;
+        m_archiveReplaced = true;
+        if (Status removed = RemoveEmptyPrivateDirectory(m_newArchiveFolder); !removed)
+            return removed;
+        m_newArchiveFolder.clear();
+        return SyncFolder(m_task.kitFolder);
+    }
+
+    Status CleanUp()
+    {
+        if (!RemoveDirectoryTree(m_area, DotFolders::Include))
+            return Status::Failure("cannot remove " + m_area);
+        m_areaRemoved = true;
+        return Status::Ok();
+    }
+
+    const ArchiveTask m_task;
+    const ToolsEngineSettings m_settings;
+    const NarrowString m_area;    // with a trailing separator
+    const NarrowString m_workDir; // inside m_area, with a trailing separator
+    // Held until the area is gone: until then a sweep of another run leaves it alone.
+    UniqueFd m_areaLock;
+    NarrowString m_zip;
+    NarrowString m_archiveBackup;
+    NarrowString m_newArchiveFolder;
+    bool m_archiveReplaced = false;
+    bool m_areaRemoved = false;
+    std::uint64_t m_removedEntries = 0;
+    std::uint64_t m_removedBytes = 0;
+};
+
+} // namespace
+
+Result<std::unique_ptr<ArchiveRewrite>> ToolsEngine::Begin(ArchiveTask task, StageObserver&)
+{
+    if (m_settings.tempRoot.empty())
+        return Status::Failure(std::string(kNoTempDirMessage));
+    NarrowString root = m_settings.tempRoot;
+    AddTrailingSeparator(root);
+    // Areas of runs that were killed before they could remove them.
+    RemoveAbandonedPrivateDirectories(root, kAreaPrefix);
+    NarrowString area;
+    UniqueFd areaLock;
+    if (const Status made = MakeLockedPrivateDirectory(root, kAreaPrefix, area, areaLock); !made)
+        return Status::Failure(std::string(kNoTempDirMessage) + "\n" + made.message());
+    return std::unique_ptr<ArchiveRewrite>(
+        std::make_unique<ToolsRewrite>(std::move(task), m_settings, AbsolutePath(area), std::move(areaLock)));
+}
+
+} // namespace vorlane

@@ -1,0 +1,49 @@
+#include "operation/restore_job.h"
+
+#include "operation/kit_lock.h"
+
+namespace vorlane {
+namespace {
+
+bool SamePlan(const RestorePlan& a, const RestorePlan& b)
+{
+    auto same = [](const RestoredFile& x, const RestoredFile& y) {
+        return x.currentPath == y.currentPath && x.backupPath == y.backupPath && x.state == y.state;
+    };
+    return a.recordPath == b.recordPath && a.record == b.record && same(a.archive, b.archive) &&
+           same(a.manifest, b.manifest);
+}
+
+} // namespace
+
+RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confirmed, const RestoreStepCheck& check)
+{
+    RestoreResult result;
+    // Held to the end: no trim and no other restore changes the kit meanwhile.
+    Result<KitLock> lock = KitLock::TryAcquire(kitFolder);
+    if (!lock) {
+        result.status = RestoreStatus::KitBusy;
+        result.outcome = Status::Failure(lock.message() + "\nNothing was changed.");
+        return result;
+    }
+    Result<RestorePlan> plan = PlanRestore(kitFolder);
+    if (!plan) {
+        result.status = RestoreStatus::Refused;
+        result.outcome = plan.status();
+        return result;
+    }
+    result.plan = std::move(plan).value();
+    if (!SamePlan(result.plan, confirmed)) {
+        result.status = RestoreStatus::Changed;
+        result.outcome = Status::Failure("The kit changed since the restore was shown; look at it again.\n"
+                                         "Nothing was changed.");
+        return result;
+    }
+    RestoreOutcome outcome = CarryOutRestore(result.plan, check);
+    result.status = outcome.status ? RestoreStatus::Restored : RestoreStatus::Failed;
+    result.outcome = std::move(outcome.status);
+    result.warning = std::move(outcome.warning);
+    return result;
+}
+
+} // namespace vorlane

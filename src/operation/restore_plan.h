@@ -1,0 +1,48 @@
+#pragma once
+
+#include "operation/run_record.h"
+#include "sys/status.h"
+#include "sys/strings.h"
+
+#include <vector>
+
+namespace vorlane {
+
+// Where one of the two files of the run being undone stands. A restore that
+// was stopped halfway leaves some files put back already; it goes on from
+// there.
+enum class PutBack {
+    Pending, // the current file is what the run left, the backup what it kept
+    Swapped, // the backup is current, the run's file holds the backup name
+    Done,    // the backup is current, the backup name is free
+};
+
+// One file of the pair to put back.
+struct RestoredFile {
+    NarrowString currentPath; // updateSite.zip or deploy/install.xml
+    NarrowString backupPath;  // its backup of the run being undone
+    PutBack state = PutBack::Pending;
+};
+
+// What a restore of the kit's most recent removal will do.
+struct RestorePlan {
+    NarrowString kitFolder;  // absolute, with a trailing separator
+    NarrowString recordPath; // the run's record, removed last
+    RunRecord record;
+    RestoredFile archive;
+    RestoredFile manifest;
+    std::vector<NarrowString> backupsLeft; // backups of earlier runs, which stay
+};
+
+// The backups (archive and manifest) and run records in a kit, newest first.
+[[nodiscard]] std::vector<NarrowString> KitBackups(const NarrowString& kitFolder);
+
+// Works out the restore of the most recent removal, changing nothing: its
+// record, the two backups it names, and the check, by content, that they and
+// the current files are what that run kept and left. Refused, with the reason
+// to show, when there is nothing to restore, a newer backup has no record,
+// a backup is missing or not the one the run kept, or a current file has
+// changed since the run.
+Result<RestorePlan> PlanRestore(const NarrowString& kitFolder);
+
+} // namespace vorlane

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "operation/restore_plan.h"
+#include "sys/status.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vorlane {
+
+// Called before each step of a restore with the step's description; a
+// failure makes that step fail, as a failing system call would. Tests use it
+// to stop a restore at every step in turn.
+using RestoreStepCheck = std::function<Status(std::string_view step)>;
+
+struct RestoreOutcome {
+    Status status = Status::Ok();
+    std::string warning; // after a success: what was left to clean up, if anything
+};
+
+// Carries out a plan of PlanRestore, made under the same kit lock that is
+// still held. Each step is one rename: the backups become the current files
+// by exchange, the run's files are set aside, and removing the run's record
+// completes the restore; only then do the set-aside files go. A failure puts
+// back everything done before it; a crash leaves whole files at every name,
+// and the next restore goes on from where this one stopped.
+[[nodiscard]] RestoreOutcome CarryOutRestore(const RestorePlan& plan, const RestoreStepCheck& check = {});
+
+} // namespace vorlane

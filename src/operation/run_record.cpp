@@ -1,0 +1,341 @@
+#include "operation/run_record.h"
+
+#include "manifest/kit.h"
+#include "sys/file_ops.h"
+#include "sys/sha256.h"
+#include "sys/unique_fd.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <future>
+#include <memory>
+#include <optional>
+
+namespace vorlane {
+namespace {
+
+constexpr std::string_view kFirstLine = "vorlane run record 1";
+constexpr std::size_t kLongestRecord = 1 << 20;
+
+// Ids and names may hold any character; in the record they stay on one line
+// and never hold the field separator.
+std::string Escaped(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> Unescaped(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return std::nullopt;
+        switch (text[i]) {
+        case '\\':
+            out += '\\';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string_view> Fields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const auto tab = line.find('\t');
+        fields.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos)
+            return fields;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::string FingerprintText(const FileFingerprint& print) { return std::to_string(print.size) + "\t" + print.sha256; }
+
+bool IsSha256Hex(std::string_view text)
+{
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::optional<FileFingerprint> ParseFingerprint(std::string_view size, std::string_view hash)
+{
+    const std::optional<std::uint64_t> bytes = ParseNumber<std::uint64_t>(size);
+    if (!bytes || !IsSha256Hex(hash))
+        return std::nullopt;
+    return FileFingerprint{*bytes, std::string(hash)};
+}
+
+Status Malformed(std::string_view why) { return Status::Failure("the run record is damaged: " + std::string(why)); }
+
+} // namespace
+
+std::size_t BackupDepth(std::string_view name, std::string_view base)
+{
+    std::size_t depth = 0;
+    while (name.starts_with(kBackupPrefix)) {
+        name.remove_prefix(kBackupPrefix.size());
+        ++depth;
+    }
+    return name == base ? depth : 0;
+}
+
+NarrowString RunRecordName(const NarrowString& archiveBackupName)
+{
+    return "." + archiveBackupName + std::string(kRunRecordSuffix);
+}
+
+std::vector<FoundRecord> KitRunRecords(const NarrowString& kitFolder)
+{
+    std::vector<FoundRecord> found;
+    const DirPtr dir(::opendir(kitFolder.c_str()));
+    if (!dir)
+        return found;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        std::string_view name = entry->d_name;
+        if (!name.starts_with('.') || !name.ends_with(kRunRecordSuffix))
+            continue;
+        name.remove_prefix(1);
+        name.remove_suffix(kRunRecordSuffix.size());
+        if (BackupDepth(name, NarrowString(kArchiveName)) > 0)
+            found.push_back({kitFolder + entry->d_name, ReadRunRecord(kitFolder + entry->d_name)});
+    }
+    return found;
+}
+
+Result<FileFingerprint> FingerprintOf(const NarrowString& path)
+{
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0)
+        return Status::Failure("cannot open " + path + ": " + ErrnoText(errno));
+    if (!S_ISREG(info.st_mode))
+        return Status::Failure(path + " is not a regular file");
+    Result<std::string> hash = Sha256OfDescriptor(fd.get());
+    if (!hash)
+        return Status::Failure(path + ": " + hash.message());
+    return FileFingerprint{static_cast<std::uint64_t>(info.st_size), std::move(hash).value()};
+}
+
+std::string RunRecordText(const RunRecord& record)
+{
+    std::string text = std::string(kFirstLine) + "\n";
+    text += "run\t" + std::to_string(record.sequence) + "\n";
+    text += "archive-backup\t" + Escaped(record.archiveBackupName) + "\n";
+    text += "manifest-backup\t" + Escaped(record.manifestBackupName) + "\n";
+    text += "archive-before\t" + FingerprintText(record.archiveBefore) + "\n";
+    text += "manifest-before\t" + FingerprintText(record.manifestBefore) + "\n";
+    text += "archive-left\t" + FingerprintText(record.archiveLeft) + "\n";
+    text += "manifest-left\t" + FingerprintText(record.manifestLeft) + "\n";
+    for (const RemovedFeature& feature : record.removed)
+        text +=
+            "removed\t" + Escaped(WideToNarrow(feature.id)) + "\t" + Escaped(WideToNarrow(feature.displayName)) + "\n";
+    text += "end\n";
+    return text;
+}
+
+Result<RunRecord> ParseRunRecord(std::string_view text)
+{
+    if (!text.starts_with(std::string(kFirstLine) + "\n"))
+        return Malformed("it does not begin as a record does");
+    text.remove_prefix(kFirstLine.size() + 1);
+
+    RunRecord record;
+    std::optional<FileFingerprint> prints[4];
+    static constexpr std::string_view kPrintKeys[4] = {"archive-before", "manifest-before", "archive-left",
+                                                       "manifest-left"};
+    bool ended = false;
+    while (!text.empty() && !ended) {
+        const auto newline = text.find('\n');
+        if (newline == std::string_view::npos)
+            return Malformed("its last line is cut short");
+        const std::vector<std::string_view> fields = Fields(text.substr(0, newline));
+        text.remove_prefix(newline + 1);
+        const std::string_view key = fields.front();
+        if (key == "end" && fields.size() == 1) {
+            ended = true;
+            continue;
+        }
+        if (key == "run" && fields.size() == 2) {
+            const std::optional<std::uint64_t> sequence = ParseNumber<std::uint64_t>(fields[1]);
+            if (!sequence || *sequence == 0)
+                return Malformed("its run number is garbled");
+            record.sequence = *sequence;
+            continue;
+        }
+        if ((key == "archive-backup" || key == "manifest-backup") && fields.size() == 2) {
+            const std::optional<std::string> name = Unescaped(fields[1]);
+            if (!name)
+                return Malformed("a backup name is garbled");
+            (key == "archive-backup" ? record.archiveBackupName : record.manifestBackupName) = *name;
+            continue;
+        }
+        if (key == "removed" && fields.size() == 3) {
+            const std::optional<std::string> id = Unescaped(fields[1]);
+            const std::optional<std::string> name = Unescaped(fields[2]);
+            if (!id || !name)
+                return Malformed("a removed installfeature is garbled");
+            record.removed.push_back({NarrowToWide(*id), NarrowToWide(*name)});
+            continue;
+        }
+        bool known = false;
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (key != kPrintKeys[i] || fields.size() != 3)
+                continue;
+            prints[i] = ParseFingerprint(fields[1], fields[2]);
+            if (!prints[i])
+                return Malformed("a fingerprint is garbled");
+            known = true;
+        }
+        if (!known)
+            return Malformed("it holds a line it should not: \"" + std::string(key) + "\"");
+    }
+    if (!ended || !text.empty())
+        return Malformed(ended ? "something follows its end" : "it is cut short");
+    // Only these names: a record must never point a restore at any other file.
+    if (BackupDepth(record.archiveBackupName, NarrowString(kArchiveName)) == 0 ||
+        BackupDepth(record.manifestBackupName, kManifestFileName) == 0)
+        return Malformed("it names backups that a run does not make");
+    for (const auto& print : prints)
+        if (!print)
+            return Malformed("a fingerprint is missing");
+    if (record.sequence == 0)
+        return Malformed("its run number is missing");
+    record.archiveBefore = *prints[0];
+    record.manifestBefore = *prints[1];
+    record.archiveLeft = *prints[2];
+    record.manifestLeft = *prints[3];
+    return record;
+}
+
+Status WriteRunRecord(const NarrowString& kitFolder, const RunRecord& record)
+{
+    const NarrowString path = kitFolder + RunRecordName(record.archiveBackupName);
+    NarrowString temporary = kitFolder + ".vorlane-record-XXXXXX";
+    UniqueFd fd(::mkstemp(temporary.data()));
+    if (!fd.valid())
+        return Status::Failure("cannot create a file in " + kitFolder + ": " + ErrnoText(errno));
+    const std::string text = RunRecordText(record);
+    Status written = Status::Ok();
+    if (!WriteAll(fd.get(), text))
+        written = Status::Failure("cannot write " + temporary + ": " + ErrnoText(errno));
+    if (written && (::fchmod(fd.get(), 0644) != 0 || ::fsync(fd.get()) != 0 || !fd.Close()))
+        written = Status::Failure("cannot write " + temporary + ": " + ErrnoText(errno));
+    if (written)
+        written = RenameDurably(temporary, path);
+    if (!written)
+        ::unlink(temporary.c_str());
+    return written;
+}
+
+Result<RunRecord> ReadRunRecord(const NarrowString& path)
+{
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0)
+        return Status::Failure("cannot open " + path + ": " + ErrnoText(errno));
+    if (!S_ISREG(info.st_mode) || info.st_size > static_cast<off_t>(kLongestRecord))
+        return Status::Failure(path + " is not a run record");
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::read(fd.get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Status::Failure("cannot read " + path + ": " + ErrnoText(errno));
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);
+    Result<RunRecord> record = ParseRunRecord(text);
+    if (!record)
+        return Status::Failure(path + ": " + record.message());
+    return record;
+}
+
+Status RecordRun(const NarrowString& archivePath, const NarrowString& archiveBackupPath,
+                 const NarrowString& manifestPath, const NarrowString& manifestBackupPath,
+                 std::vector<RemovedFeature> removed)
+{
+    RunRecord record;
+    for (const FoundRecord& found : KitRunRecords(FolderOf(archivePath)))
+        if (found.record)
+            record.sequence = std::max(record.sequence, found.record->sequence);
+    ++record.sequence;
+    record.archiveBackupName = archiveBackupPath.substr(FolderOf(archiveBackupPath).size());
+    record.manifestBackupName = manifestBackupPath.substr(FolderOf(manifestBackupPath).size());
+    record.removed = std::move(removed);
+    const std::pair<const NarrowString*, FileFingerprint*> files[] = {
+        {&archiveBackupPath, &record.archiveBefore},
+        {&manifestBackupPath, &record.manifestBefore},
+        {&archivePath, &record.archiveLeft},
+        {&manifestPath, &record.manifestLeft},
+    };
+    // Hashing the two archives is nearly all the work: each file on a thread
+    // of its own (or in turn, when no thread can be had).
+    std::vector<std::future<Result<FileFingerprint>>> pending;
+    for (const auto& file : files)
+        pending.push_back(std::async(std::launch::async | std::launch::deferred,
+                                     [path = *file.first] { return FingerprintOf(path); }));
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        Result<FileFingerprint> taken = pending[i].get();
+        if (!taken)
+            return taken.status();
+        *files[i].second = std::move(taken).value();
+    }
+    return WriteRunRecord(FolderOf(archivePath), record);
+}
+
+} // namespace vorlane

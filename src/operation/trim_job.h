@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/archive_engine.h"
+#include "engine/engine_texts.h"
+#include "manifest/install_feature.h"
+#include "manifest/kit_fingerprint.h"
+#include "manifest/xml_document.h"
+#include "sys/status.h"
+#include "sys/strings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace vorlane {
+
+// Everything a removal run works on, copied out of the loaded kit: the run
+// shares nothing with the front end that made it.
+struct TrimJobInput {
+    NarrowString kitFolder; // absolute, with a trailing separator
+    std::vector<WideString> selectedIds;
+    std::vector<WideString> selectedNames; // their display names, for the run record
+    InstallFeatureMap allFeatures;         // every installfeature of the manifest, for planning
+    XmlDocument manifest;                  // the job's own copy of the loaded manifest
+    KitFingerprint fingerprint;            // the kit as it was loaded
+};
+
+enum class JobStatus {
+    Completed,
+    Failed,     // a stage failed; the kit was put back
+    Cancelled,  // the observer asked to stop; the kit was put back
+    KitBusy,    // another run holds the kit; nothing was done
+    KitChanged, // the kit is not what was loaded; nothing was done
+};
+
+struct TrimJobResult {
+    JobStatus status = JobStatus::Failed;
+    Status outcome = Status::Ok(); // the message of every status but Completed
+    EngineKind engine = kDefaultEngine;
+    // Only what the run actually used, and only after a complete run.
+    NarrowString archiveBackup;
+    NarrowString manifestBackup;
+    XmlDocument editedManifest;
+    std::vector<WideString> deletePrefixes; // as planned, in the order found
+    std::uint64_t entriesRemoved = 0;
+    std::uint64_t bytesRemoved = 0; // uncompressed
+};
+
+// One removal run, model of a job that owns what it works on. Run holds the
+// kit lock throughout, checks that the kit is the one that was loaded, plans
+// the deletion prefixes, lets the engine rewrite the archive, backs up and
+// edits the manifest, and leaves a run record beside the backups for a later
+// restore. All or nothing: on a failure, or when the observer asks to stop
+// between stages, the kit is put back exactly as it was.
+class TrimJob {
+public:
+    TrimJob(TrimJobInput input, std::unique_ptr<ArchiveEngine> engine);
+
+    EngineKind Engine() const { return m_engine->Kind(); }
+
+    // Runs once; the observer is called on the calling thread.
+    TrimJobResult Run(StageObserver& observer) &&;
+
+private:
+    TrimJobInput m_input;
+    std::unique_ptr<ArchiveEngine> m_engine;
+};
+
+} // namespace vorlane

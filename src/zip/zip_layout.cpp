@@ -1,0 +1,324 @@
+#include "zip/zip_layout.h"
+
+#include <algorithm>
+
+namespace vorlane::zip {
+namespace {
+
+constexpr std::uint16_t kZip64Version = 45; // the version that reads ZIP64 records
+constexpr std::uint64_t kZip64EndRemaining = kZip64EndSize - 12;
+
+void Append16(std::string& bytes, std::uint16_t value)
+{
+    bytes += static_cast<char>(value & 0xff);
+    bytes += static_cast<char>(value >> 8);
+}
+
+void Append32(std::string& bytes, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += static_cast<char>((value >> shift) & 0xff);
+}
+
+void Append64(std::string& bytes, std::uint64_t value)
+{
+    for (int shift = 0; shift < 64; shift += 8)
+        bytes += static_cast<char>((value >> shift) & 0xff);
+}
+
+std::uint16_t Saturated16(std::uint64_t value)
+{
+    return static_cast<std::uint16_t>(std::min<std::uint64_t>(value, kMax16));
+}
+std::uint32_t Saturated32(std::uint64_t value)
+{
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, kMax32));
+}
+
+std::string EntryLabel(std::size_t index, std::string_view name)
+{
+    return "entry " + std::to_string(index + 1) + (name.empty() ? std::string() : " (" + std::string(name) + ")");
+}
+
+// The ZIP64 values of a central record: each one that its 16- or 32-bit
+// field marks as too large is in the ZIP64 extra field, in this order.
+Status ReadZip64Values(std::string_view extra, std::size_t extraStart, std::uint16_t disk, CentralRecord& record,
+                       std::size_t index)
+{
+    const bool wantUncompressed = record.uncompressedSize == kMax32;
+    const bool wantCompressed = record.compressedSize == kMax32;
+    const bool wantOffset = record.localOffset == kMax32;
+    const bool wantDisk = disk == kMax16;
+    std::uint32_t diskNumber = disk;
+    bool found = false;
+    std::size_t at = 0;
+    while (at + 4 <= extra.size()) {
+        const std::uint16_t id = Load16(extra, at);
+        const std::uint16_t length = Load16(extra, at + 2);
+        if (at + 4 + length > extra.size())
+            return Status::Failure(EntryLabel(index, record.name) + " has an extra field that runs past its end");
+        if (id == kZip64ExtraId && !found) {
+            found = true;
+            const std::string_view data = extra.substr(at + 4, length);
+            std::size_t used = 0;
+            auto take = [&](std::uint64_t& value) {
+                if (used + 8 > data.size())
+                    return false;
+                value = Load64(data, used);
+                used += 8;
+                return true;
+            };
+            bool complete = true;
+            if (wantUncompressed)
+                complete = take(record.uncompressedSize);
+            if (complete && wantCompressed)
+                complete = take(record.compressedSize);
+            if (complete && wantOffset) {
+                record.offsetField = extraStart + at + 4 + used;
+                record.offsetIn64 = true;
+                complete = take(record.localOffset);
+            }
+            if (complete && wantDisk) {
+                complete = used + 4 <= data.size();
+                if (complete)
+                    diskNumber = Load32(data, used);
+            }
+            if (!complete)
+                return Status::Failure(EntryLabel(index, record.name) + " has a ZIP64 field too short for its sizes");
+        }
+        at += 4 + std::size_t{length};
+    }
+    if ((wantUncompressed || wantCompressed || wantOffset || wantDisk) && !found)
+        return Status::Failure(EntryLabel(index, record.name) + " marks 64-bit values but has no ZIP64 field");
+    if (diskNumber != 0)
+        return Status::Failure("the archive spans several disks, which is not supported");
+    return Status::Ok();
+}
+
+bool HasZip64Field(std::string_view extra)
+{
+    std::size_t at = 0;
+    while (at + 4 <= extra.size()) {
+        if (Load16(extra, at) == kZip64ExtraId)
+            return true;
+        at += 4 + std::size_t{Load16(extra, at + 2)};
+    }
+    return false;
+}
+
+} // namespace
+
+std::uint16_t Load16(std::string_view bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8));
+}
+
+std::uint32_t Load32(std::string_view bytes, std::size_t at)
+{
+    return static_cast<std::uint32_t>(Load16(bytes, at)) | (static_cast<std::uint32_t>(Load16(bytes, at + 2)) << 16);
+}
+
+std::uint64_t Load64(std::string_view bytes, std::size_t at)
+{
+    return static_cast<std::uint64_t>(Load32(bytes, at)) | (static_cast<std::uint64_t>(Load32(bytes, at + 4)) << 32);
+}
+
+void Store32(std::string& bytes, std::size_t at, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+void Store64(std::string& bytes, std::size_t at, std::uint64_t value)
+{
+    for (std::size_t i = 0; i < 8; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+Result<EndOfDirectory> ParseEndRecord(std::string_view tail, std::uint64_t tailOffset)
+{
+    if (tail.size() < kEndSize)
+        return Status::Failure("the file is too short to be a zip archive");
+    std::size_t found = std::string_view::npos;
+    const std::size_t lowest = tail.size() > kEndSize + kMaxCommentSize ? tail.size() - kEndSize - kMaxCommentSize : 0;
+    for (std::size_t at = tail.size() - kEndSize + 1; at-- > lowest;) {
+        if (Load32(tail, at) == kEndSignature && at + kEndSize + Load16(tail, at + 20) == tail.size()) {
+            found = at;
+            break;
+        }
+    }
+    if (found == std::string_view::npos)
+        return Status::Failure("no end of central directory record: not a zip archive, or cut short");
+
+    const std::uint16_t disk = Load16(tail, found + 4);
+    const std::uint16_t directoryDisk = Load16(tail, found + 6);
+    const std::uint16_t entriesHere = Load16(tail, found + 8);
+    EndOfDirectory end;
+    end.entries = Load16(tail, found + 10);
+    end.directorySize = Load32(tail, found + 12);
+    end.directoryOffset = Load32(tail, found + 16);
+    end.comment = std::string(tail.substr(found + kEndSize));
+    end.endRecordsOffset = tailOffset + found;
+    end.zip64 = found >= kZip64LocatorSize && Load32(tail, found - kZip64LocatorSize) == kZip64LocatorSignature;
+    if (end.zip64) {
+        const std::size_t locator = found - kZip64LocatorSize;
+        const std::uint32_t zip64Disk = Load32(tail, locator + 4);
+        const std::uint32_t disks = Load32(tail, locator + 16);
+        if (zip64Disk != 0 || disks > 1)
+            return Status::Failure("the archive spans several disks, which is not supported");
+        end.zip64EndOffset = Load64(tail, locator + 8);
+        end.endRecordsOffset = tailOffset + locator;
+        return end;
+    }
+    if (disk != 0 || directoryDisk != 0 || entriesHere != end.entries)
+        return Status::Failure("the archive spans several disks, which is not supported");
+    return end;
+}
+
+Status ApplyZip64End(std::string_view record, EndOfDirectory& end)
+{
+    if (record.size() < kZip64EndSize || Load32(record, 0) != kZip64EndSignature)
+        return Status::Failure("the ZIP64 end record is missing where its locator points");
+    const std::uint64_t remaining = Load64(record, 4);
+    if (remaining < kZip64EndRemaining || end.zip64EndOffset > end.endRecordsOffset ||
+        end.endRecordsOffset - end.zip64EndOffset != 12 + remaining)
+        return Status::Failure("the ZIP64 end record does not end at its locator");
+    const std::uint32_t disk = Load32(record, 16);
+    const std::uint32_t directoryDisk = Load32(record, 20);
+    const std::uint64_t entriesHere = Load64(record, 24);
+    const std::uint64_t entries = Load64(record, 32);
+    const std::uint64_t size = Load64(record, 40);
+    const std::uint64_t offset = Load64(record, 48);
+    if (disk != 0 || directoryDisk != 0 || entriesHere != entries)
+        return Status::Failure("the archive spans several disks, which is not supported");
+    // The end record's own fields hold the values too unless they were too large.
+    if ((end.entries != kMax16 && end.entries != entries) ||
+        (end.directorySize != kMax32 && end.directorySize != size) ||
+        (end.directoryOffset != kMax32 && end.directoryOffset != offset))
+        return Status::Failure("the end record and the ZIP64 end record disagree");
+    end.entries = entries;
+    end.directorySize = size;
+    end.directoryOffset = offset;
+    end.endRecordsOffset = end.zip64EndOffset;
+    return Status::Ok();
+}
+
+Result<std::vector<CentralRecord>> ParseCentralDirectory(std::string_view directory, std::uint64_t entries)
+{
+    std::vector<CentralRecord> records;
+    records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entries, directory.size() / kCentralHeaderSize)));
+    std::size_t at = 0;
+    while (at < directory.size()) {
+        const std::size_t index = records.size();
+        if (directory.size() - at < kCentralHeaderSize || Load32(directory, at) != kCentralHeaderSignature)
+            return Status::Failure("the central directory record of entry " + std::to_string(index + 1) +
+                                   " is damaged");
+        const std::size_t nameSize = Load16(directory, at + 28);
+        const std::size_t extraSize = Load16(directory, at + 30);
+        const std::size_t commentSize = Load16(directory, at + 32);
+        const std::size_t size = kCentralHeaderSize + nameSize + extraSize + commentSize;
+        if (directory.size() - at < size)
+            return Status::Failure("the central directory record of entry " + std::to_string(index + 1) +
+                                   " runs past the directory");
+        CentralRecord record;
+        record.start = at;
+        record.size = size;
+        record.name = directory.substr(at + kCentralHeaderSize, nameSize);
+        record.flags = Load16(directory, at + 8);
+        record.method = Load16(directory, at + 10);
+        record.crc = Load32(directory, at + 16);
+        record.compressedSize = Load32(directory, at + 20);
+        record.uncompressedSize = Load32(directory, at + 24);
+        record.localOffset = Load32(directory, at + 42);
+        record.offsetField = 42;
+        const std::size_t extraStart = kCentralHeaderSize + nameSize;
+        if (Status read = ReadZip64Values(directory.substr(at + extraStart, extraSize), extraStart,
+                                          Load16(directory, at + 34), record, index);
+            !read)
+            return read;
+        records.push_back(record);
+        at += size;
+    }
+    if (records.size() != entries)
+        return Status::Failure("the central directory holds " + std::to_string(records.size()) +
+                               " entries where the end record says " + std::to_string(entries));
+    return records;
+}
+
+Result<LocalHeader> ParseLocalHeaderStart(std::string_view fixed)
+{
+    if (fixed.size() < kLocalHeaderSize || Load32(fixed, 0) != kLocalHeaderSignature)
+        return Status::Failure("no local header where the central directory points");
+    LocalHeader header;
+    header.flags = Load16(fixed, 6);
+    header.method = Load16(fixed, 8);
+    header.nameSize = Load16(fixed, 26);
+    header.headerSize = kLocalHeaderSize + header.nameSize + Load16(fixed, 28);
+    return header;
+}
+
+Status CheckLocalHeaderRest(std::string_view rest, const CentralRecord& central, LocalHeader& header)
+{
+    if (rest.size() + kLocalHeaderSize != header.headerSize || header.nameSize != central.name.size() ||
+        rest.substr(0, header.nameSize) != central.name)
+        return Status::Failure("its local header names another entry");
+    if ((header.flags & kFlagDataDescriptor) != (central.flags & kFlagDataDescriptor) ||
+        header.method != central.method)
+        return Status::Failure("its local and central headers disagree");
+    header.zip64 = HasZip64Field(rest.substr(header.nameSize));
+    return Status::Ok();
+}
+
+Result<std::size_t> DataDescriptorSize(std::string_view following, const CentralRecord& central,
+                                       const LocalHeader& header)
+{
+    const std::size_t sizes = header.zip64 ? 16 : 8;
+    auto matches = [&](std::size_t at) {
+        if (following.size() < at + 4 + sizes)
+            return false;
+        const std::uint64_t compressed = header.zip64 ? Load64(following, at + 4) : Load32(following, at + 4);
+        const std::uint64_t uncompressed = header.zip64 ? Load64(following, at + 12) : Load32(following, at + 8);
+        return Load32(following, at) == central.crc && compressed == central.compressedSize &&
+               uncompressed == central.uncompressedSize;
+    };
+    if (following.size() >= 4 && Load32(following, 0) == kDataDescriptorSignature && matches(4))
+        return 4 + 4 + sizes;
+    if (matches(0))
+        return 4 + sizes;
+    return Status::Failure("its data descriptor is missing or disagrees with the central directory");
+}
+
+std::string EndRecords(std::uint64_t entries, std::uint64_t directorySize, std::uint64_t directoryOffset,
+                       std::string_view comment)
+{
+    std::string bytes;
+    if (entries >= kMax16 || directorySize >= kMax32 || directoryOffset >= kMax32) {
+        Append32(bytes, kZip64EndSignature);
+        Append64(bytes, kZip64EndRemaining);
+        Append16(bytes, kZip64Version);
+        Append16(bytes, kZip64Version);
+        Append32(bytes, 0); // this disk
+        Append32(bytes, 0); // the directory's disk
+        Append64(bytes, entries);
+        Append64(bytes, entries);
+        Append64(bytes, directorySize);
+        Append64(bytes, directoryOffset);
+        Append32(bytes, kZip64LocatorSignature);
+        Append32(bytes, 0);
+        Append64(bytes, directoryOffset + directorySize);
+        Append32(bytes, 1); // disks in all
+    }
+    Append32(bytes, kEndSignature);
+    Append16(bytes, 0);
+    Append16(bytes, 0);
+    Append16(bytes, Saturated16(entries));
+    Append16(bytes, Saturated16(entries));
+    Append32(bytes, Saturated32(directorySize));
+    Append32(bytes, Saturated32(directoryOffset));
+    Append16(bytes, Saturated16(comment.size()));
+    bytes.append(comment.substr(0, kMaxCommentSize));
+    return bytes;
+}
+
+} // namespace vorlane::zip
