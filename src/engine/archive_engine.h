@@ -31,7 +31,7 @@ namespace vorlane {
 //   3. PutBack must work from any point: before the first stage, after any
 //      stage (also a failed one, whatever it left halfway), after all of them;
 //   4. a case in MakeEngine (trim/engine_factory.cpp) and in EngineKind;
-//   5. a row in the stage tables of tests/trim/trim_job_test.cpp, which
+//   5. a row in the stage tables of tests/operation/trim_job_test.cpp, which
 //      fail and cancel the run at every stage of every engine.
 // The observer given to Begin may be asked (CancelRequested) inside a long
 // stage; a stage that stops for it returns a failure like any other.
