@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vorlane {
@@ -14,6 +15,13 @@ public:
     // Asked before every stage (and by an engine inside a long stage where it
     // can stop safely): true stops the run, which puts the kit back as it was.
     virtual bool CancelRequested() { return false; }
+    // Within a long stage: how far it has come, in bytes of its work (done
+    // of total), so a bar can move through it. Called often; keep it cheap.
+    virtual void ReportBytes(std::uint64_t done, std::uint64_t total)
+    {
+        static_cast<void>(done);
+        static_cast<void>(total);
+    }
 };
 
 } // namespace vorlane
