@@ -3,9 +3,11 @@
 #include "sys/name_match.h"
 #include "sys/open_folder.h"
 #include "sys/system_path.h"
+#include "sys/temp_area.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -85,6 +87,10 @@ bool ListFolders(OpenFolder& folder, const std::string& base, std::vector<Narrow
 {
     std::vector<FolderEntry> entries;
     bool ok = folder.ReadEntries(entries);
+    // A private folder's mark goes last: a folder emptied only in part is
+    // still known as ours, and the next sweep goes on with it.
+    std::stable_partition(entries.begin(), entries.end(),
+                          [](const FolderEntry& entry) { return entry.name != kPrivateFolderMark; });
     for (const FolderEntry& entry : entries) {
         if (!entry.isFolder || IsDotName(entry.name))
             continue;
@@ -101,6 +107,10 @@ bool ListFolders(OpenFolder& folder, const std::string& base, std::vector<Narrow
 {
     std::vector<FolderEntry> entries;
     bool ok = folder.ReadEntries(entries);
+    // A private folder's mark goes last: a folder emptied only in part is
+    // still known as ours, and the next sweep goes on with it.
+    std::stable_partition(entries.begin(), entries.end(),
+                          [](const FolderEntry& entry) { return entry.name != kPrivateFolderMark; });
     for (const FolderEntry& entry : entries) {
         if (entry.isFolder) {
             if (IsDotName(entry.name) && dotFolders == DotFolders::Skip) {
