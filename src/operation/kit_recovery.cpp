@@ -104,6 +104,10 @@ Status RemoveRunLeftovers(const NarrowString& kitFolder)
             if (const StepResult removed = RemoveName(file); !removed && result)
                 result = removed.status();
         RemoveAbandonedPrivateDirectories(folder, kSetAsidePrefix);
+        if (const DirPtr dir(::opendir(folder.c_str())); dir)
+            while (const dirent* entry = ::readdir(dir.get()))
+                if (std::string_view(entry->d_name).starts_with(kSetAsidePrefix) && result)
+                    result = Status::Failure("cannot remove " + folder + entry->d_name);
     }
     // Temporary areas of tools runs that died; those in use stay.
     if (const NarrowString root = TempRoot(); !root.empty())

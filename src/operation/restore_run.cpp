@@ -49,12 +49,18 @@ public:
         if (!done)
             return RestoreOutcome{Status::Failure(done.message() + PutEverythingBack()), {}};
 
+        // While the journal is there, the restore can still be undone; once it
+        // is gone, what was set aside is only removed.
+        m_step = "removing the journal";
+        if (const StepResult journalGone = m_journal->Remove(); !journalGone.happened())
+            return RestoreOutcome{Status::Failure(Failed(journalGone.status()).message() + PutEverythingBack()), {}};
         RestoreOutcome outcome;
-        if (Status removed = RemoveRunLeftovers(m_plan.kitFolder); !removed)
+        Status removed = RemoveRunLeftovers(m_plan.kitFolder);
+        if (!removed) // once more, for an error that passes
+            removed = RemoveRunLeftovers(m_plan.kitFolder);
+        if (!removed)
             outcome.warning = "What the restore set aside could not all be removed (" + removed.message() +
                               "); the next command removes it.\n";
-        // Committed: a journal left now is removed by the next command.
-        static_cast<void>(m_journal->Remove());
         return outcome;
     }
 

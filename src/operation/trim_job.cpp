@@ -109,9 +109,10 @@ public:
         }
         if (Status recorded = RecordThisRun(); !recorded)
             return Failed(stages.back().statusText, recorded);
-        // Committed: the run is complete whatever follows. A journal that
-        // cannot be removed now is removed by the next command.
-        static_cast<void>(m_journal->Remove());
+        // A journal left in place would have the next command finish a run
+        // that this one reports; while it is still here, the run can be undone.
+        if (const StepResult removed = m_journal->Remove(); !removed.happened())
+            return Failed(stages.back().statusText, removed.status());
         m_observer.AdvanceStage(std::string(kCompleteStatus));
 
         const ArchiveFigures figures = m_rewrite->Figures();

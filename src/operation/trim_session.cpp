@@ -2,6 +2,7 @@
 
 #include "engine/engine_factory.h"
 #include "engine/engine_texts.h"
+#include "operation/kit_recovery.h"
 #include "sys/file_ops.h"
 #include "sys/temp_area.h"
 
@@ -22,6 +23,11 @@ Status TrimSession::LoadKit(const NarrowString& location, PropertiesTrace trace)
     m_kit.reset();
     m_vecSelectedIds.clear();
     m_vecSelectedNames.clear();
+    m_strRecoveryNote.clear();
+    Result<std::string> recovered = RecoverKit(location);
+    if (!recovered)
+        return recovered.status();
+    m_strRecoveryNote = std::move(recovered).value();
     KitLoad load = LoadManifest(location, std::move(trace));
     if (!load.kit)
         return Status::Failure(load.message);

@@ -25,9 +25,12 @@ public:
     // Looks for zip and unzip in currentDir, then on PATH (DiscoverArchiveTools).
     ToolDiscovery DiscoverTools(const NarrowString& currentDir);
 
-    // Replaces the loaded kit. On failure no kit is loaded and the status
-    // carries the message to show.
+    // Replaces the loaded kit, after the recovery of a run that died in it
+    // (RecoverKit). On failure no kit is loaded and the status carries the
+    // message to show; a kit that recovery could not bring back is refused.
     Status LoadKit(const NarrowString& location, PropertiesTrace trace = {});
+    // What the last load's recovery did, in one line (empty: nothing).
+    const std::string& RecoveryNote() const { return m_strRecoveryNote; }
     Kit* CurrentKit() { return m_kit.get(); }
 
     // Chooses the installfeatures to remove (ids of the listed ones, in list
@@ -64,6 +67,7 @@ private:
     NarrowString m_strZipTool = "zip";
     NarrowString m_strUnzipTool = "unzip";
     NarrowString m_strTempRootOverride;
+    std::string m_strRecoveryNote;
     EngineKind m_engine = kDefaultEngine;
 };
 

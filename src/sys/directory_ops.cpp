@@ -87,11 +87,14 @@ bool ListFolders(OpenFolder& folder, const std::string& base, std::vector<Narrow
 {
     std::vector<FolderEntry> entries;
     bool ok = folder.ReadEntries(entries);
-    // A private folder's mark goes last: a folder emptied only in part is
-    // still known as ours, and the next sweep goes on with it.
+    // A private folder's mark goes last, and only once all else went: a
+    // folder emptied in part is still known as ours, and the next sweep
+    // goes on with it.
     std::stable_partition(entries.begin(), entries.end(),
                           [](const FolderEntry& entry) { return entry.name != kPrivateFolderMark; });
     for (const FolderEntry& entry : entries) {
+        if (entry.name == kPrivateFolderMark && !ok)
+            break;
         if (!entry.isFolder || IsDotName(entry.name))
             continue;
         const std::string path = base + entry.name;
@@ -107,11 +110,14 @@ bool ListFolders(OpenFolder& folder, const std::string& base, std::vector<Narrow
 {
     std::vector<FolderEntry> entries;
     bool ok = folder.ReadEntries(entries);
-    // A private folder's mark goes last: a folder emptied only in part is
-    // still known as ours, and the next sweep goes on with it.
+    // A private folder's mark goes last, and only once all else went: a
+    // folder emptied in part is still known as ours, and the next sweep
+    // goes on with it.
     std::stable_partition(entries.begin(), entries.end(),
                           [](const FolderEntry& entry) { return entry.name != kPrivateFolderMark; });
     for (const FolderEntry& entry : entries) {
+        if (entry.name == kPrivateFolderMark && !ok)
+            break;
         if (entry.isFolder) {
             if (IsDotName(entry.name) && dotFolders == DotFolders::Skip) {
                 ok = false;
