@@ -452,16 +452,16 @@ void MainWindow::OnProcess()
         return;
     }
     // The preview is the plan that `vorlane-cli plan` prints for the same choice.
-    PlannedRemoval plan;
-    if (const Status planned = PlanRemoval(*m_session.CurrentKit(), ids, plan); !planned) {
+    const Result<TrimPlan> plan = PlanTrim(*m_session.CurrentKit(), ids);
+    if (!plan) {
         m_prompts.ShowMessage(
             this,
             QStringLiteral("The kit's archive cannot be read, so nothing can be removed from it:\n     ") +
-                QString::fromStdString(planned.message()) + QStringLiteral("\n\nNothing was changed."),
+                QString::fromStdString(plan.message()) + QStringLiteral("\n\nNothing was changed."),
             MessageKind::Failure);
         return;
     }
-    if (!m_prompts.Confirm(this, ConfirmationText(names), PreviewText(LoadedKitFolder(), plan))) {
+    if (!m_prompts.Confirm(this, ConfirmationText(names), PreviewText(LoadedKitFolder(), *plan))) {
         return;
     }
 

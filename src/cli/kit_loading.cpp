@@ -14,10 +14,12 @@ std::unique_ptr<Kit> LoadKitOrExplain(const CommandLine& line)
         std::cerr << MissingKitMessage(line.kit) << '\n';
         return nullptr;
     }
-    KitLoad load = LoadManifest(*location, PropertiesTraceFor(line.verbose));
-    if (!load.kit)
-        std::cerr << load.message << '\n';
-    return std::move(load.kit);
+    Result<std::unique_ptr<Kit>> kit = LoadManifest(*location, PropertiesTraceFor(line.verbose));
+    if (!kit) {
+        std::cerr << kit.message() << '\n';
+        return nullptr;
+    }
+    return std::move(kit).value();
 }
 
 } // namespace vorlane::cli

@@ -5,7 +5,7 @@
 #include "cli/feature_output.h"
 #include "cli/kit_loading.h"
 #include "cli/plan_output.h"
-#include "operation/plan_listing.h"
+#include "operation/trim_plan.h"
 
 #include <iostream>
 
@@ -23,13 +23,12 @@ int RunPlanCommand(const CommandLine& line)
         return kExitBadInput;
     }
 
-    PlannedRemoval plan;
-    const Status planned = PlanRemoval(*kit, IdsOf(choice.chosen), plan);
-    if (!planned) {
-        std::cerr << "vorlane-cli: no plan could be made: " << planned.message() << '\n';
+    const Result<TrimPlan> plan = PlanTrim(*kit, IdsOf(choice.chosen));
+    if (!plan) {
+        std::cerr << "vorlane-cli: no plan could be made: " << plan.message() << '\n';
         return kExitFailed;
     }
-    std::cout << (line.json ? JsonText(PlanJson(plan)) : PlanText(plan, choice.chosen));
+    std::cout << (line.json ? JsonText(PlanJson(*plan)) : PlanText(*plan, choice.chosen));
     return kExitSuccess;
 }
 

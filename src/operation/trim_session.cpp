@@ -22,10 +22,10 @@ Status TrimSession::LoadKit(const NarrowString& location, PropertiesTrace trace)
     m_kit.reset();
     m_vecSelectedIds.clear();
     m_vecSelectedNames.clear();
-    KitLoad load = LoadManifest(location, std::move(trace));
-    if (!load.kit)
-        return Status::Failure(load.message);
-    m_kit = std::move(load.kit);
+    Result<std::unique_ptr<Kit>> kit = LoadManifest(location, std::move(trace));
+    if (!kit)
+        return kit.status();
+    m_kit = std::move(kit).value();
     return Status::Ok();
 }
 

@@ -5,9 +5,9 @@
 #include "engine/tool_lookup.h"
 #include "engine/tools_engine.h"
 #include "manifest/xml_document.h"
-#include "operation/plan_listing.h"
 #include "operation/run_record.h"
 #include "operation/trim_job.h"
+#include "operation/trim_plan.h"
 #include "operation/trim_session.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -132,8 +132,9 @@ TEST_F(TrimRunTest, RemovesExactlyTheChosenFeaturesFilesAndElements)
 TEST_F(TrimRunTest, PlanListsWhatTheRunThenRemoves)
 {
     ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor", u"Opt.Tools"}));
-    PlannedRemoval plan;
-    ASSERT_TRUE(PlanRemoval(*k.session.CurrentKit(), k.session.SelectedIds(), plan).ok());
+    Result<TrimPlan> planned = PlanTrim(*k.session.CurrentKit(), k.session.SelectedIds());
+    ASSERT_TRUE(planned.ok()) << planned.message();
+    const TrimPlan& plan = *planned;
     EXPECT_EQ(plan.entries, kExpectedDeleted);
     std::uint64_t bytes = 0;
     for (const SiteEntry& entry : kSite)
@@ -165,8 +166,9 @@ TEST(TrimRunPlan, NamesTheBackupsThatTheRunThenKeeps)
             WriteFile(k.Kit() / "deploy" / "Copy of install.xml", "older manifest backup");
         }
         ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor"}));
-        PlannedRemoval plan;
-        ASSERT_TRUE(PlanRemoval(*k.session.CurrentKit(), k.session.SelectedIds(), plan).ok());
+        Result<TrimPlan> planned = PlanTrim(*k.session.CurrentKit(), k.session.SelectedIds());
+        ASSERT_TRUE(planned.ok()) << planned.message();
+        const TrimPlan& plan = *planned;
         const std::string copies = earlier ? "Copy of Copy of " : "Copy of ";
         EXPECT_EQ(fs::path(plan.archiveBackup), k.Kit() / (copies + "updateSite.zip")) << earlier;
         EXPECT_EQ(fs::path(plan.manifestBackup), k.Kit() / "deploy" / (copies + "install.xml")) << earlier;
@@ -186,8 +188,7 @@ TEST_F(TrimRunTest, PlanOfACorruptArchiveFails)
 {
     ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor"}));
     WriteFile(k.Archive(), "not an archive");
-    PlannedRemoval plan;
-    EXPECT_FALSE(PlanRemoval(*k.session.CurrentKit(), k.session.SelectedIds(), plan).ok());
+    EXPECT_FALSE(PlanTrim(*k.session.CurrentKit(), k.session.SelectedIds()).ok());
 }
 
 TEST_F(TrimRunTest, RunWithoutPrefixesRepacksEverythingAndStacksBackupNames)
@@ -445,10 +446,10 @@ TEST_F(TrimRunTest, WithoutATemporaryFolderNothingStarts)
 // and a link to a file outside.
 fs::path MakeKilledRunArea(const KitFixture& k)
 {
-    std::string area;
-    if (!MakePrivateDirectory(k.TempRoot().string(), kAreaPrefix, area))
+    const vorlane::Result<std::string> area = MakePrivateDirectory(k.TempRoot().string(), kAreaPrefix);
+    if (!area)
         throw std::runtime_error("cannot make an area");
-    const fs::path folder = area;
+    const fs::path folder = *area;
     const fs::path work = folder / kWorkFolderName;
     WriteFile(folder / "expand.sh", "\"$1\" -qq \"$2\" -d \"$3\"\n");
     WriteFile(work / "plugins/org.sample.editor_1.0/plugin.xml", "<plugin/>\n");
