@@ -112,7 +112,8 @@ std::optional<QString> DroppedPath(const QMimeData* data)
 
 } // namespace
 
-MainWindow::MainWindow(UserPrompts& prompts, const NarrowString& currentDir, PropertiesTrace trace, QWidget* parent)
+MainWindow::MainWindow(UserPrompts& prompts, const NarrowString& /*currentDir*/, PropertiesTrace trace,
+                       QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
     , m_prompts(prompts)
@@ -120,7 +121,7 @@ MainWindow::MainWindow(UserPrompts& prompts, const NarrowString& currentDir, Pro
     , m_job(std::make_unique<RemovalJob>())
     , m_restore(std::make_unique<RestoreWorker>())
 {
-    const ToolDiscovery tools = m_session.DiscoverTools(currentDir);
+    const ToolDiscovery tools = m_session.DiscoverTools();
     if (!tools.message.empty()) {
         m_prompts.ShowMessage(nullptr, QString::fromStdString(tools.message), MessageKind::Failure);
     }

@@ -98,7 +98,7 @@ int Report(const CommandLine& line, const std::vector<WideString>& removedIds, c
 int RunTrimCommand(const CommandLine& line)
 {
     TrimSession session;
-    const ToolDiscovery tools = session.DiscoverTools(GetCurrentDir());
+    const ToolDiscovery tools = session.DiscoverTools();
     if (line.verbose && !tools.message.empty())
         std::cerr << tools.message << '\n';
 

@@ -7,11 +7,9 @@
 
 namespace vorlane {
 
-ToolDiscovery TrimSession::DiscoverTools(const NarrowString& currentDir)
+ToolDiscovery TrimSession::DiscoverTools()
 {
-    ToolDiscovery found = DiscoverArchiveTools(currentDir);
-    m_strCurrentDir = currentDir;
-    AddTrailingSeparator(m_strCurrentDir);
+    ToolDiscovery found = DiscoverArchiveTools();
     m_strZipTool = found.zipTool;
     m_strUnzipTool = found.unzipTool;
     return found;

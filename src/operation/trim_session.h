@@ -23,8 +23,8 @@ namespace vorlane {
 // session stays with the front end.
 class TrimSession {
 public:
-    // Looks for zip and unzip in currentDir, then on PATH (DiscoverArchiveTools).
-    ToolDiscovery DiscoverTools(const NarrowString& currentDir);
+    // Looks for zip and unzip on PATH (DiscoverArchiveTools).
+    ToolDiscovery DiscoverTools();
 
     // Replaces the loaded kit. On failure no kit is loaded and the status
     // carries the message to show.
@@ -64,7 +64,6 @@ private:
     std::unique_ptr<Kit> m_kit;
     std::vector<WideString> m_vecSelectedIds;
     std::vector<WideString> m_vecSelectedNames;
-    NarrowString m_strCurrentDir;
     NarrowString m_strZipTool = "zip";
     NarrowString m_strUnzipTool = "unzip";
     NarrowString m_strTempRootOverride;
