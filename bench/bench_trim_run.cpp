@@ -18,13 +18,13 @@
 #include "sys/directory_ops.h"
 #include "sys/temp_area.h"
 #include "sys/unique_fd.h"
+#include "zip/zip_reader.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <chrono>
@@ -178,12 +178,11 @@ GeneratedKit Generate(const std::string& root, int features, std::size_t fileSiz
 
 std::int64_t EntryCount(const std::string& archive)
 {
-    int error = 0;
-    zip_t* opened = zip_open(archive.c_str(), ZIP_RDONLY, &error);
-    Require(opened != nullptr, "cannot open " + archive);
-    const std::int64_t count = zip_get_num_entries(opened, 0);
-    zip_discard(opened);
-    return count;
+    UniqueFd opened(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
+    Require(opened.valid(), "cannot open " + archive);
+    const Result<ZipDirectory> directory = ReadZipDirectory(opened.get());
+    Require(directory.ok(), "cannot read " + archive + ": " + directory.message());
+    return static_cast<std::int64_t>(directory->records.size());
 }
 
 // Lets the disk settle so that one measurement does not pay for the writes of the one before.

@@ -17,6 +17,10 @@ inline constexpr std::string_view kModifyingStatus = "Modifying install manifest
 inline constexpr std::string_view kCleaningStatus = "Cleaning up temporary area.";
 inline constexpr std::string_view kCompleteStatus = "Processing to remove features COMPLETE.";
 
+// The direct engine could check only the records of these kept entries.
+inline constexpr std::string_view kRecordsOnlyNote =
+    "Kept entries whose data this build cannot check (only their records were checked):";
+
 inline constexpr std::string_view kKitLeftAsItWas = "The kit was left as it was.";
 inline constexpr std::string_view kNothingChanged = "Nothing was changed.";
 inline constexpr std::string_view kNoTempDirMessage = "Unable to locate temporary directory - unable to continue";

@@ -97,7 +97,7 @@ public:
         return "The temporary area " + m_area + " could not be removed.";
     }
 
-    ArchiveFigures Figures() const override { return {m_archiveBackup, m_removedEntries, m_removedBytes}; }
+    ArchiveFigures Figures() const override { return {m_archiveBackup, m_removedEntries, m_removedBytes, {}}; }
 
 private:
     Status RunScript(const NarrowString& name, const std::vector<WideString>& lines,

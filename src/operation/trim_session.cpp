@@ -93,7 +93,7 @@ Result<TrimJob> TrimSession::JobOf(Result<TrimJobInput> input) const
 {
     if (!input)
         return input.status();
-    Result<std::unique_ptr<ArchiveEngine>> engine = MakeEngine(m_engine, ToolsSettings());
+    Result<std::unique_ptr<ArchiveEngine>> engine = MakeEngine(m_engine, ToolsSettings(), m_direct);
     if (!engine)
         return engine.status();
     return TrimJob(std::move(input).value(), std::move(engine).value());

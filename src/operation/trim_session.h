@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/direct_engine.h"
 #include "engine/engine_kind.h"
 #include "engine/stage_observer.h"
 #include "engine/tool_lookup.h"
@@ -57,6 +58,9 @@ public:
     void SetTempRoot(NarrowString folder) { m_strTempRootOverride = std::move(folder); }
     void SetEngine(EngineKind kind) { m_engine = kind; }
     EngineKind Engine() const { return m_engine; }
+    // The direct engine checks every kept entry's data unless this is off.
+    void SetVerify(bool verify) { m_direct.verify = verify; }
+    bool Verify() const { return m_direct.verify; }
 
     // A job that removes the selection from the loaded kit with the chosen
     // engine; fails when no kit is loaded or the engine cannot be made.
@@ -85,6 +89,7 @@ private:
     NarrowString m_strUnzipTool = "unzip";
     NarrowString m_strTempRootOverride;
     EngineKind m_engine = kDefaultEngine;
+    DirectEngineSettings m_direct;
 };
 
 } // namespace vorlane
