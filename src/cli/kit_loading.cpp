@@ -2,6 +2,7 @@
 
 #include "cli/kit_argument.h"
 #include "cli/properties_trace.h"
+#include "manifest/kit.h"
 
 #include <iostream>
 
@@ -9,12 +10,11 @@ namespace vorlane::cli {
 
 std::unique_ptr<Kit> LoadKitOrExplain(const CommandLine& line)
 {
-    const std::optional<NarrowString> location = KitLocationOfArgument(line.kit);
-    if (!location) {
+    if (!KitArgumentExists(line.kit)) {
         std::cerr << MissingKitMessage(line.kit) << '\n';
         return nullptr;
     }
-    Result<std::unique_ptr<Kit>> kit = LoadManifest(*location, PropertiesTraceFor(line.verbose));
+    Result<std::unique_ptr<Kit>> kit = LoadManifest(KitLocationOfGivenPath(line.kit), PropertiesTraceFor(line.verbose));
     if (!kit) {
         std::cerr << kit.message() << '\n';
         return nullptr;

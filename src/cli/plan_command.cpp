@@ -5,6 +5,7 @@
 #include "cli/feature_output.h"
 #include "cli/kit_loading.h"
 #include "cli/plan_output.h"
+#include "operation/feature_choice.h"
 #include "operation/trim_plan.h"
 
 #include <iostream>
@@ -17,7 +18,7 @@ int RunPlanCommand(const CommandLine& line)
     if (!kit)
         return kExitBadInput;
 
-    const FeatureChoice choice = ChooseFeatures(kit->ListedFeatures(), line.ids);
+    const FeatureChoice choice = ChooseFeatures(kit->ListedFeatures(), TypedIds(line.ids));
     if (!choice.unknown.empty()) {
         std::cerr << UnknownIdsMessage(choice.unknown) << '\n';
         return kExitBadInput;

@@ -2,6 +2,7 @@
 
 #include "manifest/install_feature_reader.h"
 #include "manifest/manifest_texts.h"
+#include "sys/file_ops.h"
 
 #include <filesystem>
 #include <system_error>
@@ -43,6 +44,8 @@ NarrowString KitLocationOf(const NarrowString& chosenPath)
         folder.resize(folder.size() - kDeploy.size() + 1);
     return folder;
 }
+
+NarrowString KitLocationOfGivenPath(const NarrowString& path) { return KitLocationOf(AbsoluteNormalPath(path)); }
 
 std::string UncompressedSizeText(std::int64_t bytes) { return "(" + std::to_string(bytes) + " bytes uncompressed)"; }
 

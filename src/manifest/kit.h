@@ -28,6 +28,10 @@ inline constexpr std::u16string_view kRequiredTrue = u"true";
 // stands for the kit.
 NarrowString KitLocationOf(const NarrowString& chosenPath);
 
+// KitLocationOf a path as the user gives it (typed, an argument): made
+// absolute and lexically normal first, bytes as they are.
+NarrowString KitLocationOfGivenPath(const NarrowString& path);
+
 // "(N bytes uncompressed)", as the feature list shows a size.
 std::string UncompressedSizeText(std::int64_t bytes);
 

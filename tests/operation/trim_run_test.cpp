@@ -156,6 +156,34 @@ TEST_F(TrimRunTest, PlanListsWhatTheRunThenRemoves)
     EXPECT_EQ(removed, plan.entries);
 }
 
+TEST_F(TrimRunTest, PreparedTrimChecksTheIdsOnceAndGivesThePlanAndAReadyJob)
+{
+    const PreparedTrim none = k.session.PrepareTrim({u"Opt.Tools"});
+    EXPECT_EQ(none.job.message(), kNoKitLoaded);
+    EXPECT_FALSE(none.plan.ok());
+
+    // Any path in the kit stands for it, and is normalised once.
+    ASSERT_TRUE(k.session.LoadKit((k.Kit() / "deploy" / ".." / "deploy" / "install.xml").string()).ok());
+    EXPECT_EQ(k.session.CurrentKit()->Location(), k.Kit().string() + "/");
+
+    const PreparedTrim refused = k.session.PrepareTrim({u"Keep.Core", u"Opt.Tools", u"No.Such", u"Keep.Core"});
+    EXPECT_EQ(refused.choice.unknown, (std::vector<WideString>{u"Keep.Core", u"No.Such"}));
+    EXPECT_EQ(refused.job.message(), "Not installfeatures that can be removed from this kit: \"Keep.Core\" "
+                                     "\"No.Such\"\nNothing was changed.");
+    EXPECT_EQ(refused.plan.message(), refused.job.message());
+
+    PreparedTrim prepared = k.session.PrepareTrim({u"Opt.Editor", u"Opt.Tools", u"Opt.Editor"});
+    ASSERT_TRUE(prepared.choice.unknown.empty());
+    EXPECT_EQ(IdsOf(prepared.choice.chosen), (std::vector<WideString>{u"Opt.Editor", u"Opt.Tools"}));
+    EXPECT_EQ(NamesOf(prepared.choice.chosen), (std::vector<WideString>{u"Editor", u"Tools"}));
+    ASSERT_TRUE(prepared.plan.ok()) << prepared.plan.message();
+    EXPECT_EQ(prepared.plan->entries, kExpectedDeleted);
+    ASSERT_TRUE(prepared.job.ok()) << prepared.job.message();
+    const TrimJobResult result = std::move(prepared.job).value().Run(k.observer);
+    ASSERT_EQ(result.status, JobStatus::Completed) << result.outcome.message();
+    EXPECT_EQ(result.entriesRemoved, prepared.plan->entries.size());
+}
+
 TEST(TrimRunPlan, NamesTheBackupsThatTheRunThenKeeps)
 {
     // Without earlier backups, and with both names taken by an earlier run.
