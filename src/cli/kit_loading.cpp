@@ -3,6 +3,7 @@
 #include "cli/exit_codes.h"
 #include "cli/kit_argument.h"
 #include "cli/properties_trace.h"
+#include "manifest/kit.h"
 #include "operation/kit_recovery.h"
 
 #include <iostream>
@@ -23,17 +24,19 @@ bool RecoverKitOrExplain(const NarrowString& location)
 
 CommandKit LoadKitOrExplain(const CommandLine& line)
 {
-    const std::optional<NarrowString> location = KitLocationOfArgument(line.kit);
-    if (!location) {
+    if (!KitArgumentExists(line.kit)) {
         std::cerr << MissingKitMessage(line.kit) << '\n';
         return {nullptr, kExitBadInput};
     }
-    if (!RecoverKitOrExplain(*location))
+    const NarrowString location = KitLocationOfGivenPath(line.kit);
+    if (!RecoverKitOrExplain(location))
         return {nullptr, kExitFailed};
-    KitLoad load = LoadManifest(*location, PropertiesTraceFor(line.verbose));
-    if (!load.kit)
-        std::cerr << load.message << '\n';
-    return {std::move(load.kit), kExitBadInput};
+    Result<std::unique_ptr<Kit>> kit = LoadManifest(location, PropertiesTraceFor(line.verbose));
+    if (!kit) {
+        std::cerr << kit.message() << '\n';
+        return {nullptr, kExitBadInput};
+    }
+    return {std::move(kit).value(), kExitBadInput};
 }
 
 } // namespace vorlane::cli

@@ -49,9 +49,10 @@ Options:
              a terminal.
   --dry-run  restore: show which files would go where, change nothing.
   --engine direct|tools
-             trim: how updateSite.zip is rewritten. tools (the default)
-             expands it with unzip and packs it again with zip; direct copies
-             the kept entries into a new archive without expanding it.
+             trim: how updateSite.zip is rewritten. direct (the default)
+             copies the kept entries into a new archive without expanding it,
+             each checked against its CRC-32; tools expands it with unzip and
+             packs it again with zip, for archives direct refuses.
   --verbose, -v
              Echo each line of the kit's properties file on standard error,
              and say where zip and unzip were not found.
@@ -61,8 +62,8 @@ Options:
   --help, -h Show this text.
   --version  Show the program's name and version.
 
-zip and unzip are taken from the current directory when they are there, else
-from PATH.
+zip and unzip (the tools engine) are taken from PATH only, never from the
+current directory.
 
 Exit status:
   0  success

@@ -1,5 +1,6 @@
 #include "engine/direct_engine.h"
 
+#include "engine/engine_texts.h"
 #include "plan/prefix_deletion.h"
 #include "sys/file_ops.h"
 #include "sys/unique_fd.h"
@@ -14,9 +15,26 @@
 namespace vorlane {
 namespace {
 
+// Names the kept entries whose data could not be checked.
+std::string RecordsOnlyNote(const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return {};
+    std::string note = std::string(kRecordsOnlyNote);
+    constexpr std::size_t kShown = 10;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i)
+        note += "\n     " + names[i];
+    if (names.size() > kShown)
+        note += "\n     and " + std::to_string(names.size() - kShown) + " more";
+    return note;
+}
+
 class DirectRewrite : public ArchiveRewrite {
 public:
-    DirectRewrite(ArchiveTask task, StageObserver& observer) : m_task(std::move(task)), m_observer(observer) {}
+    DirectRewrite(ArchiveTask task, DirectEngineSettings settings, StageObserver& observer)
+        : m_task(std::move(task)), m_settings(settings), m_observer(observer)
+    {
+    }
 
     std::vector<RunStage> RewriteStages() override
     {
@@ -43,16 +61,22 @@ private:
         if (!S_ISREG(info.st_mode))
             return Status::Failure(m_task.archivePath + " is not a regular file");
         const PrefixMatcher matcher(m_task.deletePrefixes);
-        const Result<RewriteFigures> figures = RewriteArchive(
-            source.get(), m_task.newArchive, [&matcher](std::string_view name) { return matcher.SelectsFile(name); },
-            [this] { return m_observer.CancelRequested(); });
+        RewriteOptions options;
+        options.removes = [&matcher](std::string_view name) { return matcher.SelectsFile(name); };
+        options.stop = [this] { return m_observer.CancelRequested(); };
+        options.progress = [this](std::uint64_t done, std::uint64_t total) { m_observer.ReportBytes(done, total); };
+        options.verify = m_settings.verify;
+        options.threads = m_settings.threads;
+        const Result<RewriteFigures> figures = RewriteArchive(source.get(), m_task.newArchive, options);
         if (!figures)
             return Status::Failure("cannot rewrite " + m_task.archivePath + ": " + figures.message());
-        m_figures = {figures->entriesRemoved, figures->bytesRemoved};
+        m_figures = {figures->entriesRemoved, figures->bytesRemoved,
+                     RecordsOnlyNote(figures->verification.recordsOnly)};
         return Status::Ok();
     }
 
     const ArchiveTask m_task;
+    const DirectEngineSettings m_settings;
     StageObserver& m_observer;
     ArchiveFigures m_figures;
 };
@@ -61,7 +85,7 @@ private:
 
 Result<std::unique_ptr<ArchiveRewrite>> DirectEngine::Begin(ArchiveTask task, StageObserver& observer)
 {
-    return std::unique_ptr<ArchiveRewrite>(std::make_unique<DirectRewrite>(std::move(task), observer));
+    return std::unique_ptr<ArchiveRewrite>(std::make_unique<DirectRewrite>(std::move(task), m_settings, observer));
 }
 
 } // namespace vorlane

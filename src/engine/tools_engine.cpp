@@ -79,7 +79,7 @@ public:
         return CleanUp();
     }
 
-    ArchiveFigures Figures() const override { return {m_removedEntries, m_removedBytes}; }
+    ArchiveFigures Figures() const override { return {m_removedEntries, m_removedBytes, {}}; }
 
 private:
     Status RunScript(const NarrowString& name, const std::vector<WideString>& lines,
@@ -177,12 +177,11 @@ Result<std::unique_ptr<ArchiveRewrite>> ToolsEngine::Begin(ArchiveTask task, Sta
     AddTrailingSeparator(root);
     // Areas of runs that were killed before they could remove them.
     RemoveAbandonedPrivateDirectories(root, kAreaPrefix);
-    NarrowString area;
-    UniqueFd areaLock;
-    if (const Status made = MakeLockedPrivateDirectory(root, kAreaPrefix, area, areaLock); !made)
-        return Status::Failure(std::string(kNoTempDirMessage) + "\n" + made.message());
+    Result<LockedDirectory> area = MakeLockedPrivateDirectory(root, kAreaPrefix);
+    if (!area)
+        return Status::Failure(std::string(kNoTempDirMessage) + "\n" + area.message());
     return std::unique_ptr<ArchiveRewrite>(
-        std::make_unique<ToolsRewrite>(std::move(task), m_settings, AbsolutePath(area), std::move(areaLock)));
+        std::make_unique<ToolsRewrite>(std::move(task), m_settings, AbsolutePath(area->path), std::move(area->lock)));
 }
 
 } // namespace vorlane

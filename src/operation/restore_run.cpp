@@ -21,13 +21,11 @@ public:
     {
         Status done = BeginJournal();
         if (done)
-            done = Step("making a folder for the archive that is replaced", [&] {
-                return MakePrivateDirectory(FolderOf(m_plan.archive.currentPath), kSetAsidePrefix, m_archiveAside);
-            });
+            done = Step("making a folder for the archive that is replaced",
+                        [&] { return MakeSetAside(FolderOf(m_plan.archive.currentPath), m_archiveAside); });
         if (done)
-            done = Step("making a folder for the manifest that is replaced", [&] {
-                return MakePrivateDirectory(FolderOf(m_plan.manifest.currentPath), kSetAsidePrefix, m_manifestAside);
-            });
+            done = Step("making a folder for the manifest that is replaced",
+                        [&] { return MakeSetAside(FolderOf(m_plan.manifest.currentPath), m_manifestAside); });
         if (done && m_plan.manifest.state == PutBack::Pending)
             done = Step("putting back the manifest",
                         [&] { return ExchangeEntries(m_plan.manifest.backupPath, m_plan.manifest.currentPath); });
@@ -115,6 +113,17 @@ private:
     Status Failed(const Status& why) const
     {
         return Status::Failure("The restore failed while " + m_step + ": " + why.message());
+    }
+
+    // A private folder, not locked: the kit lock keeps every other run away,
+    // and the undo and the recovery remove it like the folder of a dead run.
+    static Status MakeSetAside(const NarrowString& folder, NarrowString& made)
+    {
+        Result<NarrowString> created = MakePrivateDirectory(folder, kSetAsidePrefix);
+        if (!created)
+            return created.status();
+        made = std::move(created).value();
+        return Status::Ok();
     }
 
     NarrowString ArchiveAsidePath() const { return m_archiveAside + NarrowString(kArchiveName); }
