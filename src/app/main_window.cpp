@@ -112,8 +112,7 @@ std::optional<QString> DroppedPath(const QMimeData* data)
 
 } // namespace
 
-MainWindow::MainWindow(UserPrompts& prompts, const NarrowString& /*currentDir*/, PropertiesTrace trace,
-                       QWidget* parent)
+MainWindow::MainWindow(UserPrompts& prompts, const NarrowString& /*currentDir*/, PropertiesTrace trace, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
     , m_prompts(prompts)

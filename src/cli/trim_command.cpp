@@ -78,6 +78,8 @@ int Report(const CommandLine& line, const std::vector<WideString>& removedIds, c
             std::cout << "Previous archive kept as " << result.archiveBackup << "\nPrevious manifest kept as "
                       << result.manifestBackup << '\n';
         std::cout.flush();
+        if (!result.note.empty() && !line.quiet)
+            std::cerr << result.note << '\n';
         return kExitSuccess;
     case JobStatus::KitBusy:
     case JobStatus::KitChanged:
@@ -126,6 +128,7 @@ int RunTrimCommand(const CommandLine& line)
         return kExitBadInput;
     }
     session.SetEngine(line.engine);
+    session.SetVerify(line.verify);
     Result<TrimJob> job = session.MakeJob();
     if (!job) {
         std::cerr << "vorlane-cli: " << job.message() << "\nNothing was changed.\n";
