@@ -11,8 +11,8 @@
 //   the entry counts of the growth kits (default 10000,20000,40000; "-"
 //   leaves them out).
 
-#include "operation/plan_listing.h"
 #include "operation/trim_job.h"
+#include "operation/trim_plan.h"
 #include "operation/trim_session.h"
 #include "sys/command_runner.h"
 #include "sys/directory_ops.h"
@@ -280,7 +280,7 @@ double Median(std::vector<double> values)
 }
 
 struct Plan {
-    PlannedRemoval removal;
+    TrimPlan removal;
     std::vector<std::string> deleteArgs; // zip -d of the same entries on root/copy.zip
 };
 
@@ -290,7 +290,9 @@ Plan PlanFor(const GeneratedKit& kit)
     Plan plan;
     TrimSession session;
     Require(session.LoadKit(kit.kit).ok(), "cannot load the kit");
-    Require(PlanRemoval(*session.CurrentKit(), kit.removedIds, plan.removal).ok(), "cannot plan");
+    Result<TrimPlan> planned = PlanTrim(*session.CurrentKit(), kit.removedIds);
+    Require(planned.ok(), "cannot plan");
+    plan.removal = std::move(planned).value();
     plan.deleteArgs = {"zip", "-q", "-d", kit.root + "copy.zip"};
     plan.deleteArgs.insert(plan.deleteArgs.end(), plan.removal.entries.begin(), plan.removal.entries.end());
     return plan;
@@ -469,8 +471,9 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     const std::vector<int> growth = ParseCounts(argc > 3 ? argv[3] : "10000,20000,40000");
     Require(scale > 0 && rounds > 0, "usage: bench_trim_run [scale [rounds [entries,entries,...|-]]]");
-    std::string root;
-    Require(MakePrivateDirectory(TempRoot(), "bench-trim-", root).ok(), "no temporary folder");
+    const Result<std::string> made = MakePrivateDirectory(TempRoot(), "bench-trim-");
+    Require(made.ok(), "no temporary folder");
+    const std::string& root = *made;
 
     std::printf("scale %.3g (1 = about 20,000 entries, 300 MB uncompressed), %d rounds\n", scale, rounds);
     CompareEngines(root, scale, rounds);

@@ -2,7 +2,7 @@
 
 #include "app/window_settings.h"
 #include "l10n/properties_reader.h"
-#include "operation/plan_listing.h"
+#include "operation/trim_plan.h"
 #include "operation/trim_session.h"
 #include "sys/strings.h"
 

@@ -3,6 +3,7 @@
 #include "cli/exit_codes.h"
 #include "cli/feature_output.h"
 #include "cli/kit_argument.h"
+#include "manifest/kit.h"
 #include "operation/kit_check.h"
 
 #include <iostream>
@@ -63,12 +64,11 @@ std::string CheckText(const KitCheck& check)
 
 int RunCheckCommand(const CommandLine& line)
 {
-    const std::optional<NarrowString> location = KitLocationOfArgument(line.kit);
-    if (!location) {
+    if (!KitArgumentExists(line.kit)) {
         std::cerr << MissingKitMessage(line.kit) << '\n';
         return kExitBadInput;
     }
-    const Result<KitCheck> check = CheckKit(*location);
+    const Result<KitCheck> check = CheckKit(KitLocationOfGivenPath(line.kit));
     if (!check) {
         std::cerr << check.message() << '\n';
         return kExitBadInput;

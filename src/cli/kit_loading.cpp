@@ -2,6 +2,7 @@
 
 #include "cli/kit_argument.h"
 #include "cli/properties_trace.h"
+#include "manifest/kit.h"
 
 #include <iostream>
 
@@ -9,15 +10,16 @@ namespace vorlane::cli {
 
 std::unique_ptr<Kit> LoadKitOrExplain(const CommandLine& line)
 {
-    const std::optional<NarrowString> location = KitLocationOfArgument(line.kit);
-    if (!location) {
+    if (!KitArgumentExists(line.kit)) {
         std::cerr << MissingKitMessage(line.kit) << '\n';
         return nullptr;
     }
-    KitLoad load = LoadManifest(*location, PropertiesTraceFor(line.verbose));
-    if (!load.kit)
-        std::cerr << load.message << '\n';
-    return std::move(load.kit);
+    Result<std::unique_ptr<Kit>> kit = LoadManifest(KitLocationOfGivenPath(line.kit), PropertiesTraceFor(line.verbose));
+    if (!kit) {
+        std::cerr << kit.message() << '\n';
+        return nullptr;
+    }
+    return std::move(kit).value();
 }
 
 } // namespace vorlane::cli

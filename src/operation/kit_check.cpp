@@ -123,10 +123,10 @@ void ListRunFiles(const Kit& kit, KitCheck& check)
 
 Result<KitCheck> CheckKit(const NarrowString& location, unsigned threads)
 {
-    KitLoad load = LoadManifest(location);
-    if (!load.kit)
-        return Status::Failure(load.message);
-    Kit& kit = *load.kit;
+    Result<std::unique_ptr<Kit>> load = LoadManifest(location);
+    if (!load)
+        return load.status();
+    Kit& kit = **load;
     KitCheck check;
     check.kitFolder = FolderOf(kit.ZipPath());
     check.installFeatures = kit.AllFeatures().size();
