@@ -15,4 +15,9 @@ inline constexpr std::string_view kArchiveUnreadable = "updateSite.zip file  CAN
 inline constexpr std::string_view kFeaturesUnselectable = "its installfeatures cannot be selected";
 inline constexpr std::string_view kChooseAgain = "Please choose correct directory location.";
 
+// Around the id of an installfeature that a trim should remove but the
+// manifest does not hold (any more).
+inline constexpr std::string_view kNoFeatureToRemove = "the manifest has no installfeature ";
+inline constexpr std::string_view kToRemove = " to remove";
+
 } // namespace vorlane
