@@ -1,15 +1,16 @@
 #include "manifest/kit_fingerprint.h"
 
+#include "sys/sys_texts.h"
 namespace vorlane {
 
 Result<KitFingerprint> TakeKitFingerprint(const NarrowString& manifestPath, const NarrowString& archivePath)
 {
     Result<std::string> bytes = ReadRegularFile(manifestPath);
     if (!bytes)
-        return Status::Failure("cannot read " + manifestPath + ": " + bytes.message());
+        return Status::Failure(std::string(kCannotRead) + " " + manifestPath + ": " + bytes.message());
     const Result<FileIdentity> archive = IdentityOf(archivePath);
     if (!archive)
-        return Status::Failure("cannot read " + archivePath + ": " + archive.message());
+        return Status::Failure(std::string(kCannotRead) + " " + archivePath + ": " + archive.message());
     return KitFingerprint{std::move(bytes).value(), *archive};
 }
 

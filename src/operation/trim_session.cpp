@@ -2,6 +2,7 @@
 
 #include "engine/engine_factory.h"
 #include "engine/engine_texts.h"
+#include "operation/operation_texts.h"
 #include "sys/file_ops.h"
 #include "sys/temp_area.h"
 
@@ -83,7 +84,7 @@ Result<TrimJobInput> TrimSession::JobInput(std::vector<WideString> ids, std::vec
     input.manifest = CopyXmlDocument(m_kit->Document());
     input.fingerprint = m_kit->Fingerprint();
     if (!input.manifest)
-        return Status::Failure("the manifest cannot be copied in memory");
+        return Status::Failure(std::string(kManifestNotCopied));
     return input;
 }
 
