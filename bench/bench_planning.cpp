@@ -48,6 +48,11 @@ InstallFeatureMap MakeFeatures(std::size_t requirementIds, std::vector<WideStrin
 // against every remaining id.
 std::vector<WideString> PlainPrefixes(const RequirementSplit& split)
 {
+    auto inAny = [](std::u16string_view text, const std::vector<WideString>& list) {
+        return std::any_of(list.begin(), list.end(), [&](const WideString& entry) {
+            return std::u16string_view(entry).find(text) != std::u16string_view::npos;
+        });
+    };
     std::vector<WideString> prefixes;
     for (const WideString& id : split.chosen) {
         std::size_t dot = id.find(u'.');
@@ -55,9 +60,9 @@ std::vector<WideString> PlainPrefixes(const RequirementSplit& split)
             continue;
         while ((dot = id.find(u'.', dot + 1)) != WideString::npos) {
             const std::u16string_view candidate(id.data(), dot);
-            if (IsContainedInAny(candidate, split.remaining))
+            if (inAny(candidate, split.remaining))
                 continue;
-            if (!IsContainedInAny(candidate, prefixes))
+            if (!inAny(candidate, prefixes))
                 prefixes.emplace_back(candidate);
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "engine/backup_names.h"
 #include "manifest/kit.h"
+#include "manifest/manifest_edit.h"
 #include "operation/kit_journal.h"
 #include "operation/kit_lock.h"
 #include "operation/kit_recovery.h"
@@ -231,13 +232,11 @@ private:
 
     Status EditManifest()
     {
-        // The job's own copy: the front end's document is never touched.
-        for (const WideString& id : m_input.selectedIds) {
-            // An id that is gone would leave the manifest naming files the archive no longer has.
-            if (!RemoveFirstMatch(m_input.manifest,
-                                  u".//install/installfeature[@id = " + XPathStringLiteral(id) + u"]"))
-                return Status::Failure("the manifest has no installfeature " + WideToNarrow(id) + " to remove");
-        }
+        // The job's own copy: the front end's document is never touched. An
+        // id that is gone would leave the manifest naming files the archive
+        // no longer has.
+        if (Status removed = RemoveInstallFeatures(m_input.manifest, m_input.selectedIds); !removed)
+            return removed;
         if (Status saved = SaveXmlDocument(m_input.manifest, m_manifestPath); !saved)
             return saved;
         return m_journal->Done(kStepManifestSaved);

@@ -3,6 +3,7 @@
 #include "engine/engine_factory.h"
 #include "engine/engine_texts.h"
 #include "operation/kit_recovery.h"
+#include "operation/operation_texts.h"
 #include "sys/file_ops.h"
 #include "sys/temp_area.h"
 
@@ -88,7 +89,7 @@ Result<TrimJobInput> TrimSession::JobInput(std::vector<WideString> ids, std::vec
     input.manifest = CopyXmlDocument(m_kit->Document());
     input.fingerprint = m_kit->Fingerprint();
     if (!input.manifest)
-        return Status::Failure("the manifest cannot be copied in memory");
+        return Status::Failure(std::string(kManifestNotCopied));
     return input;
 }
 
