@@ -311,5 +311,84 @@ TEST(FaultInjection, EveryFailedCallLeavesTheKitWholeOrAsItWasAndEveryKillIsReco
         ADD_FAILURE() << failure;
 }
 
+// Runs args with standard output and error going to pipes whose reader
+// takes at most limit bytes of each (error first) and then closes them.
+Outcome RunWithClosingReaders(const std::vector<std::string>& args, const std::string& tmp, std::size_t limit)
+{
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0)
+        return {};
+    std::vector<std::string> argv = {VORLANE_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp;
+    for (std::string& a : argv)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+    std::vector<std::string> env = {"TMPDIR=" + tmp, "PATH=" + std::string(getenv("PATH"))};
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    Outcome outcome;
+    for (const int fd : {err[0], out[0]}) {
+        std::size_t taken = 0;
+        char buffer[256];
+        while (spawned == 0 && taken < limit) {
+            const ssize_t got = read(fd, buffer, std::min(sizeof buffer, limit - taken));
+            if (got <= 0)
+                break;
+            outcome.err.append(buffer, static_cast<std::size_t>(got));
+            taken += static_cast<std::size_t>(got);
+        }
+        close(fd);
+    }
+    if (spawned != 0)
+        return outcome;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return outcome;
+}
+
+TEST(ClosedOutput, ATrimWhoseReadersGoAwayIsWholeOrNotDoneAndNeverKilled)
+{
+    TempDir temp;
+    const Templates templates(temp.path() / "templates");
+    const std::vector<Scenario> trims(kScenarios.begin(), kScenarios.begin() + 2);
+    for (const Scenario& scenario : trims) {
+        const Profile profile = CleanRun(scenario, templates, temp.path() / ("clean-" + scenario.name));
+        for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{40}}) {
+            for (const bool json : {false, true}) {
+                const std::string label = scenario.name + " with readers closing after " + std::to_string(limit) +
+                                          " bytes" + (json ? " (json)" : "");
+                const CaseFolder folder(temp.path() / (scenario.name + std::to_string(limit) + (json ? "j" : "")));
+                Prepare(scenario, templates, folder);
+                std::vector<std::string> args = ArgsFor(scenario, folder.kit);
+                if (json)
+                    args.push_back("--json");
+                const Outcome run = RunWithClosingReaders(args, folder.tmp.string(), limit);
+                EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 1) << label << ": " << run.exitStatus;
+                const Snapshot now = FolderSnapshot(folder.kit);
+                EXPECT_TRUE(now == profile.after || (run.exitStatus == 1 && now == profile.before)) << label;
+                EXPECT_TRUE(Empty(folder.tmp)) << label;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace vorlane::test

@@ -8,6 +8,7 @@
 //   VORLANE_KILL_AT      n, from 1: SIGKILL right after the n-th journal
 //                        event (the journal taking its name, a step recorded
 //                        in it, a run record taking or leaving its name)
+
 // Only the process that loaded it is affected: the programs it starts run
 // without it. Writes to standard input, output and error are not counted.
 #include <dlfcn.h>
@@ -184,11 +185,24 @@ char* mkdtemp(char* pattern)
     return Next<char* (*)(char*)>("mkdtemp")(pattern);
 }
 
+// The name of an open file, for the journal events.
+bool IsJournalFile(int fd)
+{
+    char link[64];
+    char target[4096] = {};
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    return readlink(link, target, sizeof target - 1) > 0 && IsJournalName(target);
+}
+
 ssize_t write(int fd, const void* buffer, size_t count)
 {
     if (fd > 2)
         FAIL_IF(kWrite, -1);
-    return Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, buffer, count);
+    const ssize_t written = Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, buffer, count);
+    // A step recorded in the journal (its first write is before it has a name).
+    if (written > 0 && fd > 2 && (g_killAt > 0 || g_countsFile[0] != '\0') && IsJournalFile(fd))
+        Event();
+    return written;
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
@@ -212,13 +226,7 @@ int fsync(int fd)
 int fdatasync(int fd)
 {
     FAIL_IF(kSync, -1);
-    const int result = Next<int (*)(int)>("fdatasync")(fd);
-    char link[64];
-    char target[4096] = {};
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    if (result == 0 && readlink(link, target, sizeof target - 1) > 0 && IsJournalName(target))
-        Event();
-    return result;
+    return Next<int (*)(int)>("fdatasync")(fd);
 }
 
 int rename(const char* from, const char* to)
