@@ -63,7 +63,7 @@ Kit::Kit(NarrowString location, XmlDocument document, KitFingerprint fingerprint
     // The fixed ids and the required installfeatures are never offered.
     m_shownFeatures.erase(WideString(kAdminInstallId));
     m_shownFeatures.erase(WideString(kDesignerInstallId));
-    std::erase_if(m_shownFeatures, [](const auto& entry) { return entry.second.GetRequired() == kRequiredTrue; });
+    std::erase_if(m_shownFeatures, [](const auto& entry) { return entry.second.required == kRequiredTrue; });
 }
 
 std::vector<ListedFeature> Kit::ListedFeatures()

@@ -11,18 +11,16 @@ namespace vorlane {
 ToolDiscovery TrimSession::DiscoverTools(const NarrowString& currentDir)
 {
     ToolDiscovery found = DiscoverArchiveTools(currentDir);
-    m_strCurrentDir = currentDir;
-    AddTrailingSeparator(m_strCurrentDir);
-    m_strZipTool = found.zipTool;
-    m_strUnzipTool = found.unzipTool;
+    m_zipTool = found.zipTool;
+    m_unzipTool = found.unzipTool;
     return found;
 }
 
 Status TrimSession::LoadKit(const NarrowString& path, PropertiesTrace trace)
 {
     m_kit.reset();
-    m_vecSelectedIds.clear();
-    m_vecSelectedNames.clear();
+    m_selectedIds.clear();
+    m_selectedNames.clear();
     Result<std::unique_ptr<Kit>> kit = LoadManifest(KitLocationOfGivenPath(path), std::move(trace));
     if (!kit)
         return kit.status();
@@ -54,23 +52,23 @@ Status TrimSession::SelectFeatures(const std::vector<WideString>& ids)
     FeatureChoice choice = ChooseFeatures(m_kit->ListedFeatures(), ids);
     if (!choice.unknown.empty())
         return Status::Failure(UnknownIdsMessage(choice.unknown));
-    m_vecSelectedIds = IdsOf(choice.chosen);
-    m_vecSelectedNames = NamesOf(choice.chosen);
+    m_selectedIds = IdsOf(choice.chosen);
+    m_selectedNames = NamesOf(choice.chosen);
     return Status::Ok();
 }
 
 ToolsEngineSettings TrimSession::ToolsSettings() const
 {
     ToolsEngineSettings tools;
-    tools.zipTool = m_strZipTool;
-    tools.unzipTool = m_strUnzipTool;
+    tools.zipTool = m_zipTool;
+    tools.unzipTool = m_unzipTool;
     // The scripts run with the shell of the system folder.
     tools.shell = "/bin/sh";
-    tools.tempRoot = m_strTempRootOverride.empty() ? TempRoot() : m_strTempRootOverride;
+    tools.tempRoot = m_tempRoot.empty() ? TempRoot() : m_tempRoot;
     return tools;
 }
 
-Result<TrimJobInput> TrimSession::MakeJobInput() const { return JobInput(m_vecSelectedIds, m_vecSelectedNames); }
+Result<TrimJobInput> TrimSession::MakeJobInput() const { return JobInput(m_selectedIds, m_selectedNames); }
 
 Result<TrimJobInput> TrimSession::JobInput(std::vector<WideString> ids, std::vector<WideString> names) const
 {
