@@ -231,7 +231,7 @@ private:
 double TimeRun(const GeneratedKit& kit, EngineKind engine, StageObserver& observer)
 {
     TrimSession session;
-    session.DiscoverTools(GetCurrentDir());
+    session.DiscoverTools();
     Require(session.LoadKit(kit.kit).ok(), "cannot load the kit");
     Require(session.SelectFeatures(kit.removedIds).ok(), "cannot select");
     session.SetEngine(engine);
@@ -319,7 +319,7 @@ long DirectPeakMemoryKiB(const GeneratedKit& kit)
 {
     auto job = [&kit](bool run) {
         TrimSession session;
-        session.DiscoverTools(GetCurrentDir());
+        session.DiscoverTools();
         Require(session.LoadKit(kit.kit).ok(), "cannot load the kit");
         Require(session.SelectFeatures(kit.removedIds).ok(), "cannot select");
         session.SetEngine(EngineKind::Direct);

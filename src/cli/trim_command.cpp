@@ -5,6 +5,7 @@
 #include "cli/feature_choice.h"
 #include "cli/feature_output.h"
 #include "cli/kit_argument.h"
+#include "cli/kit_loading.h"
 #include "cli/properties_trace.h"
 #include "cli/stage_display.h"
 #include "cli/terminal.h"
@@ -79,6 +80,8 @@ int Report(const CommandLine& line, const std::vector<WideString>& removedIds, c
             std::cout << "Previous archive kept as " << result.archiveBackup << "\nPrevious manifest kept as "
                       << result.manifestBackup << '\n';
         std::cout.flush();
+        if (!result.note.empty() && !line.quiet)
+            std::cerr << result.note << '\n';
         return kExitSuccess;
     case JobStatus::KitBusy:
     case JobStatus::KitChanged:
@@ -99,7 +102,7 @@ int Report(const CommandLine& line, const std::vector<WideString>& removedIds, c
 int RunTrimCommand(const CommandLine& line)
 {
     TrimSession session;
-    const ToolDiscovery tools = session.DiscoverTools(GetCurrentDir());
+    const ToolDiscovery tools = session.DiscoverTools();
     if (line.verbose && !tools.message.empty())
         std::cerr << tools.message << '\n';
 
@@ -107,6 +110,8 @@ int RunTrimCommand(const CommandLine& line)
         std::cerr << MissingKitMessage(line.kit) << '\n';
         return kExitBadInput;
     }
+    if (!RecoverKitOrExplain(KitLocationOfGivenPath(line.kit)))
+        return kExitFailed;
     const Status loaded = session.LoadKit(line.kit, PropertiesTraceFor(line.verbose));
     if (!loaded) {
         std::cerr << loaded.message() << '\n';
@@ -114,6 +119,7 @@ int RunTrimCommand(const CommandLine& line)
     }
 
     session.SetEngine(line.engine);
+    session.SetVerify(line.verify);
     PreparedTrim prepared = session.PrepareTrim(TypedIds(line.ids));
     if (!prepared.choice.unknown.empty()) {
         std::cerr << UnknownIdsMessage(prepared.choice.unknown) << '\n';

@@ -2,6 +2,7 @@
 
 #include "engine/engine_texts.h"
 #include "operation/kit_lock.h"
+#include "operation/kit_recovery.h"
 
 namespace vorlane {
 namespace {
@@ -25,6 +26,11 @@ RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confi
     if (!lock) {
         result.status = RestoreStatus::KitBusy;
         result.outcome = Status::Failure(lock.message() + "\n" + std::string(kNothingChanged));
+        return result;
+    }
+    if (Result<std::string> recovered = RecoverLockedKit(kitFolder); !recovered) {
+        result.status = RestoreStatus::Refused;
+        result.outcome = recovered.status();
         return result;
     }
     Result<RestorePlan> plan = PlanRestore(kitFolder);

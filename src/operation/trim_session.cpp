@@ -2,15 +2,16 @@
 
 #include "engine/engine_factory.h"
 #include "engine/engine_texts.h"
+#include "operation/kit_recovery.h"
 #include "operation/operation_texts.h"
 #include "sys/file_ops.h"
 #include "sys/temp_area.h"
 
 namespace vorlane {
 
-ToolDiscovery TrimSession::DiscoverTools(const NarrowString& currentDir)
+ToolDiscovery TrimSession::DiscoverTools()
 {
-    ToolDiscovery found = DiscoverArchiveTools(currentDir);
+    ToolDiscovery found = DiscoverArchiveTools();
     m_zipTool = found.zipTool;
     m_unzipTool = found.unzipTool;
     return found;
@@ -21,7 +22,13 @@ Status TrimSession::LoadKit(const NarrowString& path, PropertiesTrace trace)
     m_kit.reset();
     m_selectedIds.clear();
     m_selectedNames.clear();
-    Result<std::unique_ptr<Kit>> kit = LoadManifest(KitLocationOfGivenPath(path), std::move(trace));
+    m_recoveryNote.clear();
+    const NarrowString location = KitLocationOfGivenPath(path);
+    Result<std::string> recovered = RecoverKit(location);
+    if (!recovered)
+        return recovered.status();
+    m_recoveryNote = std::move(recovered).value();
+    Result<std::unique_ptr<Kit>> kit = LoadManifest(location, std::move(trace));
     if (!kit)
         return kit.status();
     m_kit = std::move(kit).value();

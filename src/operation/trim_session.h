@@ -34,13 +34,17 @@ struct PreparedTrim {
 // can run on another thread while the session stays with the front end.
 class TrimSession {
 public:
-    // Looks for zip and unzip in currentDir, then on PATH (DiscoverArchiveTools).
-    ToolDiscovery DiscoverTools(const NarrowString& currentDir);
+    // Looks for zip and unzip on PATH (DiscoverArchiveTools).
+    ToolDiscovery DiscoverTools();
 
     // Replaces the loaded kit by the kit that path stands for: any path in
-    // the kit folder (KitLocationOfGivenPath). On failure no kit is
-    // loaded and the status carries the message to show.
+    // the kit folder (KitLocationOfGivenPath), after the recovery of a run
+    // that died in it (RecoverKit). On failure no kit is loaded and the
+    // status carries the message to show; a kit that recovery could not
+    // bring back is refused.
     Status LoadKit(const NarrowString& path, PropertiesTrace trace = {});
+    // What the last load's recovery did, in one line (empty: nothing).
+    const std::string& RecoveryNote() const { return m_recoveryNote; }
     Kit* CurrentKit() { return m_kit.get(); }
 
     // Checks the ids chosen for removal (ChooseFeatures), plans their trim and
@@ -87,6 +91,7 @@ private:
     NarrowString m_zipTool = "zip";
     NarrowString m_unzipTool = "unzip";
     NarrowString m_tempRoot;
+    std::string m_recoveryNote;
     EngineKind m_engine = kDefaultEngine;
     DirectEngineSettings m_direct;
 };

@@ -28,7 +28,7 @@ constexpr std::string_view kUniqueEnding = "XXXXXX";
 // Made in every private folder as it is created: a sweep removes only folders
 // that hold it, so a folder of the same shape that is not ours (other programs
 // name their temporary folders after themselves too) is never emptied.
-constexpr const char* kAreaMark = ".vorlane-area";
+constexpr const char* kAreaMark = kPrivateFolderMark.data();
 // A new folder is lost to another run's sweep only in the moment before it
 // is locked; a second or third try is all but certain to get one.
 constexpr int kLockedFolderAttempts = 3;

@@ -145,7 +145,7 @@ struct SecondChoice {
     SecondChoice(const KitFixture& k, const std::vector<WideString>& ids)
     {
         session.SetTempRoot(k.TempRoot().string());
-        session.DiscoverTools(k.Start().string());
+        session.DiscoverTools();
         if (!session.LoadKit(k.Kit().string() + "/").ok() || !session.SelectFeatures(ids).ok())
             throw std::runtime_error("cannot choose the kit");
     }

@@ -295,6 +295,8 @@ std::vector<SiteEntry> WithFile(std::vector<SiteEntry> site, SiteEntry extra)
     return site;
 }
 
+constexpr const char* kStartBin = "{start}/bin";
+
 struct FailureCase {
     const char* name;
     std::function<void(KitFixture&)> sabotage; // before the kit is loaded
@@ -302,7 +304,7 @@ struct FailureCase {
     const char* reason;             // part of the message
     bool withoutPrivileges = false; // permission bits must count, also as root
     rlim_t fileSizeLimit = 0;       // 0: none
-    const char* path = nullptr;     // PATH during the run, when set
+    const char* path = nullptr;     // PATH during the run, when set; kStartBin: the start folder's bin
 };
 
 const FailureCase kFailureCases[] = {
@@ -314,23 +316,27 @@ const FailureCase kFailureCases[] = {
          WriteExecutable(fs::current_path() / "zip", "#!/bin/sh\nexit 0\n");
          WriteExecutable(fs::current_path() / "unzip", "#!/bin/sh\nexit 0\n");
      },
-     kExpandingStatus, "was found neither in the current directory nor on PATH", false, 0, ":.:"},
+     kExpandingStatus, "was not found on PATH", false, 0, ":.:"},
     {"OnlyZipMissing",
      [](KitFixture& k) {
          const Result<NarrowString> unzip = LocateTool("unzip");
          ASSERT_TRUE(unzip.ok()) << unzip.message();
-         fs::create_symlink(*unzip, k.Start() / "unzip");
-         k.session.DiscoverTools(k.Start().string());
+         fs::create_directories(k.Start() / "bin");
+         fs::create_symlink(*unzip, k.Start() / "bin" / "unzip");
+         WriteExecutable(k.Start() / "zip", "#!/bin/sh\nexit 0\n"); // in the current folder: not taken
      },
-     kExpandingStatus, "the zip tool cannot be run", false, 0, "/nonexistent"},
+     kExpandingStatus, "the zip tool cannot be run", false, 0, kStartBin},
     {"ZipToolFails",
      [](KitFixture& k) {
-         WriteExecutable(k.Start() / "zip", "#!/bin/sh\necho 'zip error: disk on fire' >&2\nexit 15\n");
-         k.session.DiscoverTools(k.Start().string());
+         const Result<NarrowString> unzip = LocateTool("unzip");
+         ASSERT_TRUE(unzip.ok()) << unzip.message();
+         fs::create_directories(k.Start() / "bin");
+         fs::create_symlink(*unzip, k.Start() / "bin" / "unzip");
+         WriteExecutable(k.Start() / "bin" / "zip", "#!/bin/sh\necho 'zip error: disk on fire' >&2\nexit 15\n");
      },
-     kCreatingStatus, "zip ended with exit status 15:\nzip error: disk on fire"},
+     kCreatingStatus, "zip ended with exit status 15:\nzip error: disk on fire", false, 0, kStartBin},
     {"ReadOnlyKitFolder",
-     [](KitFixture& k) { fs::permissions(k.Kit(), fs::perms::owner_read | fs::perms::owner_exec); }, kRenamingStatus,
+     [](KitFixture& k) { fs::permissions(k.Kit(), fs::perms::owner_read | fs::perms::owner_exec); }, kDeterminingStatus,
      "Permission denied", true},
     {"ReadOnlyDeployFolder",
      [](KitFixture& k) { fs::permissions(k.Kit() / "deploy", fs::perms::owner_read | fs::perms::owner_exec); },
@@ -388,7 +394,7 @@ TEST_P(TrimFailureTest, LeavesTheKitAsItWas)
     {
         std::optional<EnvGuard> path;
         if (c.path)
-            path.emplace("PATH", c.path);
+            path.emplace("PATH", c.path == std::string_view(kStartBin) ? (k.Start() / "bin").c_str() : c.path);
         std::optional<FileSizeLimit> limit;
         if (c.fileSizeLimit != 0)
             limit.emplace(c.fileSizeLimit);
