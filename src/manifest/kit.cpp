@@ -45,6 +45,8 @@ NarrowString KitLocationOf(const NarrowString& chosenPath)
     return folder;
 }
 
+NarrowString ManifestFolderOf(const NarrowString& kitFolder) { return FolderOf(ManifestTextOf(kitFolder)); }
+
 NarrowString KitLocationOfGivenPath(const NarrowString& path) { return KitLocationOf(AbsoluteNormalPath(path)); }
 
 std::string UncompressedSizeText(std::int64_t bytes) { return "(" + std::to_string(bytes) + " bytes uncompressed)"; }
