@@ -31,11 +31,11 @@ InstallFeatureMap MakeFeatures(std::size_t requirementIds, std::vector<WideStrin
             const std::string requirement = "com.vendor" + std::to_string(module % 7) + ".product" +
                                             std::to_string(module % 13) + ".module" + std::to_string(100000 + module) +
                                             ".feature";
-            feature.AddRequirement(RequiredFeature(u"", u"", 0, Widened(requirement), u"", u"", 0, u"", u""));
+            feature.AddRequirement(RequiredFeature{.id = Widened(requirement)});
         }
         for (int r = 0; r < 2; ++r) {
             const std::string core = "org.core.part" + std::to_string((f * 2 + r) % 50) + ".feature";
-            feature.AddRequirement(RequiredFeature(u"", u"", 0, Widened(core), u"", u"", 0, u"", u""));
+            feature.AddRequirement(RequiredFeature{.id = Widened(core)});
         }
         features.try_emplace(id, std::move(feature));
         if (f % 4 == 0)

@@ -48,9 +48,9 @@ private:
     std::future<Result<FileFingerprint>> m_future;
 };
 
-class JobRun {
+class TrimSteps {
 public:
-    JobRun(TrimJobInput& input, ArchiveEngine& engine, StageObserver& observer)
+    TrimSteps(TrimJobInput& input, ArchiveEngine& engine, StageObserver& observer)
         : m_input(input)
         , m_engine(engine)
         , m_observer(observer)
@@ -353,6 +353,6 @@ TrimJob::TrimJob(TrimJobInput input, std::unique_ptr<ArchiveEngine> engine)
 {
 }
 
-TrimJobResult TrimJob::Run(StageObserver& observer) && { return JobRun(m_input, *m_engine, observer).Go(); }
+TrimJobResult TrimJob::Run(StageObserver& observer) && { return TrimSteps(m_input, *m_engine, observer).Go(); }
 
 } // namespace vorlane

@@ -128,7 +128,7 @@ InstallFeature FeatureWith(const WideString& id, const Ids& requirementIds)
 {
     InstallFeature feature(id);
     for (const WideString& requirement : requirementIds)
-        feature.AddRequirement(RequiredFeature(u"", u"", 0, requirement, u"", u"", 0, u"", u""));
+        feature.AddRequirement(RequiredFeature{.id = requirement});
     return feature;
 }
 
