@@ -80,6 +80,8 @@ int Report(const CommandLine& line, const std::vector<WideString>& removedIds, c
             std::cout << "Previous archive kept as " << result.archiveBackup << "\nPrevious manifest kept as "
                       << result.manifestBackup << '\n';
         std::cout.flush();
+        if (!result.note.empty() && !line.quiet)
+            std::cerr << result.note << '\n';
         return kExitSuccess;
     case JobStatus::KitBusy:
     case JobStatus::KitChanged:
@@ -117,6 +119,7 @@ int RunTrimCommand(const CommandLine& line)
     }
 
     session.SetEngine(line.engine);
+    session.SetVerify(line.verify);
     PreparedTrim prepared = session.PrepareTrim(TypedIds(line.ids));
     if (!prepared.choice.unknown.empty()) {
         std::cerr << UnknownIdsMessage(prepared.choice.unknown) << '\n';

@@ -12,6 +12,7 @@
 #include "sys/unique_fd.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,8 +23,14 @@ namespace {
 // The scripts hold fixed text only; every path reaches them as an argument.
 const std::vector<WideString> kExpandScript = {uR"("$1" -qq "$2" -d "$3")"};
 // "*" rather than "*.*": zip's "*.*" would leave out every name without a dot.
-// -y keeps links as links instead of packing what they point at.
-const std::vector<WideString> kPackScript = {uR"(cd "$1" || exit 1)", uR"("$2" -R -q -y "$3" '*')"};
+// -y keeps links as links instead of packing what they point at. zip packs
+// standard input for a file named "-" at the top, so that file is given as
+// standard input too.
+const std::vector<WideString> kPackScript = {
+    uR"(cd "$1" || exit 1)",
+    uR"(if [ -f ./- ] && [ ! -L ./- ]; then exec "$2" -R -q -y "$3" '*' < ./-; fi)",
+    uR"(exec "$2" -R -q -y "$3" '*' < /dev/null)",
+};
 
 constexpr int kZipNothingToDo = 12;
 constexpr std::size_t kFailedNamesShown = 5;
@@ -134,6 +141,9 @@ private:
 
     Status Pack()
     {
+        struct stat dash {};
+        if (::lstat((m_workDir + "-").c_str(), &dash) == 0 && S_ISLNK(dash.st_mode))
+            return Status::Failure(std::string(kDashLinkRefused));
         // zip packs into the private area; the run's new file in the kit
         // folder takes a copy once the archive is whole.
         const NarrowString packed = m_area + NarrowString(kArchiveName);

@@ -20,8 +20,6 @@
 namespace vorlane {
 namespace {
 
-NarrowString DeployFolderOf(const NarrowString& kitFolder) { return FolderOf(kitFolder + NarrowString(kManifestName)); }
-
 // Whether the regular file at path is what want describes.
 bool Holds(const NarrowString& path, const JournalName& want)
 {
@@ -49,7 +47,7 @@ bool IsRunLeftoverName(std::string_view name)
 std::vector<NarrowString> LeftoverFiles(const NarrowString& kitFolder)
 {
     std::vector<NarrowString> files;
-    for (const NarrowString& folder : {kitFolder, DeployFolderOf(kitFolder)}) {
+    for (const NarrowString& folder : {kitFolder, ManifestFolderOf(kitFolder)}) {
         const DirPtr dir(::opendir(folder.c_str()));
         if (!dir)
             continue;
@@ -103,7 +101,7 @@ Status StepFailure(const StepResult& step) { return step.ok() ? Status::Ok() : s
 Status RemoveRunLeftovers(const NarrowString& kitFolder)
 {
     Status result = Status::Ok();
-    for (const NarrowString& folder : {kitFolder, DeployFolderOf(kitFolder)}) {
+    for (const NarrowString& folder : {kitFolder, ManifestFolderOf(kitFolder)}) {
         std::vector<NarrowString> files;
         // Regular files of ours only: a link or a folder of such a name stays.
         if (const DirPtr dir(::opendir(folder.c_str())); dir)

@@ -1,5 +1,6 @@
 #include "operation/restore_job.h"
 
+#include "engine/engine_texts.h"
 #include "operation/kit_lock.h"
 #include "operation/kit_recovery.h"
 
@@ -24,7 +25,7 @@ RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confi
     Result<KitLock> lock = KitLock::TryAcquire(kitFolder);
     if (!lock) {
         result.status = RestoreStatus::KitBusy;
-        result.outcome = Status::Failure(lock.message() + "\nNothing was changed.");
+        result.outcome = Status::Failure(lock.message() + "\n" + std::string(kNothingChanged));
         return result;
     }
     if (Result<std::string> recovered = RecoverLockedKit(kitFolder); !recovered) {
@@ -47,8 +48,7 @@ RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confi
     }
     if (!SamePlan(result.plan, confirmed)) {
         result.status = RestoreStatus::Changed;
-        result.outcome = Status::Failure("The kit changed since the restore was shown; look at it again.\n"
-                                         "Nothing was changed.");
+        result.outcome = Status::Failure(std::string(kRestoreStale) + "\n" + std::string(kNothingChanged));
         return result;
     }
     RestoreOutcome outcome = CarryOutRestore(result.plan, check);

@@ -19,8 +19,6 @@ const NarrowString& ArchiveName()
     return kName;
 }
 
-NarrowString DeployFolder(const NarrowString& kitFolder) { return FolderOf(kitFolder + NarrowString(kManifestName)); }
-
 struct Named {
     NarrowString name;
     std::size_t depth = 0;
@@ -47,7 +45,7 @@ std::vector<Named> ArchiveBackups(const NarrowString& kitFolder)
 
 std::vector<Named> ManifestBackups(const NarrowString& kitFolder)
 {
-    return EntriesWithDepth(DeployFolder(kitFolder),
+    return EntriesWithDepth(ManifestFolderOf(kitFolder),
                             [](std::string_view name) { return BackupDepth(name, kManifestFileName); });
 }
 
@@ -95,7 +93,7 @@ std::vector<NarrowString> KitBackups(const NarrowString& kitFolder)
     for (const Named& archive : ArchiveBackups(kitFolder))
         paths.push_back(kitFolder + archive.name);
     for (const Named& manifest : ManifestBackups(kitFolder))
-        paths.push_back(DeployFolder(kitFolder) + manifest.name);
+        paths.push_back(ManifestFolderOf(kitFolder) + manifest.name);
     for (const FoundRecord& record : KitRunRecords(kitFolder))
         paths.push_back(record.path);
     return paths;
@@ -150,12 +148,12 @@ Result<RestorePlan> PlanRestore(const NarrowString& kitFolder)
                            " is newer than the most recent recorded removal, and no run record describes it.");
     for (const Named& manifest : manifests)
         if (manifest.depth > manifestDepth && !recorded(manifest.name, false))
-            return Refused(DeployFolder(kitFolder) + manifest.name +
+            return Refused(ManifestFolderOf(kitFolder) + manifest.name +
                            " is newer than the most recent recorded removal, and no run record describes it.");
 
     plan.archive = {kitFolder + ArchiveName(), kitFolder + plan.record.archiveBackupName, PutBack::Pending};
-    plan.manifest = {kitFolder + NarrowString(kManifestName), DeployFolder(kitFolder) + plan.record.manifestBackupName,
-                     PutBack::Pending};
+    plan.manifest = {kitFolder + NarrowString(kManifestName),
+                     ManifestFolderOf(kitFolder) + plan.record.manifestBackupName, PutBack::Pending};
     plan.identities = RestoreIdentities(plan);
     Result<PutBack> archiveState = StateOf(plan.archive, plan.record.archiveBefore, plan.record.archiveLeft, "archive");
     if (!archiveState)
@@ -172,7 +170,7 @@ Result<RestorePlan> PlanRestore(const NarrowString& kitFolder)
             plan.backupsLeft.push_back(kitFolder + archive.name);
     for (const Named& manifest : manifests)
         if (manifest.name != plan.record.manifestBackupName)
-            plan.backupsLeft.push_back(DeployFolder(kitFolder) + manifest.name);
+            plan.backupsLeft.push_back(ManifestFolderOf(kitFolder) + manifest.name);
     return plan;
 }
 

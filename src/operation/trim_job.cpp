@@ -2,6 +2,7 @@
 
 #include "engine/backup_names.h"
 #include "manifest/kit.h"
+#include "manifest/manifest_edit.h"
 #include "operation/kit_journal.h"
 #include "operation/kit_lock.h"
 #include "operation/kit_recovery.h"
@@ -47,9 +48,9 @@ private:
     std::future<Result<FileFingerprint>> m_future;
 };
 
-class JobRun {
+class TrimSteps {
 public:
-    JobRun(TrimJobInput& input, ArchiveEngine& engine, StageObserver& observer)
+    TrimSteps(TrimJobInput& input, ArchiveEngine& engine, StageObserver& observer)
         : m_input(input)
         , m_engine(engine)
         , m_observer(observer)
@@ -231,13 +232,11 @@ private:
 
     Status EditManifest()
     {
-        // The job's own copy: the front end's document is never touched.
-        for (const WideString& id : m_input.selectedIds) {
-            // An id that is gone would leave the manifest naming files the archive no longer has.
-            if (!RemoveFirstMatch(m_input.manifest,
-                                  u".//install/installfeature[@id = " + XPathStringLiteral(id) + u"]"))
-                return Status::Failure("the manifest has no installfeature " + WideToNarrow(id) + " to remove");
-        }
+        // The job's own copy: the front end's document is never touched. An
+        // id that is gone would leave the manifest naming files the archive
+        // no longer has.
+        if (Status removed = RemoveInstallFeatures(m_input.manifest, m_input.selectedIds); !removed)
+            return removed;
         if (Status saved = SaveXmlDocument(m_input.manifest, m_manifestPath); !saved)
             return saved;
         return m_journal->Done(kStepManifestSaved);
@@ -354,6 +353,6 @@ TrimJob::TrimJob(TrimJobInput input, std::unique_ptr<ArchiveEngine> engine)
 {
 }
 
-TrimJobResult TrimJob::Run(StageObserver& observer) && { return JobRun(m_input, *m_engine, observer).Go(); }
+TrimJobResult TrimJob::Run(StageObserver& observer) && { return TrimSteps(m_input, *m_engine, observer).Go(); }
 
 } // namespace vorlane

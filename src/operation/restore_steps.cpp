@@ -1,4 +1,4 @@
-#include "operation/restore_run.h"
+#include "operation/restore_steps.h"
 
 #include "manifest/kit.h"
 #include "operation/kit_journal.h"
@@ -13,9 +13,9 @@
 namespace vorlane {
 namespace {
 
-class RestoreRun {
+class RestoreSteps {
 public:
-    RestoreRun(const RestorePlan& plan, const RestoreStepCheck& check) : m_plan(plan), m_check(check) {}
+    RestoreSteps(const RestorePlan& plan, const RestoreStepCheck& check) : m_plan(plan), m_check(check) {}
 
     RestoreOutcome Run()
     {
@@ -155,7 +155,7 @@ private:
 
 RestoreOutcome CarryOutRestore(const RestorePlan& plan, const RestoreStepCheck& check)
 {
-    return RestoreRun(plan, check).Run();
+    return RestoreSteps(plan, check).Run();
 }
 
 } // namespace vorlane
