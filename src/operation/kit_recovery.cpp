@@ -84,7 +84,7 @@ std::vector<NarrowString> LeftoverFiles(const NarrowString& kitFolder)
 // died after its commit point and its journal, or before its journal).
 bool RunLeftoversThere(const NarrowString& kitFolder)
 {
-    for (const NarrowString& folder : {kitFolder, DeployFolderOf(kitFolder)})
+    for (const NarrowString& folder : {kitFolder, ManifestFolderOf(kitFolder)})
         if (const DirPtr dir(::opendir(folder.c_str())); dir)
             while (const dirent* entry = ::readdir(dir.get())) {
                 const std::string_view name = entry->d_name;
