@@ -217,6 +217,7 @@ private:
         options.progress = [this](std::uint64_t done, std::uint64_t total) { m_observer.ReportBytes(done, total); };
         options.verify = m_settings.verify;
         options.threads = m_settings.threads;
+        options.sync = true; // synced before it takes the name; the sync overlaps the check
         const Result<RewriteFigures> figures = RewriteArchive(source.get(), m_newArchive.fd(), options);
         if (!figures)
             return Status::Failure("cannot rewrite " + m_task.archivePath + ": " + figures.message());
@@ -224,8 +225,6 @@ private:
         m_removedBytes = figures->bytesRemoved;
         m_note = RecordsOnlyNote(figures->verification.recordsOnly);
 
-        if (::fsync(m_newArchive.fd()) != 0)
-            return Status::Failure("cannot write the new archive: " + ErrnoText(errno));
         if (Status named = m_newArchive.Name(); !named)
             return named;
         if (::rename(m_newArchive.path().c_str(), m_task.archivePath.c_str()) != 0)

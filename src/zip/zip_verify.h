@@ -55,8 +55,9 @@ private:
         std::string message;
     };
 
+    struct Scratch;
     void Work();
-    Status Check(const Task& task, std::vector<char>& input, std::vector<char>& output) const;
+    Status Check(const Task& task, Scratch& scratch) const;
 
     int m_archive;
     std::mutex m_mutex;
