@@ -383,7 +383,8 @@ void MainWindow::ChooseKit(const QString& path)
     const Status loaded = m_session.LoadKit(chosen, m_trace);
     FillFeatureList();
     if (loaded.ok()) {
-        status->SetStatus(QString());
+        // What the recovery of a run that died in the kit did, if anything.
+        status->SetStatus(QString::fromStdString(m_session.RecoveryNote()));
         m_settings.SetLastKit(ShownPath(location));
     } else {
         const QString message = QString::fromStdString(loaded.message());

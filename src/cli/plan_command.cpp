@@ -14,9 +14,10 @@ namespace vorlane::cli {
 
 int RunPlanCommand(const CommandLine& line)
 {
-    const std::unique_ptr<Kit> kit = LoadKitOrExplain(line);
-    if (!kit)
-        return kExitBadInput;
+    const CommandKit loaded = LoadKitOrExplain(line);
+    if (!loaded.kit)
+        return loaded.failureExit;
+    const std::unique_ptr<Kit>& kit = loaded.kit;
 
     const FeatureChoice choice = ChooseFeatures(kit->ListedFeatures(), TypedIds(line.ids));
     if (!choice.unknown.empty()) {

@@ -4,6 +4,7 @@
 #include "cli/exit_codes.h"
 #include "cli/feature_output.h"
 #include "cli/kit_argument.h"
+#include "cli/kit_loading.h"
 #include "cli/restore_output.h"
 #include "cli/terminal.h"
 #include "manifest/kit.h"
@@ -45,6 +46,8 @@ int RunRestoreCommand(const CommandLine& line)
         return kExitBadInput;
     }
     const NarrowString location = KitLocationOfGivenPath(line.kit);
+    if (!RecoverKitOrExplain(location))
+        return kExitFailed;
     if (!line.quiet)
         std::cerr << "Checking the backups of " << location << " ..." << std::endl;
     const Result<RestorePlan> plan = PlanRestore(location);

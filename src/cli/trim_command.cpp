@@ -5,6 +5,7 @@
 #include "cli/feature_choice.h"
 #include "cli/feature_output.h"
 #include "cli/kit_argument.h"
+#include "cli/kit_loading.h"
 #include "cli/properties_trace.h"
 #include "cli/stage_display.h"
 #include "cli/terminal.h"
@@ -109,6 +110,8 @@ int RunTrimCommand(const CommandLine& line)
         std::cerr << MissingKitMessage(line.kit) << '\n';
         return kExitBadInput;
     }
+    if (!RecoverKitOrExplain(KitLocationOfGivenPath(line.kit)))
+        return kExitFailed;
     const Status loaded = session.LoadKit(line.kit, PropertiesTraceFor(line.verbose));
     if (!loaded) {
         std::cerr << loaded.message() << '\n';
