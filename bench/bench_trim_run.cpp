@@ -430,11 +430,13 @@ void DirectAgainstFloor(const std::string& root, double scale, int rounds)
     const GeneratedKit kit = Generate(folder, static_cast<int>(1000 * scale), 17600);
     std::printf("\nlarger kit: %zu entries, archive %.1f MB (made in %.1f s)\n", kit.entries,
                 static_cast<double>(kit.archiveBytes) / 1e6, SecondsSince(generating));
-    std::vector<double> direct, unverified, two, copy;
+    std::vector<double> direct, archive, unverified, two, copy;
     for (int round = 0; round < rounds; ++round) {
         FreshKit(kit);
         TimingObserver observer;
         direct.push_back(TimeRun(kit, EngineKind::Direct, observer));
+        observer.Finish();
+        archive.push_back(observer.ArchiveSeconds());
         const DirectVariants variants = TimeDirectVariants(kit);
         unverified.push_back(variants.unverified);
         two.push_back(variants.twoThreads);
@@ -444,6 +446,7 @@ void DirectAgainstFloor(const std::string& root, double scale, int rounds)
     const double floor = Median(copy);
     std::printf("  copy + fsync %.3f s; direct %.3f s, unverified %.3f s, verifying on 2 threads %.3f s\n", floor,
                 Median(direct), Median(unverified), Median(two));
+    std::printf("  direct archive / copy+fsync:  %8.3f (aim <= 1.5)\n", Median(archive) / floor);
     std::printf("  direct run / copy+fsync:      %8.3f (aim <= 1.2 on all cores, moonshot <= 1.0)\n",
                 Median(direct) / floor);
     std::printf("  direct run, 2 threads / copy: %8.3f\n", Median(two) / floor);
