@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <numeric>
 
@@ -13,6 +14,8 @@ namespace {
 using namespace zip;
 
 constexpr std::size_t kReadPiece = std::size_t{256} * 1024;
+constexpr std::size_t kBatchEntries = 256;
+constexpr std::uint64_t kBatchBytes = std::uint64_t{4} << 20;
 constexpr std::uint16_t kStored = 0;
 constexpr std::uint16_t kDeflated = 8;
 constexpr std::uint16_t kFlagEncrypted = 1;
@@ -132,10 +135,22 @@ void EntryVerifier::Add(const CentralRecord& record, const EntrySpan& span)
         m_recordsOnly.emplace_back(span.record, std::string(record.name) + " (" + why + ")");
         return;
     }
+    m_pending.push_back({&record, span.dataStart, span.record});
+    m_pendingBytes += record.compressedSize;
+    if (m_pending.size() >= kBatchEntries || m_pendingBytes >= kBatchBytes)
+        Flush();
+}
+
+void EntryVerifier::Flush()
+{
+    if (m_pending.empty())
+        return;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_tasks.push_back({&record, span.dataStart, span.record});
+        m_tasks.push_back(std::move(m_pending));
     }
+    m_pending = {};
+    m_pendingBytes = 0;
     m_wake.notify_one();
 }
 
@@ -150,20 +165,29 @@ void EntryVerifier::Work()
                 return;
             continue;
         }
-        const Task task = m_tasks.front();
+        const std::vector<Task> batch = std::move(m_tasks.front());
         m_tasks.pop_front();
         // Once an entry failed, those after it in the directory need no check.
-        if (!m_failure || task.index < m_failure->index) {
-            ++m_busy;
-            lock.unlock();
-            Status checked = Check(task, scratch);
-            lock.lock();
-            --m_busy;
-            if (checked)
-                ++m_checked;
-            else if (!m_failure || task.index < m_failure->index)
-                m_failure = Failure{task.index, checked.message()};
+        std::size_t failedAt = m_failure ? m_failure->index : std::numeric_limits<std::size_t>::max();
+        ++m_busy;
+        lock.unlock();
+        std::uint64_t checked = 0;
+        std::optional<Failure> failure;
+        for (const Task& task : batch) {
+            if (task.index >= failedAt)
+                continue;
+            if (Status status = Check(task, scratch); status) {
+                ++checked;
+            } else {
+                failure = Failure{task.index, status.message()};
+                failedAt = task.index;
+            }
         }
+        lock.lock();
+        --m_busy;
+        m_checked += checked;
+        if (failure && (!m_failure || failure->index < m_failure->index))
+            m_failure = std::move(failure);
         if (m_tasks.empty() && m_busy == 0)
             m_done.notify_all();
     }
@@ -267,6 +291,7 @@ Status EntryVerifier::Check(const Task& task, Scratch& scratch) const
 
 Result<VerifyFindings> EntryVerifier::Finish(const StopRequested& stop)
 {
+    Flush();
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!(m_tasks.empty() && m_busy == 0)) {
         m_done.wait_for(lock, std::chrono::milliseconds(100));

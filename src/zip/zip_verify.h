@@ -56,6 +56,7 @@ private:
     };
 
     struct Scratch;
+    void Flush();
     void Work();
     Status Check(const Task& task, Scratch& scratch) const;
 
@@ -63,7 +64,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    std::deque<Task> m_tasks;
+    // Entries go to the threads in batches, so tiny ones cost no wake-up each.
+    std::vector<Task> m_pending; // the adding thread's, not yet handed over
+    std::uint64_t m_pendingBytes = 0;
+    std::deque<std::vector<Task>> m_tasks;
     std::size_t m_busy = 0;
     bool m_closing = false;
     bool m_abandon = false;
