@@ -80,6 +80,20 @@ std::vector<NarrowString> LeftoverFiles(const NarrowString& kitFolder)
     return files;
 }
 
+// Whether a run left something in the kit that it never keeps (a run that
+// died after its commit point and its journal, or before its journal).
+bool RunLeftoversThere(const NarrowString& kitFolder)
+{
+    for (const NarrowString& folder : {kitFolder, ManifestFolderOf(kitFolder)})
+        if (const DirPtr dir(::opendir(folder.c_str())); dir)
+            while (const dirent* entry = ::readdir(dir.get())) {
+                const std::string_view name = entry->d_name;
+                if (name.starts_with(kWorkFilePrefix) || name.starts_with(kSetAsidePrefix))
+                    return true;
+            }
+    return false;
+}
+
 Status StepFailure(const StepResult& step) { return step.ok() ? Status::Ok() : step.status(); }
 
 } // namespace
@@ -219,7 +233,11 @@ Result<std::string> RecoverLockedKit(const NarrowString& kitFolder)
 
 Result<std::string> RecoverKit(const NarrowString& kitFolder)
 {
-    if (!JournalThere(kitFolder))
+    // Temporary areas of tools runs that died before their journal; those in
+    // use stay.
+    if (const NarrowString root = TempRoot(); !root.empty())
+        RemoveAbandonedPrivateDirectories(root, kAreaPrefix);
+    if (!JournalThere(kitFolder) && !RunLeftoversThere(kitFolder))
         return std::string();
     Result<KitLock> lock = KitLock::TryAcquire(kitFolder);
     // A run that holds the lock is alive: its journal is its own.

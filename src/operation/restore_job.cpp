@@ -33,13 +33,19 @@ RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confi
         result.outcome = recovered.status();
         return result;
     }
-    Result<RestorePlan> plan = PlanRestore(kitFolder);
-    if (!plan) {
-        result.status = RestoreStatus::Refused;
-        result.outcome = plan.status();
-        return result;
+    // Planned again (hashing both archives) only when a file or a folder of
+    // the plan is not what it was when the confirmed plan was made.
+    if (!confirmed.identities.empty() && RestoreIdentities(confirmed) == confirmed.identities) {
+        result.plan = confirmed;
+    } else {
+        Result<RestorePlan> plan = PlanRestore(kitFolder);
+        if (!plan) {
+            result.status = RestoreStatus::Refused;
+            result.outcome = plan.status();
+            return result;
+        }
+        result.plan = std::move(plan).value();
     }
-    result.plan = std::move(plan).value();
     if (!SamePlan(result.plan, confirmed)) {
         result.status = RestoreStatus::Changed;
         result.outcome = Status::Failure(std::string(kRestoreStale) + "\n" + std::string(kNothingChanged));

@@ -99,6 +99,17 @@ std::vector<NarrowString> KitBackups(const NarrowString& kitFolder)
     return paths;
 }
 
+std::vector<FileIdentity> RestoreIdentities(const RestorePlan& plan)
+{
+    const NarrowString paths[] = {
+        plan.kitFolder,          FolderOf(plan.manifest.currentPath), plan.recordPath,         plan.archive.currentPath,
+        plan.archive.backupPath, plan.manifest.currentPath,           plan.manifest.backupPath};
+    std::vector<FileIdentity> identities;
+    for (const NarrowString& path : paths)
+        identities.push_back(IdentityOf(path).value_or(FileIdentity{}));
+    return identities;
+}
+
 Result<RestorePlan> PlanRestore(const NarrowString& kitFolder)
 {
     const std::vector<Named> archives = ArchiveBackups(kitFolder);
@@ -143,6 +154,7 @@ Result<RestorePlan> PlanRestore(const NarrowString& kitFolder)
     plan.archive = {kitFolder + ArchiveName(), kitFolder + plan.record.archiveBackupName, PutBack::Pending};
     plan.manifest = {kitFolder + NarrowString(kManifestName),
                      ManifestFolderOf(kitFolder) + plan.record.manifestBackupName, PutBack::Pending};
+    plan.identities = RestoreIdentities(plan);
     Result<PutBack> archiveState = StateOf(plan.archive, plan.record.archiveBefore, plan.record.archiveLeft, "archive");
     if (!archiveState)
         return archiveState.status();
