@@ -282,8 +282,8 @@ private:
     {
         std::string text(kKitLeftAsItWas);
         if (m_journal) {
-            if (Status back = RollBack(m_input.kitFolder, m_journal->Plan()); !back)
-                return "The kit could not be put back completely: " + back.message() +
+            if (const RollBackResult back = RollBack(m_input.kitFolder, m_journal->Plan()); !back.status)
+                return "The kit could not be put back completely: " + back.status.message() +
                        "\nThe next command that opens the kit puts it back.";
             if (const StepResult removed = m_journal->Remove(); !removed)
                 return "The kit was put back, but its journal could not be removed: " + removed.message() +
