@@ -19,7 +19,7 @@ std::optional<NarrowString> KitLocationOfArgument(const NarrowString& argument)
 
 std::string MissingKitMessage(const NarrowString& argument)
 {
-    return "No such file or folder: " + argument + "\nGive the kit folder, or any file in it.";
+    return "no such file or folder: " + argument + " (give the kit folder, or any file in it)";
 }
 
 } // namespace vorlane::cli

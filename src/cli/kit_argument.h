@@ -13,7 +13,7 @@ namespace vorlane::cli {
 // a work folder of their own. None when nothing exists at that path.
 std::optional<NarrowString> KitLocationOfArgument(const NarrowString& argument);
 
-// "No such file or folder: ..." for a KIT argument that names nothing.
+// "no such file or folder: ..." for a KIT argument that names nothing, on one line.
 std::string MissingKitMessage(const NarrowString& argument);
 
 } // namespace vorlane::cli

@@ -3,20 +3,47 @@
 #include "cli/kit_argument.h"
 #include "cli/properties_trace.h"
 
-#include <iostream>
-
 namespace vorlane::cli {
 
-std::unique_ptr<Kit> LoadKitOrExplain(const CommandLine& line)
+std::optional<NarrowString> KitFolderOrExplain(const CommandLine& line, Reporter& report)
 {
-    const std::optional<NarrowString> location = KitLocationOfArgument(line.kit);
+    std::optional<NarrowString> location = KitLocationOfArgument(line.kit);
     if (!location) {
-        std::cerr << MissingKitMessage(line.kit) << '\n';
-        return nullptr;
+        static_cast<void>(report.Fail(kNotAKit, MissingKitMessage(line.kit)));
+        return std::nullopt;
     }
+    report.SetKit(*location);
+    return location;
+}
+
+std::string OneLineMessage(const std::string& boxed)
+{
+    std::string line;
+    std::size_t start = 0;
+    while (start < boxed.size()) {
+        const std::size_t end = std::min(boxed.find('\n', start), boxed.size());
+        std::string piece = boxed.substr(start, end - start);
+        start = end + 1;
+        const std::size_t first = piece.find_first_not_of(' ');
+        if (first == std::string::npos || piece == kChooseAgain)
+            continue;
+        piece = piece.substr(first);
+        // A heading ends in a colon and is followed by its path.
+        if (!line.empty())
+            line += line.back() == ':' ? " " : "; ";
+        line += piece;
+    }
+    return line;
+}
+
+std::unique_ptr<Kit> LoadKitOrExplain(const CommandLine& line, Reporter& report)
+{
+    const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
+    if (!location)
+        return nullptr;
     KitLoad load = LoadManifest(*location, PropertiesTraceFor(line.verbose));
     if (!load.kit)
-        std::cerr << load.message << '\n';
+        static_cast<void>(report.Fail(kNotAKit, "not a kit: " + OneLineMessage(load.message)));
     return std::move(load.kit);
 }
 

@@ -1,36 +1,28 @@
 #include "cli/plan_command.h"
 
-#include "cli/exit_codes.h"
 #include "cli/feature_choice.h"
-#include "cli/feature_output.h"
 #include "cli/kit_loading.h"
 #include "cli/plan_output.h"
 #include "operation/plan_listing.h"
-
-#include <iostream>
 
 namespace vorlane::cli {
 
 int RunPlanCommand(const CommandLine& line)
 {
-    const std::unique_ptr<Kit> kit = LoadKitOrExplain(line);
+    Reporter report(line.json, line.quiet, line.kit);
+    const std::unique_ptr<Kit> kit = LoadKitOrExplain(line, report);
     if (!kit)
-        return kExitBadInput;
-
-    const FeatureChoice choice = ChooseFeatures(kit->ListedFeatures(), line.ids);
-    if (!choice.unknown.empty()) {
-        std::cerr << UnknownIdsMessage(choice.unknown) << '\n';
-        return kExitBadInput;
-    }
+        return kNotAKit.status;
+    const ChosenFeatures chosen = ChooseOrExplain(line, *kit, report);
+    if (chosen.failure != kExitSuccess)
+        return chosen.failure;
 
     PlannedRemoval plan;
-    const Status planned = PlanRemoval(*kit, IdsOf(choice.chosen), plan);
-    if (!planned) {
-        std::cerr << "vorlane-cli: no plan could be made: " << planned.message() << '\n';
-        return kExitFailed;
-    }
-    std::cout << (line.json ? JsonText(PlanJson(plan)) : PlanText(plan, choice.chosen));
-    return kExitSuccess;
+    if (const Status planned = PlanRemoval(*kit, IdsOf(chosen.features), plan); !planned)
+        return report.Fail(kRunFailed, "no plan could be made: " + planned.message());
+    if (line.json)
+        return report.Result(PlanJson(report.Object(), plan, chosen.features, chosen.alreadyRemoved));
+    return report.Result(PlanText(plan, chosen.features));
 }
 
 } // namespace vorlane::cli

@@ -1,41 +1,22 @@
 #include "cli/trim_command.h"
 
 #include "cli/confirmation.h"
-#include "cli/exit_codes.h"
 #include "cli/feature_choice.h"
 #include "cli/feature_output.h"
-#include "cli/kit_argument.h"
+#include "cli/kit_loading.h"
+#include "cli/plan_command.h"
+#include "cli/plan_output.h"
 #include "cli/properties_trace.h"
 #include "cli/stage_display.h"
-#include "cli/terminal.h"
+#include "operation/plan_listing.h"
 #include "operation/trim_session.h"
 #include "sys/interrupt_guard.h"
-
-#include <unistd.h>
 
 #include <iostream>
 
 namespace vorlane::cli {
 
 namespace {
-
-// Without a terminal nobody can answer the question, and a removal nobody
-// confirmed must not happen.
-bool Confirmed(const CommandLine& line, const std::vector<ListedFeature>& chosen)
-{
-    if (line.yes)
-        return true;
-    if (!IsTerminal(STDIN_FILENO)) {
-        std::cerr << "vorlane-cli: trim asks for confirmation, but standard input is not a terminal.\n"
-                     "Nothing was changed. Add --yes to trim without asking.\n";
-        return false;
-    }
-    if (!AskConfirmation(ConfirmationText(NamesOf(chosen)), std::cin, std::cerr)) {
-        std::cerr << "Cancelled. Nothing was changed.\n";
-        return false;
-    }
-    return true;
-}
 
 // The display, and a stop before the next stage once a signal has come.
 class GuardedDisplay : public StageObserver {
@@ -49,88 +30,80 @@ private:
     const InterruptGuard& m_guard;
 };
 
-// {"removed", "prefixes", "entriesRemoved", "bytesRemoved", "archiveBackup",
-// "manifestBackup", "engine"}: what the run did, from its own record.
-nlohmann::ordered_json TrimJson(const std::vector<WideString>& removedIds, const TrimJobResult& result)
+// The plan's object with what the run itself did: the backups it took, the
+// entries and bytes it removed, and its engine.
+nlohmann::ordered_json TrimJson(nlohmann::ordered_json planned, const TrimJobResult& result)
 {
-    nlohmann::ordered_json removed = nlohmann::ordered_json::array();
-    for (const WideString& id : removedIds)
-        removed.push_back(WideToNarrow(id));
-    nlohmann::ordered_json prefixes = nlohmann::ordered_json::array();
-    for (const WideString& prefix : result.deletePrefixes)
-        prefixes.push_back(WideToNarrow(prefix));
-    return {{"removed", removed},
-            {"prefixes", prefixes},
-            {"entriesRemoved", result.entriesRemoved},
-            {"bytesRemoved", result.bytesRemoved},
-            {"archiveBackup", result.archiveBackup},
-            {"manifestBackup", result.manifestBackup},
-            {"engine", std::string(EngineKindName(result.engine))}};
+    planned["entryCount"] = result.entriesRemoved;
+    planned["bytes"] = result.bytesRemoved;
+    planned["archiveBackup"] = result.archiveBackup;
+    planned["manifestBackup"] = result.manifestBackup;
+    planned["engine"] = std::string(EngineKindName(result.engine));
+    return planned;
 }
 
-int Report(const CommandLine& line, const std::vector<WideString>& removedIds, const TrimJobResult& result)
+int Report(const Reporter& report, const TrimJobResult& result, const nlohmann::ordered_json& planned, bool json)
 {
     switch (result.status) {
     case JobStatus::Completed:
-        if (line.json)
-            std::cout << JsonText(TrimJson(removedIds, result));
-        else
-            std::cout << "Previous archive kept as " << result.archiveBackup << "\nPrevious manifest kept as "
-                      << result.manifestBackup << '\n';
-        std::cout.flush();
-        return kExitSuccess;
+        if (json)
+            return report.Result(TrimJson(planned, result), true);
+        return report.Result("Previous archive kept as " + result.archiveBackup + "\nPrevious manifest kept as " +
+                                 result.manifestBackup + "\n",
+                             true);
     case JobStatus::KitBusy:
+        return report.Fail(kKitBusy, "the trim was refused: " + result.outcome.message() + "; nothing was changed");
     case JobStatus::KitChanged:
-        std::cerr << "vorlane-cli: the trim was refused: " << result.outcome.message() << "\nNothing was changed.\n";
-        return kExitFailed;
+        return report.Fail(kKitChanged, "the trim was refused: " + result.outcome.message() + "; nothing was changed");
     case JobStatus::Cancelled:
-        std::cerr << "vorlane-cli: interrupted; the run was stopped: " << result.outcome.message() << '\n';
-        return kExitFailed;
     case JobStatus::Failed:
         break;
     }
-    std::cerr << "vorlane-cli: the trim failed: " << result.outcome.message() << '\n';
-    return kExitFailed;
+    return report.Fail(kRunFailed, "the trim failed and the kit was put back as it was: " +
+                                       OneLine(std::string_view(result.outcome.message())));
 }
 
 } // namespace
 
 int RunTrimCommand(const CommandLine& line)
 {
+    // What plan prints, to the byte.
+    if (line.dryRun)
+        return RunPlanCommand(line);
+
+    Reporter report(line.json, line.quiet, line.kit);
     TrimSession session;
     const ToolDiscovery tools = session.DiscoverTools(GetCurrentDir());
     if (line.verbose && !tools.message.empty())
         std::cerr << tools.message << '\n';
 
-    const std::optional<NarrowString> location = KitLocationOfArgument(line.kit);
-    if (!location) {
-        std::cerr << MissingKitMessage(line.kit) << '\n';
-        return kExitBadInput;
-    }
-    const Status loaded = session.LoadKit(*location, PropertiesTraceFor(line.verbose));
-    if (!loaded) {
-        std::cerr << loaded.message() << '\n';
-        return kExitBadInput;
-    }
+    const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
+    if (!location)
+        return kNotAKit.status;
+    if (const Status loaded = session.LoadKit(*location, PropertiesTraceFor(line.verbose)); !loaded)
+        return report.Fail(kNotAKit, "not a kit: " + OneLineMessage(loaded.message()));
+    Kit& kit = *session.CurrentKit();
+    const ChosenFeatures chosen = ChooseOrExplain(line, kit, report);
+    if (chosen.failure != kExitSuccess)
+        return chosen.failure;
+    if (const int refused = ConfirmOrExplain(line, ConfirmationText(NamesOf(chosen.features)), "trim", report))
+        return refused;
 
-    const FeatureChoice choice = ChooseFeatures(session.CurrentKit()->ListedFeatures(), line.ids);
-    if (!choice.unknown.empty()) {
-        std::cerr << UnknownIdsMessage(choice.unknown) << '\n';
-        return kExitBadInput;
-    }
-    if (!Confirmed(line, choice.chosen))
-        return kExitBadInput;
-
-    if (const Status selected = session.SelectFeatures(IdsOf(choice.chosen)); !selected) {
-        std::cerr << selected.message() << '\n';
-        return kExitBadInput;
+    if (const Status selected = session.SelectFeatures(IdsOf(chosen.features)); !selected)
+        return report.Fail(kUnknownIds, selected.message() + "; nothing was changed");
+    // The entries come from the plan, read from the archive that the run
+    // checks it still has; the figures from the run itself.
+    nlohmann::ordered_json planned;
+    if (line.json) {
+        PlannedRemoval plan;
+        if (const Status made = PlanRemoval(kit, IdsOf(chosen.features), plan); !made)
+            return report.Fail(kRunFailed, "no plan could be made: " + made.message() + "; nothing was changed");
+        planned = PlanJson(report.Object(), plan, chosen.features, chosen.alreadyRemoved);
     }
     session.SetEngine(line.engine);
     Result<TrimJob> job = session.MakeJob();
-    if (!job) {
-        std::cerr << "vorlane-cli: " << job.message() << "\nNothing was changed.\n";
-        return kExitBadInput;
-    }
+    if (!job)
+        return report.Fail(kRunFailed, job.message() + "; nothing was changed");
 
     const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess(line.quiet);
     const InterruptGuard guard;
@@ -139,9 +112,18 @@ int RunTrimCommand(const CommandLine& line)
     const TrimJobResult result = std::move(job).value().Run(observer);
     display->Finish();
 
-    if (guard.Interrupted() && result.status == JobStatus::Completed)
-        std::cerr << "vorlane-cli: interrupted; the run was not stopped halfway and has completed.\n";
-    return Report(line, session.SelectedIds(), result);
+    if (!guard.Interrupted())
+        return Report(report, result, planned, line.json);
+    if (result.status == JobStatus::Completed) {
+        // Too late to stop: the kit is trimmed, and that is the result.
+        static_cast<void>(Report(report, result, planned, line.json));
+        std::cerr << "vorlane-cli: interrupted (" << SignalName(guard.Signal())
+                  << "); the run was past stopping and has completed" << std::endl;
+    } else {
+        static_cast<void>(report.Fail(kInterrupted, "interrupted (" + SignalName(guard.Signal()) +
+                                                        "); the run was stopped and the kit put back as it was"));
+    }
+    return report.EndBySignal(guard.Signal());
 }
 
 } // namespace vorlane::cli

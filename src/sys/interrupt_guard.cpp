@@ -8,19 +8,24 @@ namespace {
 
 constexpr int kGuardedSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
-// Read by the thread that runs the job, set by the handler on any thread.
-std::atomic<bool> g_interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
+// Read by the thread that runs the job, set by the handler on any thread:
+// the first signal that came, 0 for none.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
 
 // A handler, not SIG_IGN: a started program gets the default action back, so
 // the tool that is running still stops.
-extern "C" void NoteInterrupt(int) { g_interrupted = true; }
+extern "C" void NoteInterrupt(int signal)
+{
+    int none = 0;
+    g_signal.compare_exchange_strong(none, signal);
+}
 
 } // namespace
 
 InterruptGuard::InterruptGuard()
 {
-    g_interrupted = false;
+    g_signal = 0;
     struct sigaction action {};
     action.sa_handler = NoteInterrupt;
     sigemptyset(&action.sa_mask);
@@ -35,6 +40,8 @@ InterruptGuard::~InterruptGuard()
         sigaction(kGuardedSignals[i], &m_previous[i], nullptr);
 }
 
-bool InterruptGuard::Interrupted() const { return g_interrupted; }
+bool InterruptGuard::Interrupted() const { return g_signal != 0; }
+
+int InterruptGuard::Signal() const { return g_signal; }
 
 } // namespace vorlane

@@ -19,6 +19,8 @@ public:
 
     // True when one of the signals arrived while the guard was in place.
     bool Interrupted() const;
+    // The first of them that arrived (SIGINT, SIGTERM or SIGHUP), 0 for none.
+    int Signal() const;
 
 private:
     struct sigaction m_previous[3];
