@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
     const QString choices =
         QString::fromLatin1(vorlane::kEngineChoices.data(), static_cast<qsizetype>(vorlane::kEngineChoices.size()));
     const QCommandLineOption engineOption(
-        QStringLiteral("engine"), QStringLiteral("How updateSite.zip is rewritten: tools (the default) or direct."),
+        QStringLiteral("engine"), QStringLiteral("How updateSite.zip is rewritten: direct (the default) or tools."),
         choices);
     parser.addOption(engineOption);
     parser.addPositionalArgument(QStringLiteral("KIT"),

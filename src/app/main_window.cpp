@@ -90,17 +90,6 @@ QString StatusLineOf(const QString& text)
     return line;
 }
 
-// path made absolute from the current directory, without "." and ".." steps;
-// a closing separator (a folder meant) stays.
-QString AbsoluteClean(const QString& path)
-{
-    QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(path));
-    if (path.endsWith(QLatin1Char('/')) && !clean.endsWith(QLatin1Char('/'))) {
-        clean += QLatin1Char('/');
-    }
-    return clean;
-}
-
 // The one local file or folder that a drag carries, if that is what it carries.
 std::optional<QString> DroppedPath(const QMimeData* data)
 {
@@ -112,7 +101,8 @@ std::optional<QString> DroppedPath(const QMimeData* data)
 
 } // namespace
 
-MainWindow::MainWindow(UserPrompts& prompts, const NarrowString& currentDir, PropertiesTrace trace, QWidget* parent)
+MainWindow::MainWindow(UserPrompts& prompts, const NarrowString& /*currentDir*/, PropertiesTrace trace,
+                       QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
     , m_prompts(prompts)
@@ -120,7 +110,7 @@ MainWindow::MainWindow(UserPrompts& prompts, const NarrowString& currentDir, Pro
     , m_job(std::make_unique<RemovalJob>())
     , m_restore(std::make_unique<RestoreWorker>())
 {
-    const ToolDiscovery tools = m_session.DiscoverTools(currentDir);
+    const ToolDiscovery tools = m_session.DiscoverTools();
     if (!tools.message.empty()) {
         m_prompts.ShowMessage(nullptr, QString::fromStdString(tools.message), MessageKind::Failure);
     }
@@ -384,13 +374,14 @@ void MainWindow::ChooseKit(const QString& path)
         return;
     }
     StatusLine* status = m_status;
-    const NarrowString location = KitLocationOf(FileSystemPathOf(AbsoluteClean(path)));
+    const NarrowString chosen = FileSystemPathOf(path);
+    const NarrowString location = KitLocationOfGivenPath(chosen);
     m_location->setText(ShownPath(location));
     m_locationLabel->setText(kLocationLabel);
     status->SetStatus(FromView(kReadingManifestStatus));
     status->repaint();
 
-    const Status loaded = m_session.LoadKit(location, m_trace);
+    const Status loaded = m_session.LoadKit(chosen, m_trace);
     FillFeatureList();
     if (loaded.ok()) {
         status->SetStatus(QString());
@@ -416,7 +407,7 @@ std::optional<QString> MainWindow::LocationMismatch()
         return std::nullopt;
     }
     // The same folder written another way (without the separator, or a file of it) is the same kit.
-    if (!typed.isEmpty() && KitLocationOf(FileSystemPathOf(AbsoluteClean(typed))) == kit->Location()) {
+    if (!typed.isEmpty() && KitLocationOfGivenPath(FileSystemPathOf(typed)) == kit->Location()) {
         return std::nullopt;
     }
     return QStringLiteral("The location field names another folder than the kit that is loaded:\n"
@@ -452,16 +443,16 @@ void MainWindow::OnProcess()
         return;
     }
     // The preview is the plan that `vorlane-cli plan` prints for the same choice.
-    PlannedRemoval plan;
-    if (const Status planned = PlanRemoval(*m_session.CurrentKit(), ids, plan); !planned) {
+    const Result<TrimPlan> plan = PlanTrim(*m_session.CurrentKit(), ids);
+    if (!plan) {
         m_prompts.ShowMessage(
             this,
             QStringLiteral("The kit's archive cannot be read, so nothing can be removed from it:\n     ") +
-                QString::fromStdString(planned.message()) + QStringLiteral("\n\nNothing was changed."),
+                QString::fromStdString(plan.message()) + QStringLiteral("\n\nNothing was changed."),
             MessageKind::Failure);
         return;
     }
-    if (!m_prompts.Confirm(this, ConfirmationText(names), PreviewText(LoadedKitFolder(), plan))) {
+    if (!m_prompts.Confirm(this, ConfirmationText(names), PreviewText(LoadedKitFolder(), *plan))) {
         return;
     }
 

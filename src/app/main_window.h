@@ -2,7 +2,7 @@
 
 #include "app/window_settings.h"
 #include "l10n/properties_reader.h"
-#include "operation/plan_listing.h"
+#include "operation/trim_plan.h"
 #include "operation/trim_session.h"
 #include "sys/strings.h"
 
@@ -31,9 +31,9 @@ class UserPrompts;
 class MainWindow : public QDialog {
     Q_OBJECT
 public:
-    // Looks for the archive tools in currentDir (ending with a separator),
-    // then on PATH, and tells the user, before the window appears, when one
-    // is found in neither. The trace receives every properties line read for
+    // Looks for the archive tools on PATH (never in currentDir, which is
+    // only where the program started) and tells the user, before the window
+    // appears, when one is missing. The trace receives every properties line read for
     // a kit. The kit loaded last time is offered in the location field.
     MainWindow(UserPrompts& prompts, const NarrowString& currentDir, PropertiesTrace trace, QWidget* parent = nullptr);
     ~MainWindow() override;

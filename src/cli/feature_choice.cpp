@@ -42,7 +42,7 @@ Result<std::vector<WideString>> IdsFromFiles(const std::vector<std::string>& fil
     return ids;
 }
 
-std::string UnknownMessage(const FeatureChoice& choice)
+std::string UnknownMessage(const IdMatch& choice)
 {
     std::string message = "this kit offers no installfeature ";
     if (!choice.unknown.empty())
@@ -63,10 +63,10 @@ std::string IdList(const std::vector<RemovedFeature>& features)
 
 } // namespace
 
-FeatureChoice ChooseFeatures(const std::vector<ListedFeature>& listed,
-                             const std::vector<RemovedFeature>& removedEarlier, const Selection& selection)
+IdMatch MatchSelection(const std::vector<ListedFeature>& listed, const std::vector<RemovedFeature>& removedEarlier,
+                       const Selection& selection)
 {
-    FeatureChoice choice;
+    IdMatch choice;
     // In the order first named; patterns add their matches in list order.
     std::vector<WideString> named;
     const auto name = [&named](const WideString& id) {
@@ -151,7 +151,7 @@ ChosenFeatures ChooseOrExplain(const CommandLine& line, Kit& kit, const Reporter
     selection.patterns = line.patterns;
     selection.keep = line.keep;
 
-    FeatureChoice choice = ChooseFeatures(kit.ListedFeatures(), RemovedByEarlierRuns(kit.Location()), selection);
+    IdMatch choice = MatchSelection(kit.ListedFeatures(), RemovedByEarlierRuns(kit.Location()), selection);
     if (!choice.unknown.empty() || !choice.unmatched.empty()) {
         result.failure = report.Fail(kUnknownIds, UnknownMessage(choice));
         return result;
@@ -167,24 +167,6 @@ ChosenFeatures ChooseOrExplain(const CommandLine& line, Kit& kit, const Reporter
     result.features = std::move(choice.chosen);
     result.alreadyRemoved = std::move(choice.alreadyRemoved);
     return result;
-}
-
-std::vector<WideString> IdsOf(const std::vector<ListedFeature>& features)
-{
-    std::vector<WideString> ids;
-    ids.reserve(features.size());
-    for (const ListedFeature& feature : features)
-        ids.push_back(feature.id);
-    return ids;
-}
-
-std::vector<WideString> NamesOf(const std::vector<ListedFeature>& features)
-{
-    std::vector<WideString> names;
-    names.reserve(features.size());
-    for (const ListedFeature& feature : features)
-        names.push_back(feature.displayName);
-    return names;
 }
 
 } // namespace vorlane::cli

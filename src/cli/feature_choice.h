@@ -12,7 +12,7 @@
 namespace vorlane::cli {
 
 // What the ids and patterns of a command line name in a kit.
-struct FeatureChoice {
+struct IdMatch {
     std::vector<ListedFeature> chosen;          // to remove, each once: in the order named (with keep, list order)
     std::vector<std::string> unknown;           // ids the list does not offer, quoted
     std::vector<std::string> unmatched;         // patterns that match no id, quoted
@@ -31,8 +31,8 @@ struct Selection {
 // (ids exactly, patterns as globs with fnmatch). A hidden, required or fixed
 // installfeature is not offered, so naming it counts as unknown, unless a
 // recorded earlier run removed it: that one is already gone.
-FeatureChoice ChooseFeatures(const std::vector<ListedFeature>& listed,
-                             const std::vector<RemovedFeature>& removedEarlier, const Selection& selection);
+IdMatch MatchSelection(const std::vector<ListedFeature>& listed, const std::vector<RemovedFeature>& removedEarlier,
+                       const Selection& selection);
 
 // The installfeatures that the recorded runs of a kit removed (the ones a
 // restore has not put back).
@@ -50,8 +50,5 @@ struct ChosenFeatures {
 // The typed ids, those of the --ids-from files and the --match patterns,
 // matched against the kit.
 ChosenFeatures ChooseOrExplain(const CommandLine& line, Kit& kit, const Reporter& report);
-
-std::vector<WideString> IdsOf(const std::vector<ListedFeature>& features);
-std::vector<WideString> NamesOf(const std::vector<ListedFeature>& features);
 
 } // namespace vorlane::cli

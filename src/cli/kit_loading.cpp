@@ -7,12 +7,12 @@ namespace vorlane::cli {
 
 std::optional<NarrowString> KitFolderOrExplain(const CommandLine& line, Reporter& report)
 {
-    std::optional<NarrowString> location = KitLocationOfArgument(line.kit);
-    if (!location) {
+    if (!KitArgumentExists(line.kit)) {
         static_cast<void>(report.Fail(kNotAKit, MissingKitMessage(line.kit)));
         return std::nullopt;
     }
-    report.SetKit(*location);
+    NarrowString location = KitLocationOfGivenPath(line.kit);
+    report.SetKit(location);
     return location;
 }
 
@@ -41,10 +41,12 @@ std::unique_ptr<Kit> LoadKitOrExplain(const CommandLine& line, Reporter& report)
     const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
     if (!location)
         return nullptr;
-    KitLoad load = LoadManifest(*location, PropertiesTraceFor(line.verbose));
-    if (!load.kit)
-        static_cast<void>(report.Fail(kNotAKit, "not a kit: " + OneLineMessage(load.message)));
-    return std::move(load.kit);
+    Result<std::unique_ptr<Kit>> kit = LoadManifest(*location, PropertiesTraceFor(line.verbose));
+    if (!kit) {
+        static_cast<void>(report.Fail(kNotAKit, "not a kit: " + OneLineMessage(kit.message())));
+        return nullptr;
+    }
+    return std::move(kit).value();
 }
 
 } // namespace vorlane::cli

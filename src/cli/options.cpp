@@ -58,8 +58,9 @@ constexpr OptionSpec kOptions[] = {
     {"dry-run", '\0', "", false, "Change nothing: trim prints what plan prints, restore which file would go where.",
      SetFlag<&CommandLine::dryRun>},
     {"engine", '\0', "direct|tools", false,
-     "How updateSite.zip is rewritten. tools (the default) expands it with unzip and packs it again with "
-     "zip; direct copies the kept entries into a new archive without expanding it.",
+     "How updateSite.zip is rewritten. direct (the default) copies the kept entries into a new archive "
+     "without expanding it, each checked against its CRC-32; tools expands it with unzip and packs it again "
+     "with zip, for archives direct refuses.",
      SetEngine},
     {"quiet", 'q', "", true,
      "No progress, stage lines or notes; the result asked for (text or JSON) and errors still appear.",

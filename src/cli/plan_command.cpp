@@ -3,7 +3,8 @@
 #include "cli/feature_choice.h"
 #include "cli/kit_loading.h"
 #include "cli/plan_output.h"
-#include "operation/plan_listing.h"
+#include "operation/feature_choice.h"
+#include "operation/trim_plan.h"
 
 namespace vorlane::cli {
 
@@ -17,12 +18,12 @@ int RunPlanCommand(const CommandLine& line)
     if (chosen.failure != kExitSuccess)
         return chosen.failure;
 
-    PlannedRemoval plan;
-    if (const Status planned = PlanRemoval(*kit, IdsOf(chosen.features), plan); !planned)
-        return report.Fail(kRunFailed, "no plan could be made: " + planned.message());
+    const Result<TrimPlan> plan = PlanTrim(*kit, IdsOf(chosen.features));
+    if (!plan)
+        return report.Fail(kRunFailed, "no plan could be made: " + plan.message());
     if (line.json)
-        return report.Result(PlanJson(report.Object(), plan, chosen.features, chosen.alreadyRemoved));
-    return report.Result(PlanText(plan, chosen.features));
+        return report.Result(PlanJson(report.Object(), *plan, chosen.features, chosen.alreadyRemoved));
+    return report.Result(PlanText(*plan, chosen.features));
 }
 
 } // namespace vorlane::cli

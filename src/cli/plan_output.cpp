@@ -16,7 +16,7 @@ WideString NameOf(const WideString& id, const std::vector<ListedFeature>& chosen
 
 } // namespace
 
-std::string PlanText(const PlannedRemoval& plan, const std::vector<ListedFeature>& chosen)
+std::string PlanText(const TrimPlan& plan, const std::vector<ListedFeature>& chosen)
 {
     std::string text = "Installfeatures to remove:\n";
     for (const WideString& id : plan.features)
@@ -35,7 +35,7 @@ std::string PlanText(const PlannedRemoval& plan, const std::vector<ListedFeature
     return text;
 }
 
-nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const PlannedRemoval& plan,
+nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const TrimPlan& plan,
                                 const std::vector<ListedFeature>& chosen,
                                 const std::vector<RemovedFeature>& alreadyRemoved)
 {

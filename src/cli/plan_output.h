@@ -1,8 +1,8 @@
 #pragma once
 
 #include "manifest/kit.h"
-#include "operation/plan_listing.h"
 #include "operation/run_record.h"
+#include "operation/trim_plan.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,14 +13,14 @@ namespace vorlane::cli {
 
 // The plan for people: installfeatures (name and id), prefixes in order,
 // entries, and the total size.
-std::string PlanText(const PlannedRemoval& plan, const std::vector<ListedFeature>& chosen);
+std::string PlanText(const TrimPlan& plan, const std::vector<ListedFeature>& chosen);
 
 // What plan and trim have in common, added to the object that begins
 // every result ({"format", "kit"}): "installfeatures" [{"id", "name"}],
 // "alreadyRemoved" [{"id", "name"}], "prefixes", "entries" (sorted),
 // "entryCount", "bytes", "archiveBackup", "manifestBackup" (for plan the
 // names free now).
-nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const PlannedRemoval& plan,
+nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const TrimPlan& plan,
                                 const std::vector<ListedFeature>& chosen,
                                 const std::vector<RemovedFeature>& alreadyRemoved);
 

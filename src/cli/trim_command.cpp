@@ -8,7 +8,8 @@
 #include "cli/plan_output.h"
 #include "cli/properties_trace.h"
 #include "cli/stage_display.h"
-#include "operation/plan_listing.h"
+#include "operation/feature_choice.h"
+#include "operation/trim_plan.h"
 #include "operation/trim_session.h"
 #include "sys/interrupt_guard.h"
 
@@ -73,7 +74,7 @@ int RunTrimCommand(const CommandLine& line)
 
     Reporter report(line.json, line.quiet, line.kit);
     TrimSession session;
-    const ToolDiscovery tools = session.DiscoverTools(GetCurrentDir());
+    const ToolDiscovery tools = session.DiscoverTools();
     if (line.verbose && !tools.message.empty())
         std::cerr << tools.message << '\n';
 
@@ -82,34 +83,31 @@ int RunTrimCommand(const CommandLine& line)
         return kNotAKit.status;
     if (const Status loaded = session.LoadKit(*location, PropertiesTraceFor(line.verbose)); !loaded)
         return report.Fail(kNotAKit, "not a kit: " + OneLineMessage(loaded.message()));
-    Kit& kit = *session.CurrentKit();
-    const ChosenFeatures chosen = ChooseOrExplain(line, kit, report);
+    const ChosenFeatures chosen = ChooseOrExplain(line, *session.CurrentKit(), report);
     if (chosen.failure != kExitSuccess)
         return chosen.failure;
+
+    session.SetEngine(line.engine);
+    PreparedTrim prepared = session.PrepareTrim(IdsOf(chosen.features));
+    if (!prepared.job)
+        return report.Fail(kRunFailed, OneLine(std::string_view(prepared.job.message())) + "; nothing was changed");
     if (const int refused = ConfirmOrExplain(line, ConfirmationText(NamesOf(chosen.features)), "trim", report))
         return refused;
-
-    if (const Status selected = session.SelectFeatures(IdsOf(chosen.features)); !selected)
-        return report.Fail(kUnknownIds, selected.message() + "; nothing was changed");
     // The entries come from the plan, read from the archive that the run
     // checks it still has; the figures from the run itself.
     nlohmann::ordered_json planned;
     if (line.json) {
-        PlannedRemoval plan;
-        if (const Status made = PlanRemoval(kit, IdsOf(chosen.features), plan); !made)
-            return report.Fail(kRunFailed, "no plan could be made: " + made.message() + "; nothing was changed");
-        planned = PlanJson(report.Object(), plan, chosen.features, chosen.alreadyRemoved);
+        if (!prepared.plan)
+            return report.Fail(kRunFailed,
+                               "no plan could be made: " + prepared.plan.message() + "; nothing was changed");
+        planned = PlanJson(report.Object(), *prepared.plan, chosen.features, chosen.alreadyRemoved);
     }
-    session.SetEngine(line.engine);
-    Result<TrimJob> job = session.MakeJob();
-    if (!job)
-        return report.Fail(kRunFailed, job.message() + "; nothing was changed");
 
     const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess(line.quiet);
     const InterruptGuard guard;
     GuardedDisplay observer(*display, guard);
     display->FirstStep();
-    const TrimJobResult result = std::move(job).value().Run(observer);
+    const TrimJobResult result = std::move(prepared.job).value().Run(observer);
     display->Finish();
 
     if (!guard.Interrupted())

@@ -111,7 +111,7 @@ std::string UsageText(const CommandSpec* command)
     text += "\nOptions:\n";
     for (const OptionSpec& option : AllOptions())
         text += OptionHelp(option, true);
-    text += "\nzip and unzip are taken from the current directory when they are there, else\nfrom PATH.\n\n";
+    text += "\nzip and unzip (the tools engine) are taken from PATH only, never from the\ncurrent directory.\n\n";
     return text + std::string(kExitStatus);
 }
 

@@ -54,6 +54,7 @@ struct ArchiveFigures {
     NarrowString archiveBackup; // the name the original archive got
     std::uint64_t entriesRemoved = 0;
     std::uint64_t bytesRemoved = 0; // uncompressed
+    std::string note;               // what the user should know of a rewrite that worked; may be empty
 };
 
 // One run's rewrite of the archive.

@@ -1,6 +1,7 @@
 #include "engine/direct_engine.h"
 
 #include "engine/backup_names.h"
+#include "engine/engine_texts.h"
 #include "manifest/kit.h"
 #include "plan/prefix_deletion.h"
 #include "sys/file_ops.h"
@@ -131,9 +132,26 @@ private:
     NarrowString m_path;
 };
 
+// Names the kept entries whose data could not be checked.
+std::string RecordsOnlyNote(const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return {};
+    std::string note = std::string(kRecordsOnlyNote);
+    constexpr std::size_t kShown = 10;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i)
+        note += "\n     " + names[i];
+    if (names.size() > kShown)
+        note += "\n     and " + std::to_string(names.size() - kShown) + " more";
+    return note;
+}
+
 class DirectRewrite : public ArchiveRewrite {
 public:
-    DirectRewrite(ArchiveTask task, StageObserver& observer) : m_task(std::move(task)), m_observer(observer) {}
+    DirectRewrite(ArchiveTask task, DirectEngineSettings settings, StageObserver& observer)
+        : m_task(std::move(task)), m_settings(settings), m_observer(observer)
+    {
+    }
 
     std::vector<RunStage> RewriteStages() override
     {
@@ -162,7 +180,7 @@ public:
     // Everything this engine makes is in the kit folder.
     std::string RemoveLeftovers() override { return {}; }
 
-    ArchiveFigures Figures() const override { return {m_archiveBackup, m_removedEntries, m_removedBytes}; }
+    ArchiveFigures Figures() const override { return {m_archiveBackup, m_removedEntries, m_removedBytes, m_note}; }
 
 private:
     Status BackUpArchive()
@@ -193,13 +211,18 @@ private:
             return Status::Failure("cannot set the new archive's owner: " + ErrnoText(errno));
 
         const PrefixMatcher matcher(m_task.deletePrefixes);
-        const Result<RewriteFigures> figures = RewriteArchive(
-            source.get(), m_newArchive.fd(), [&matcher](std::string_view name) { return matcher.SelectsFile(name); },
-            [this] { return m_observer.CancelRequested(); });
+        RewriteOptions options;
+        options.removes = [&matcher](std::string_view name) { return matcher.SelectsFile(name); };
+        options.stop = [this] { return m_observer.CancelRequested(); };
+        options.progress = [this](std::uint64_t done, std::uint64_t total) { m_observer.ReportBytes(done, total); };
+        options.verify = m_settings.verify;
+        options.threads = m_settings.threads;
+        const Result<RewriteFigures> figures = RewriteArchive(source.get(), m_newArchive.fd(), options);
         if (!figures)
             return Status::Failure("cannot rewrite " + m_task.archivePath + ": " + figures.message());
         m_removedEntries = figures->entriesRemoved;
         m_removedBytes = figures->bytesRemoved;
+        m_note = RecordsOnlyNote(figures->verification.recordsOnly);
 
         if (::fsync(m_newArchive.fd()) != 0)
             return Status::Failure("cannot write the new archive: " + ErrnoText(errno));
@@ -214,19 +237,21 @@ private:
     }
 
     const ArchiveTask m_task;
+    const DirectEngineSettings m_settings;
     StageObserver& m_observer;
     NewArchiveFile m_newArchive;
     NarrowString m_archiveBackup;
     bool m_archiveReplaced = false;
     std::uint64_t m_removedEntries = 0;
     std::uint64_t m_removedBytes = 0;
+    std::string m_note;
 };
 
 } // namespace
 
 Result<std::unique_ptr<ArchiveRewrite>> DirectEngine::Begin(ArchiveTask task, StageObserver& observer)
 {
-    return std::unique_ptr<ArchiveRewrite>(std::make_unique<DirectRewrite>(std::move(task), observer));
+    return std::unique_ptr<ArchiveRewrite>(std::make_unique<DirectRewrite>(std::move(task), m_settings, observer));
 }
 
 } // namespace vorlane

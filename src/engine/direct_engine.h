@@ -16,10 +16,23 @@ inline constexpr std::string_view kWritingStatus = "Writing new updateSite.zip";
 // always whole under one of its names, and nothing goes outside the kit
 // folder; entries that could not safely reach a file system (links, "../"
 // names, duplicates) are copied as bytes like any other.
+//
+// Before the new archive takes the name, every kept entry's data is checked
+// against its CRC-32 and sizes (unless settings say not to), on all cores
+// while the copy goes on; a damaged entry fails the run, naming it.
+struct DirectEngineSettings {
+    bool verify = true;
+    unsigned threads = 0; // for the check; 0: one per core
+};
+
 class DirectEngine : public ArchiveEngine {
 public:
+    explicit DirectEngine(DirectEngineSettings settings = {}) : m_settings(settings) {}
     EngineKind Kind() const override { return EngineKind::Direct; }
     Result<std::unique_ptr<ArchiveRewrite>> Begin(ArchiveTask task, StageObserver& observer) override;
+
+private:
+    DirectEngineSettings m_settings;
 };
 
 } // namespace vorlane

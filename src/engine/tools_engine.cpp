@@ -97,7 +97,7 @@ public:
         return "The temporary area " + m_area + " could not be removed.";
     }
 
-    ArchiveFigures Figures() const override { return {m_archiveBackup, m_removedEntries, m_removedBytes}; }
+    ArchiveFigures Figures() const override { return {m_archiveBackup, m_removedEntries, m_removedBytes, {}}; }
 
 private:
     Status RunScript(const NarrowString& name, const std::vector<WideString>& lines,
@@ -163,11 +163,10 @@ private:
     {
         // The new archive is made in a fresh folder of the kit folder and
         // renamed into place only when it is whole.
-        NarrowString folder;
-        Status made = MakePrivateDirectory(m_task.kitFolder, ".updateSite-new-", folder);
-        if (!made)
-            return made;
-        m_newArchiveFolder = folder;
+        Result<NarrowString> folder = MakePrivateDirectory(m_task.kitFolder, ".updateSite-new-");
+        if (!folder)
+            return folder.status();
+        m_newArchiveFolder = std::move(folder).value();
         const NarrowString newArchive = m_newArchiveFolder + NarrowString(kArchiveName);
         Status packed = RunScript("pack.sh", kPackScript, {m_workDir, m_zip, newArchive}, "zip");
         if (!packed)
@@ -218,12 +217,11 @@ Result<std::unique_ptr<ArchiveRewrite>> ToolsEngine::Begin(ArchiveTask task, Sta
     AddTrailingSeparator(root);
     // Areas of runs that were killed before they could remove them.
     RemoveAbandonedPrivateDirectories(root, kAreaPrefix);
-    NarrowString area;
-    UniqueFd areaLock;
-    if (const Status made = MakeLockedPrivateDirectory(root, kAreaPrefix, area, areaLock); !made)
-        return Status::Failure(std::string(kNoTempDirMessage) + "\n" + made.message());
+    Result<LockedDirectory> area = MakeLockedPrivateDirectory(root, kAreaPrefix);
+    if (!area)
+        return Status::Failure(std::string(kNoTempDirMessage) + "\n" + area.message());
     return std::unique_ptr<ArchiveRewrite>(
-        std::make_unique<ToolsRewrite>(std::move(task), m_settings, AbsolutePath(area), std::move(areaLock)));
+        std::make_unique<ToolsRewrite>(std::move(task), m_settings, AbsolutePath(area->path), std::move(area->lock)));
 }
 
 } // namespace vorlane

@@ -18,11 +18,6 @@ namespace {
 // of the restore; those of a restore that was killed go at the next one.
 constexpr std::string_view kSetAsidePrefix = ".vorlane-restore-";
 
-struct SetAsideFolder {
-    NarrowString path;
-    UniqueFd lock;
-};
-
 class RestoreRun {
 public:
     RestoreRun(const RestorePlan& plan, const RestoreStepCheck& check) : m_plan(plan), m_check(check) {}
@@ -67,7 +62,7 @@ public:
             return RestoreOutcome{Status::Failure(done.message() + PutEverythingBack()), {}};
 
         RestoreOutcome outcome;
-        for (const SetAsideFolder* folder : {&m_archiveAside, &m_manifestAside})
+        for (const LockedDirectory* folder : {&m_archiveAside, &m_manifestAside})
             if (!RemoveDirectoryTree(folder->path, DotFolders::Include))
                 outcome.warning += "The folder " + folder->path +
                                    " with the replaced file could not be removed; the next restore removes it.\n";
@@ -91,9 +86,13 @@ private:
         return Status::Failure("The restore failed while " + m_step + ": " + why.message());
     }
 
-    static Status MakeSetAside(const NarrowString& folder, SetAsideFolder& made)
+    static Status MakeSetAside(const NarrowString& folder, LockedDirectory& made)
     {
-        return MakeLockedPrivateDirectory(folder, kSetAsidePrefix, made.path, made.lock);
+        Result<LockedDirectory> locked = MakeLockedPrivateDirectory(folder, kSetAsidePrefix);
+        if (!locked)
+            return locked.status();
+        made = std::move(locked).value();
+        return Status::Ok();
     }
 
     NarrowString ArchiveAsidePath() const { return m_archiveAside.path + NarrowString(kArchiveName); }
@@ -122,7 +121,7 @@ private:
             note(ExchangeEntries(m_plan.archive.backupPath, m_plan.archive.currentPath));
         if (m_manifestSwapped)
             note(ExchangeEntries(m_plan.manifest.backupPath, m_plan.manifest.currentPath));
-        for (const SetAsideFolder* folder : {&m_archiveAside, &m_manifestAside})
+        for (const LockedDirectory* folder : {&m_archiveAside, &m_manifestAside})
             if (!folder->path.empty())
                 note(RemoveEmptyPrivateDirectory(folder->path));
         if (problems.empty())
@@ -133,8 +132,8 @@ private:
     const RestorePlan& m_plan;
     const RestoreStepCheck& m_check;
     std::string m_step;
-    SetAsideFolder m_archiveAside;
-    SetAsideFolder m_manifestAside;
+    LockedDirectory m_archiveAside;
+    LockedDirectory m_manifestAside;
     bool m_manifestSwapped = false;
     bool m_archiveSwapped = false;
     bool m_archiveSetAside = false;

@@ -56,14 +56,6 @@ bool ReadsBackAsItself(std::string_view id)
     return !id.empty() && IsText(id) && !id.ends_with('\r') && IdPart(id) == id;
 }
 
-// Names and their comments stay on the id's line.
-std::string OneLine(std::string text)
-{
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }, ' ');
-    return text;
-}
-
 } // namespace
 
 Result<std::vector<WideString>> ParseSelection(std::string_view text, const NarrowString& shownName)

@@ -66,6 +66,7 @@ public:
         m_result.manifestBackup = m_manifestBackup;
         m_result.entriesRemoved = figures.entriesRemoved;
         m_result.bytesRemoved = figures.bytesRemoved;
+        m_result.note = figures.note;
         m_result.editedManifest = std::move(m_input.manifest);
         return std::move(m_result);
     }

@@ -1,57 +1,35 @@
 #include "plan/archive_selection.h"
 
 #include "plan/prefix_deletion.h"
+#include "sys/file_ops.h"
+#include "sys/unique_fd.h"
+#include "zip/zip_reader.h"
 
-#include <zip.h>
+#include <fcntl.h>
 
 #include <algorithm>
-#include <memory>
+#include <cerrno>
 
 namespace vorlane {
-namespace {
-
-struct ZipClose {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-using ZipArchive = std::unique_ptr<zip_t, ZipClose>;
-
-std::string ZipErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
-}
-
-} // namespace
 
 Result<ArchiveSelection> SelectArchiveEntries(const NarrowString& path, const std::vector<WideString>& prefixes)
 {
-    int errorCode = 0;
-    ZipArchive archive(zip_open(path.c_str(), ZIP_RDONLY, &errorCode));
-    if (!archive)
-        return Status::Failure("cannot read " + path + ": " + ZipErrorText(errorCode));
+    const UniqueFd archive(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!archive.valid())
+        return Status::Failure("cannot read " + path + ": " + ErrnoText(errno));
+    const Result<ZipDirectory> directory = ReadZipDirectory(archive.get());
+    if (!directory)
+        return Status::Failure("cannot read " + path + ": " + directory.message());
 
     // The matcher behind IsSelectedForDeletion, built once for all entries.
     const PrefixMatcher matcher(prefixes);
     ArchiveSelection selection;
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t index = 0; index < count; ++index) {
-        zip_stat_t info;
-        zip_stat_init(&info);
+    for (const zip::CentralRecord& record : directory->records) {
         // Raw names: unzip writes the stored bytes as the file names.
-        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW, &info) != 0 ||
-            !(info.valid & ZIP_STAT_NAME))
-            return Status::Failure("cannot read " + path + ": " + zip_strerror(archive.get()));
-        const NarrowString name = info.name;
-        if (name.empty() || name.back() == '/')
-            continue; // folders stay
-        if (!matcher.SelectsFile(name))
+        if (!matcher.SelectsFile(record.name))
             continue;
-        selection.entries.push_back(name);
-        if (info.valid & ZIP_STAT_SIZE)
-            selection.bytes += info.size;
+        selection.entries.emplace_back(record.name);
+        selection.bytes += record.uncompressedSize;
     }
     std::sort(selection.entries.begin(), selection.entries.end());
     return selection;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace vorlane {
@@ -50,6 +51,11 @@ NarrowString AbsolutePath(const NarrowString& path)
     if (!path.empty() && path.front() == '/')
         return path;
     return GetCurrentDir() + path;
+}
+
+NarrowString AbsoluteNormalPath(const NarrowString& path)
+{
+    return std::filesystem::path(AbsolutePath(path)).lexically_normal().string();
 }
 
 NarrowString FolderOf(const NarrowString& path)

@@ -26,6 +26,10 @@ Status CopyContent(int from, int to);
 // path as it is when it begins with "/", else the current directory + path.
 NarrowString AbsolutePath(const NarrowString& path);
 
+// AbsolutePath with "." and ".." parts and repeated separators taken out by
+// the text alone (no link is followed); a trailing separator stays.
+NarrowString AbsoluteNormalPath(const NarrowString& path);
+
 // The folder part of a path, up to and including its last "/" (empty when none).
 NarrowString FolderOf(const NarrowString& path);
 

@@ -226,9 +226,18 @@ WindowUnderTest::WindowUnderTest(bool withTools, Settings settings)
             }
         }
     }
+    savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(currentDir.path()) + ':' + savedPath);
     const NarrowString dir = QFile::encodeName(currentDir.path() + QLatin1Char('/')).toStdString();
     window =
         std::make_unique<app::MainWindow>(prompts, dir, [this](const WideString& line) { traced.push_back(line); });
+    window->Session().SetEngine(EngineKind::Tools);
+}
+
+WindowUnderTest::~WindowUnderTest()
+{
+    window.reset();
+    qputenv("PATH", savedPath);
 }
 
 void WindowUnderTest::Choose(const QString& path)

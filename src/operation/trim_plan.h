@@ -1,7 +1,6 @@
 #pragma once
 
 #include "manifest/kit.h"
-#include "plan/archive_selection.h"
 #include "sys/status.h"
 #include "sys/strings.h"
 
@@ -10,8 +9,8 @@
 
 namespace vorlane {
 
-// What a removal run would do to a kit, worked out without changing it.
-struct PlannedRemoval {
+// What a trim would do to a kit, worked out without changing it.
+struct TrimPlan {
     std::vector<WideString> features;  // installfeature ids whose first element leaves the manifest
     std::vector<WideString> prefixes;  // deletion prefixes, in the order they are found
     std::vector<NarrowString> entries; // archive files the run deletes, sorted
@@ -20,15 +19,12 @@ struct PlannedRemoval {
     NarrowString manifestBackup;       // and the previous manifest
 };
 
-// The paths that a run started now would give the backups of the kit's
-// archive and manifest: "Copy of " in front of the name until the name is
-// free. A forecast for showing; the run takes its names itself, and says which.
-void PlanBackupPaths(const Kit& kit, PlannedRemoval& plan);
-
-// Plans the removal of the selected installfeatures and reads the archive's
+// Plans the trim of the selected installfeatures and reads the archive's
 // directory (without expanding it) to list the files that the deletion
-// prefixes select, by the same rule as the deletion in the work folder, and
-// the backup names (PlanBackupPaths).
-Status PlanRemoval(const Kit& kit, const std::vector<WideString>& selectedIds, PlannedRemoval& plan);
+// prefixes select, by the same rule as the deletion in the work folder. The
+// backup names are those that a run started now would take ("Copy of " in
+// front of the name until the name is free): a forecast for showing; the run
+// takes its names itself, and says which.
+Result<TrimPlan> PlanTrim(const Kit& kit, const std::vector<WideString>& selectedIds);
 
 } // namespace vorlane
