@@ -19,21 +19,21 @@ int Refused(const Reporter& report, const NarrowString& kitFolder, const std::st
 {
     if (KitBackups(kitFolder).empty())
         return report.Fail(kNothingToDo, "nothing to restore: the kit has no backups, so no trim to undo");
-    return report.Fail(kRestoreRefused, "cannot restore: " + OneLine(std::string_view(why)));
+    return report.Fail(kRestoreRefused, "cannot restore: " + OneLineMessage(why));
 }
 
 int Report(const Reporter& report, const CommandLine& line, const RestoreResult& result)
 {
-    const std::string why = OneLine(std::string_view(result.outcome.message()));
+    const std::string why = OneLineMessage(result.outcome.message());
     switch (result.status) {
     case RestoreStatus::Restored:
         break;
     case RestoreStatus::Failed:
         return report.Fail(kRunFailed, "the restore failed and the kit was put back as it was: " + why);
     case RestoreStatus::KitBusy:
-        return report.Fail(kKitBusy, "cannot restore: " + why + "; nothing was changed");
+        return report.Fail(kKitBusy, "cannot restore: " + why);
     case RestoreStatus::Changed:
-        return report.Fail(kKitChanged, "cannot restore: " + why + "; nothing was changed");
+        return report.Fail(kKitChanged, "cannot restore: " + why);
     case RestoreStatus::Refused:
         return Refused(report, result.plan.kitFolder.empty() ? line.kit : result.plan.kitFolder,
                        result.outcome.message());

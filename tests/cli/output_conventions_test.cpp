@@ -77,9 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"options after the command", {"trim", "KIT", "x.charts", "--yes", "--json"}, "direct"},
         PlacementCase{"options before the command", {"--yes", "--json", "trim", "KIT", "x.charts"}, "direct"},
         PlacementCase{"options between the operands", {"trim", "KIT", "-y", "x.charts", "--json"}, "direct"},
-        PlacementCase{"an engine with an equals sign",
-                      {"trim", "KIT", "x.charts", "--yes", "--json", "--engine=tools"},
-                      "tools"},
+        PlacementCase{
+            "an engine with an equals sign", {"trim", "KIT", "x.charts", "--yes", "--json", "--engine=tools"}, "tools"},
         PlacementCase{"an engine as the next argument",
                       {"trim", "KIT", "x.charts", "--yes", "--json", "--engine", "tools"},
                       "tools"},
