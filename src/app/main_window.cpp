@@ -101,8 +101,7 @@ std::optional<QString> DroppedPath(const QMimeData* data)
 
 } // namespace
 
-MainWindow::MainWindow(UserPrompts& prompts, const NarrowString& /*currentDir*/, PropertiesTrace trace,
-                       QWidget* parent)
+MainWindow::MainWindow(UserPrompts& prompts, const NarrowString& /*currentDir*/, PropertiesTrace trace, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
     , m_prompts(prompts)
@@ -384,7 +383,8 @@ void MainWindow::ChooseKit(const QString& path)
     const Status loaded = m_session.LoadKit(chosen, m_trace);
     FillFeatureList();
     if (loaded.ok()) {
-        status->SetStatus(QString());
+        // What the recovery of a run that died in the kit did, if anything.
+        status->SetStatus(QString::fromStdString(m_session.RecoveryNote()));
         m_settings.SetLastKit(ShownPath(location));
     } else {
         const QString message = QString::fromStdString(loaded.message());

@@ -26,6 +26,7 @@ struct CommandLine {
     bool verbose = false;               // trace of the properties file on standard error
     bool quiet = false;                 // no progress, stage lines or notes
     EngineKind engine = kDefaultEngine; // trim: how the archive is rewritten
+    bool verify = true;                 // trim: the direct engine checks every kept entry's data
 
     // True when installfeatures were chosen in any of the three ways.
     bool ChoosesFeatures() const { return !ids.empty() || !idsFrom.empty() || !patterns.empty(); }

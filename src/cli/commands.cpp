@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "cli/check_command.h"
 #include "cli/list_command.h"
 #include "cli/options.h"
 #include "cli/plan_command.h"
@@ -20,9 +21,9 @@ constexpr CommandSpec kCommands[] = {
      "plan KIT [ID...] [--ids-from FILE] [--match GLOB] [--keep] [--json]",
      "Dry run, changes nothing: the installfeatures to remove, the deletion prefixes in the order they are "
      "found, every archive entry the trim would delete and their total uncompressed size."},
-    {"trim", Operands::KitAndIds, "ids-from match keep yes dry-run engine", RunTrimCommand,
+    {"trim", Operands::KitAndIds, "ids-from match keep yes dry-run engine no-verify", RunTrimCommand,
      "trim KIT [ID...] [--ids-from FILE] [--match GLOB] [--keep] [--yes] [--dry-run] [--json] "
-     "[--engine direct|tools]",
+     "[--engine direct|tools] [--no-verify]",
      "Remove the installfeatures from updateSite.zip and deploy/install.xml. The previous archive is kept as "
      "\"Copy of updateSite.zip\" and the previous manifest as \"deploy/Copy of install.xml\". Asks for "
      "confirmation on a terminal. A kit that another run is working on, or that changed after it was read, "
@@ -32,6 +33,11 @@ constexpr CommandSpec kCommands[] = {
      "deploy/install.xml again, and the files it left are deleted. Run again, it undoes the trim before, "
      "down to the original kit. Refused, changing nothing, when the backups are not the two that trim kept "
      "or the kit was changed since. Asks for confirmation on a terminal."},
+    {"check", Operands::Kit, "", RunCheckCommand, "check KIT [--json]",
+     "Changes nothing: reads the manifest and checks every archive entry (its records, and its data against "
+     "its CRC-32), that every requirement of every installfeature still has files in the archive, and lists "
+     "the backups, the run records and what an interrupted run left. Exit status 0 when all is well, 1 with "
+     "the findings listed."},
 };
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "cli/kit_argument.h"
 #include "cli/properties_trace.h"
+#include "operation/kit_recovery.h"
+
+#include <iostream>
 
 namespace vorlane::cli {
 
@@ -14,6 +17,19 @@ std::optional<NarrowString> KitFolderOrExplain(const CommandLine& line, Reporter
     NarrowString location = KitLocationOfGivenPath(line.kit);
     report.SetKit(location);
     return location;
+}
+
+bool RecoverKitOrExplain(const NarrowString& location, const Reporter& report)
+{
+    const Result<std::string> recovered = RecoverKit(location);
+    if (!recovered) {
+        static_cast<void>(report.Fail(kRunFailed, OneLineMessage(recovered.message())));
+        return false;
+    }
+    // Not a note: what happened to the kit is told even when quiet.
+    if (!recovered->empty())
+        std::cerr << "vorlane-cli: " << OneLineMessage(*recovered) << std::endl;
+    return true;
 }
 
 std::string OneLineMessage(const std::string& boxed)
@@ -36,17 +52,17 @@ std::string OneLineMessage(const std::string& boxed)
     return line;
 }
 
-std::unique_ptr<Kit> LoadKitOrExplain(const CommandLine& line, Reporter& report)
+CommandKit LoadKitOrExplain(const CommandLine& line, Reporter& report)
 {
     const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
     if (!location)
-        return nullptr;
+        return {nullptr, kNotAKit.status};
+    if (!RecoverKitOrExplain(*location, report))
+        return {nullptr, kRunFailed.status};
     Result<std::unique_ptr<Kit>> kit = LoadManifest(*location, PropertiesTraceFor(line.verbose));
-    if (!kit) {
-        static_cast<void>(report.Fail(kNotAKit, "not a kit: " + OneLineMessage(kit.message())));
-        return nullptr;
-    }
-    return std::move(kit).value();
+    if (!kit)
+        return {nullptr, report.Fail(kNotAKit, "not a kit: " + OneLineMessage(kit.message()))};
+    return {std::move(kit).value(), kExitSuccess};
 }
 
 } // namespace vorlane::cli

@@ -17,8 +17,17 @@ std::optional<NarrowString> KitFolderOrExplain(const CommandLine& line, Reporter
 // asks to choose again) as one line.
 std::string OneLineMessage(const std::string& boxed);
 
-// Loads the kit that the command names. On failure the reason is told
-// (kNotAKit) and there is no kit.
-std::unique_ptr<Kit> LoadKitOrExplain(const CommandLine& line, Reporter& report);
+// Finishes or undoes a run that died in the kit at location, telling so in
+// one line; false, with the failure told (kRunFailed), when it cannot: the
+// kit must then not be used.
+[[nodiscard]] bool RecoverKitOrExplain(const NarrowString& location, const Reporter& report);
+
+// Loads the kit that the command names, after recovering it. On failure the
+// reason is told and there is no kit.
+struct CommandKit {
+    std::unique_ptr<Kit> kit;
+    int failureExit = kExitSuccess; // without a kit: the status of the failure told
+};
+CommandKit LoadKitOrExplain(const CommandLine& line, Reporter& report);
 
 } // namespace vorlane::cli

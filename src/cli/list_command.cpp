@@ -8,9 +8,10 @@ namespace vorlane::cli {
 int RunListCommand(const CommandLine& line)
 {
     Reporter report(line.json, line.quiet, line.kit);
-    const std::unique_ptr<Kit> kit = LoadKitOrExplain(line, report);
-    if (!kit)
-        return kNotAKit.status;
+    const CommandKit loaded = LoadKitOrExplain(line, report);
+    if (!loaded.kit)
+        return loaded.failureExit;
+    const std::unique_ptr<Kit>& kit = loaded.kit;
 
     const std::vector<ListedFeature> features = kit->ListedFeatures();
     if (line.json) {

@@ -13,6 +13,13 @@ Applied SetFlag(CommandLine& line, const std::string&)
     return std::nullopt;
 }
 
+template <bool CommandLine::*Flag>
+Applied ClearFlag(CommandLine& line, const std::string&)
+{
+    line.*Flag = false;
+    return std::nullopt;
+}
+
 Applied SetEngine(CommandLine& line, const std::string& value)
 {
     const std::optional<EngineKind> engine = ParseEngineKind(value);
@@ -62,6 +69,10 @@ constexpr OptionSpec kOptions[] = {
      "without expanding it, each checked against its CRC-32; tools expands it with unzip and packs it again "
      "with zip, for archives direct refuses.",
      SetEngine},
+    {"no-verify", '\0', "", false,
+     "With the direct engine, do not check the kept entries' data against their CRC-32 before the new "
+     "archive takes the name (faster; the records are still checked).",
+     ClearFlag<&CommandLine::verify>},
     {"quiet", 'q', "", true,
      "No progress, stage lines or notes; the result asked for (text or JSON) and errors still appear.",
      SetFlag<&CommandLine::quiet>},

@@ -11,9 +11,10 @@ namespace vorlane::cli {
 int RunPlanCommand(const CommandLine& line)
 {
     Reporter report(line.json, line.quiet, line.kit);
-    const std::unique_ptr<Kit> kit = LoadKitOrExplain(line, report);
-    if (!kit)
-        return kNotAKit.status;
+    const CommandKit loaded = LoadKitOrExplain(line, report);
+    if (!loaded.kit)
+        return loaded.failureExit;
+    const std::unique_ptr<Kit>& kit = loaded.kit;
     const ChosenFeatures chosen = ChooseOrExplain(line, *kit, report);
     if (chosen.failure != kExitSuccess)
         return chosen.failure;

@@ -55,6 +55,8 @@ int RunRestoreCommand(const CommandLine& line)
     const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
     if (!location)
         return kNotAKit.status;
+    if (!RecoverKitOrExplain(*location, report))
+        return kRunFailed.status;
     report.Note("Checking the backups of " + *location + " ...");
     const Result<RestorePlan> plan = PlanRestore(*location);
     if (!plan)

@@ -46,12 +46,15 @@ nlohmann::ordered_json TrimJson(nlohmann::ordered_json planned, const TrimJobRes
 int Report(const Reporter& report, const TrimJobResult& result, const nlohmann::ordered_json& planned, bool json)
 {
     switch (result.status) {
-    case JobStatus::Completed:
-        if (json)
-            return report.Result(TrimJson(planned, result), true);
-        return report.Result("Previous archive kept as " + result.archiveBackup + "\nPrevious manifest kept as " +
-                                 result.manifestBackup + "\n",
-                             true);
+    case JobStatus::Completed: {
+        const int written = json ? report.Result(TrimJson(planned, result), true)
+                                 : report.Result("Previous archive kept as " + result.archiveBackup +
+                                                     "\nPrevious manifest kept as " + result.manifestBackup + "\n",
+                                                 true);
+        if (!result.note.empty())
+            report.Note(result.note);
+        return written;
+    }
     case JobStatus::KitBusy:
         return report.Fail(kKitBusy, "the trim was refused: " + result.outcome.message() + "; nothing was changed");
     case JobStatus::KitChanged:
@@ -81,6 +84,8 @@ int RunTrimCommand(const CommandLine& line)
     const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
     if (!location)
         return kNotAKit.status;
+    if (!RecoverKitOrExplain(*location, report))
+        return kRunFailed.status;
     if (const Status loaded = session.LoadKit(*location, PropertiesTraceFor(line.verbose)); !loaded)
         return report.Fail(kNotAKit, "not a kit: " + OneLineMessage(loaded.message()));
     const ChosenFeatures chosen = ChooseOrExplain(line, *session.CurrentKit(), report);
@@ -88,6 +93,7 @@ int RunTrimCommand(const CommandLine& line)
         return chosen.failure;
 
     session.SetEngine(line.engine);
+    session.SetVerify(line.verify);
     PreparedTrim prepared = session.PrepareTrim(IdsOf(chosen.features));
     if (!prepared.job)
         return report.Fail(kRunFailed, OneLine(std::string_view(prepared.job.message())) + "; nothing was changed");

@@ -21,6 +21,11 @@ inline constexpr std::string_view kCompleteStatus = "Processing to remove featur
 inline constexpr std::string_view kRecordsOnlyNote =
     "Kept entries whose data this build cannot check (only their records were checked):";
 
+// zip would pack standard input in place of a link named "-" at the top.
+inline constexpr std::string_view kDashLinkRefused =
+    "the archive has a link named \"-\", which zip cannot pack (it reads standard input for that name); "
+    "the direct engine keeps it: --engine direct";
+
 inline constexpr std::string_view kKitLeftAsItWas = "The kit was left as it was.";
 inline constexpr std::string_view kNothingChanged = "Nothing was changed.";
 inline constexpr std::string_view kNoTempDirMessage = "Unable to locate temporary directory - unable to continue";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "manifest/manifest_texts.h"
 #include "sys/file_identity.h"
 #include "sys/status.h"
 #include "sys/strings.h"
@@ -7,8 +8,6 @@
 #include <string>
 
 namespace vorlane {
-
-inline constexpr std::string_view kKitChangedMessage = "the kit changed since it was loaded; choose it again";
 
 // What a kit was when it was loaded: the manifest's bytes as they were
 // parsed and which archive file was there. A run compares it with the kit
@@ -26,8 +25,8 @@ struct KitFingerprint {
 Result<KitFingerprint> TakeKitFingerprint(const NarrowString& manifestPath, const NarrowString& archivePath);
 
 // Ok when the kit is still what loaded describes; otherwise the failure is
-// kKitChangedMessage (a manifest or archive that is gone or cannot be read
-// any more has changed too).
+// kKitChangedMessage (a manifest or archive that is gone has changed too),
+// or the reason a file that is there cannot be read.
 Status CheckKitUnchanged(const KitFingerprint& loaded, const NarrowString& manifestPath,
                          const NarrowString& archivePath);
 

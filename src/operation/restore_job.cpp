@@ -1,6 +1,8 @@
 #include "operation/restore_job.h"
 
+#include "engine/engine_texts.h"
 #include "operation/kit_lock.h"
+#include "operation/kit_recovery.h"
 
 namespace vorlane {
 namespace {
@@ -23,20 +25,30 @@ RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confi
     Result<KitLock> lock = KitLock::TryAcquire(kitFolder);
     if (!lock) {
         result.status = RestoreStatus::KitBusy;
-        result.outcome = Status::Failure(lock.message() + "\nNothing was changed.");
+        result.outcome = Status::Failure(lock.message() + "\n" + std::string(kNothingChanged));
         return result;
     }
-    Result<RestorePlan> plan = PlanRestore(kitFolder);
-    if (!plan) {
+    if (Result<std::string> recovered = RecoverLockedKit(kitFolder); !recovered) {
         result.status = RestoreStatus::Refused;
-        result.outcome = plan.status();
+        result.outcome = recovered.status();
         return result;
     }
-    result.plan = std::move(plan).value();
+    // Planned again (hashing both archives) only when a file or a folder of
+    // the plan is not what it was when the confirmed plan was made.
+    if (!confirmed.identities.empty() && RestoreIdentities(confirmed) == confirmed.identities) {
+        result.plan = confirmed;
+    } else {
+        Result<RestorePlan> plan = PlanRestore(kitFolder);
+        if (!plan) {
+            result.status = RestoreStatus::Refused;
+            result.outcome = plan.status();
+            return result;
+        }
+        result.plan = std::move(plan).value();
+    }
     if (!SamePlan(result.plan, confirmed)) {
         result.status = RestoreStatus::Changed;
-        result.outcome = Status::Failure("The kit changed since the restore was shown; look at it again.\n"
-                                         "Nothing was changed.");
+        result.outcome = Status::Failure(std::string(kRestoreStale) + "\n" + std::string(kNothingChanged));
         return result;
     }
     RestoreOutcome outcome = CarryOutRestore(result.plan, check);

@@ -1,5 +1,6 @@
 #include "operation/selection_file.h"
 
+#include "sys/atomic_file.h"
 #include "sys/file_ops.h"
 #include "sys/unique_fd.h"
 
@@ -133,18 +134,12 @@ Status WriteSelectionFile(const NarrowString& path, std::span<const SelectionEnt
         return text.status();
     struct stat existing {};
     const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    NarrowString temporary = FolderOf(path) + ".vorlane-selection-XXXXXX";
-    UniqueFd fd(::mkstemp(temporary.data()));
-    if (!fd.valid())
-        return Status::Failure("cannot create a file beside " + path + ": " + ErrnoText(errno));
-    Status written = Status::Ok();
-    if (!WriteAll(fd.get(), *text) || ::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0 || !fd.Close())
-        written = Status::Failure("cannot write " + path + ": " + ErrnoText(errno));
-    if (written)
-        written = RenameDurably(temporary, path);
-    if (!written)
-        ::unlink(temporary.c_str());
-    return written;
+    Result<AtomicFile> file = AtomicFile::Create(FolderOf(path), mode);
+    if (!file)
+        return Status::Failure("cannot create a file beside " + path + ": " + file.message());
+    if (Status written = file->Write(*text); !written)
+        return Status::Failure("cannot write " + path + ": " + written.message());
+    return file->Commit(path, CommitMode::Replace).status();
 }
 
 } // namespace vorlane

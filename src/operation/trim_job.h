@@ -41,6 +41,7 @@ struct TrimJobResult {
     // Only what the run actually used, and only after a complete run.
     NarrowString archiveBackup;
     NarrowString manifestBackup;
+    bool archiveKept = false; // nothing left the archive: it kept its bytes, its backup is a second name of it
     XmlDocument editedManifest;
     std::vector<WideString> deletePrefixes; // as planned, in the order found
     std::uint64_t entriesRemoved = 0;

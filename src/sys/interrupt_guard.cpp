@@ -8,8 +8,7 @@ namespace {
 
 constexpr int kGuardedSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
-// Read by the thread that runs the job, set by the handler on any thread:
-// the first signal that came, 0 for none.
+// Read by the thread that runs the job, set by the handler on any thread.
 std::atomic<int> g_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
 
@@ -32,12 +31,18 @@ InterruptGuard::InterruptGuard()
     action.sa_flags = SA_RESTART;
     for (int i = 0; i < 3; ++i)
         sigaction(kGuardedSignals[i], &action, &m_previous[i]);
+    // Started programs get the default action back (RunCommand).
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &m_previousPipe);
 }
 
 InterruptGuard::~InterruptGuard()
 {
     for (int i = 0; i < 3; ++i)
         sigaction(kGuardedSignals[i], &m_previous[i], nullptr);
+    sigaction(SIGPIPE, &m_previousPipe, nullptr);
 }
 
 bool InterruptGuard::Interrupted() const { return g_signal != 0; }

@@ -8,6 +8,9 @@
 
 namespace vorlane {
 
+// The file that marks a folder as made by MakePrivateDirectory.
+inline constexpr std::string_view kPrivateFolderMark = ".vorlane-area";
+
 // The folder for temporary work: $TMPDIR when it names a folder that we can
 // write to, else /tmp when we can, else empty. Ends with a separator.
 NarrowString TempRoot();

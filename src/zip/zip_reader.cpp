@@ -60,7 +60,8 @@ Status ReadDirectoryFor(int archive, std::string_view tail, std::size_t at, std:
     if (end->directorySize > end->endRecordsOffset)
         return Status::Failure("the central directory does not end where the end records begin");
     directory.directoryStart = end->endRecordsOffset - end->directorySize;
-    if (directory.directoryStart < end->directoryOffset || (end->zip64 && directory.directoryStart != end->directoryOffset))
+    if (directory.directoryStart < end->directoryOffset ||
+        (end->zip64 && directory.directoryStart != end->directoryOffset))
         return Status::Failure("the central directory does not end where the end records begin");
     // Offsets stored relative to the archive's own start, with a program
     // put in front of it afterwards: all of them move by the same amount.
@@ -68,7 +69,8 @@ Status ReadDirectoryFor(int archive, std::string_view tail, std::size_t at, std:
 
     directory.bytes.resize(static_cast<std::size_t>(end->directorySize));
     std::size_t got = 0;
-    if (Status read = ReadFileAt(archive, directory.directoryStart, directory.bytes.size(), directory.bytes.data(), got);
+    if (Status read =
+            ReadFileAt(archive, directory.directoryStart, directory.bytes.size(), directory.bytes.data(), got);
         !read)
         return read;
     if (got != directory.bytes.size())

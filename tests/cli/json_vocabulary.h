@@ -7,7 +7,7 @@
 namespace vorlane::test {
 
 // The example that docs/json.md shows for a kind of output: "list", "plan",
-// "trim", "restore" or "error".
+// "trim", "restore", "check" or "error".
 nlohmann::ordered_json DocumentedExample(const std::string& kind);
 
 // What keeps value from having the example's shape (the same keys in the

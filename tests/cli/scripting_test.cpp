@@ -27,6 +27,9 @@ const ArchiveEntries kSite{
     {"site.xml", "<site/>\n"},
     {"features/org.sample.charts.feature_1.0.jar", std::string(120, 'c')},
     {"plugins/org.sample.charts_1.0.jar", std::string(300, 'p')},
+    {"features/org.sample.help.feature_1.0.jar", "help feature\n"},
+    {"features/org.sample.reports.feature_1.0.jar", "reports feature\n"},
+    {"features/org.sample.samples.feature_1.0.jar", "samples feature\n"},
     {"plugins/org.sample.help_1.0.jar", "help\n"},
     {"plugins/org.sample.reports_1.0.jar", "reports\n"},
     {"plugins/org.sample.samples_1.0.jar", "samples\n"},
@@ -54,7 +57,7 @@ struct Step {
     const char* description;
     std::vector<std::string> args; // KIT stands for the kit folder; --json is added
     int exitStatus;
-    const char* shape; // the documented example the output has: list, plan, trim, restore, error
+    const char* shape; // the documented example the output has: list, plan, trim, restore, check, error
     const char* code;  // the error's code, for an error
     bool holdLock = false;
     bool changesKit = false; // run with --json only: the kit is not the same for a second run
@@ -71,6 +74,8 @@ TEST(ScriptingOutcomes, EachCommandAndOutcomeHasItsStatusAndDocumentedShape)
         {"list", {"list", "KIT"}, 0, "list", ""},
         {"list of nothing", {"list", "KIT/missing"}, 2, "error", "not-a-kit"},
         {"list with an id", {"list", "KIT", "x.help"}, 2, "error", "usage"},
+        {"check", {"check", "KIT"}, 0, "check", ""},
+        {"check of nothing", {"check", "KIT/missing"}, 2, "error", "not-a-kit"},
         {"plan", {"plan", "KIT", "x.help", "x.charts"}, 0, "plan", ""},
         {"plan by pattern", {"plan", "KIT", "--match", "x.*s"}, 0, "plan", ""},
         {"plan of an unknown id", {"plan", "KIT", "x.help", "x.nothing"}, 2, "error", "unknown-ids"},
@@ -104,7 +109,7 @@ TEST(ScriptingOutcomes, EachCommandAndOutcomeHasItsStatusAndDocumentedShape)
                 lock.emplace(KitLock::TryAcquire(kit.folder()));
             const auto before = FolderSnapshot(kit.path());
             const ProgramRun run = RunCli(args);
-            EXPECT_EQ(run.exitStatus, step.exitStatus) << run.err;
+            EXPECT_EQ(run.exitStatus, step.exitStatus) << run.err << run.out;
             const bool failed = std::string_view(step.shape) == "error";
             if (failed) {
                 EXPECT_EQ(FolderSnapshot(kit.path()), before) << "a failure changes nothing";

@@ -111,10 +111,11 @@ TEST(HelpAndVersion, EachCommandShowsItsOwnOptionsAndTheExitStatuses)
     } cases[] = {
         {"list", {"--json", "--quiet"}, {"--yes", "--engine", "--dry-run", "--ids-from", "--keep"}},
         {"plan", {"--ids-from FILE", "--match GLOB", "--keep", "--json"}, {"--yes", "--engine", "--dry-run"}},
-        {"trim", {"--ids-from FILE", "--keep", "-y, --yes", "--dry-run", "--engine direct|tools"}, {}},
+        {"trim", {"--ids-from FILE", "--keep", "-y, --yes", "--dry-run", "--engine direct|tools", "--no-verify"}, {}},
         {"restore", {"-y, --yes", "--dry-run", "--json"}, {"--engine", "--ids-from", "--match", "--keep"}},
+        {"check", {"--json", "--quiet"}, {"--yes", "--engine", "--dry-run", "--keep", "--no-verify"}},
     };
-    const std::string statuses = RunCli({"--help"}).out.substr(RunCli({"--help"}).out.find("Exit status"));
+    const std::string statuses = RunCli({"--help"}).out.substr(RunCli({"--help"}).out.find("\nExit status,") + 1);
     for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  130 "})
         EXPECT_NE(statuses.find(code), std::string::npos) << code;
     for (const auto& c : cases) {

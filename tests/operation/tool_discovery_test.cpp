@@ -73,12 +73,9 @@ TEST_P(DiscoverToolsTest, TakesToolsFromPathOnlyAndWarnsForAToolNotThere)
 }
 
 const DiscoveryCase kDiscoveryCases[] = {
-    {"BothHereOnly", Place::Here, Place::Here},
-    {"BothOnPath", Place::OnPath, Place::OnPath},
-    {"ZipHereUnzipOnPath", Place::Here, Place::OnPath},
-    {"ZipIsAFolderHere", Place::HereAsFolder, Place::OnPath},
-    {"ZipNowhere", Place::Nowhere, Place::OnPath},
-    {"UnzipNowhere", Place::OnPath, Place::Nowhere},
+    {"BothHereOnly", Place::Here, Place::Here},         {"BothOnPath", Place::OnPath, Place::OnPath},
+    {"ZipHereUnzipOnPath", Place::Here, Place::OnPath}, {"ZipIsAFolderHere", Place::HereAsFolder, Place::OnPath},
+    {"ZipNowhere", Place::Nowhere, Place::OnPath},      {"UnzipNowhere", Place::OnPath, Place::Nowhere},
     {"BothNowhere", Place::Nowhere, Place::Nowhere},
 };
 

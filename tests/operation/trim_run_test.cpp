@@ -283,16 +283,51 @@ TEST_F(TrimRunTest, LoadingAMissingKitLeavesNoKit)
     EXPECT_EQ(job.message(), "No kit is loaded.");
 }
 
-void WriteExecutable(const fs::path& path, const std::string& text)
-{
-    WriteFile(path, text);
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-}
-
 std::vector<SiteEntry> WithFile(std::vector<SiteEntry> site, SiteEntry extra)
 {
     site.push_back(std::move(extra));
     return site;
+}
+
+// Records a run's byte progress; asks to stop once it has seen stopAfter reports.
+class BytesObserver : public RecordingObserver {
+public:
+    void ReportBytes(std::uint64_t done, std::uint64_t total) override { reports.emplace_back(done, total); }
+    bool CancelRequested() override { return stopAfter != 0 && reports.size() >= stopAfter; }
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+    std::size_t stopAfter = 0;
+};
+
+TEST_F(TrimRunTest, TheDirectEngineCopiesInPiecesReportingBytesAndStopsBetweenThem)
+{
+    k.Build(kFeatures, WithFile(kSite, {"big.bin", RandomBytes(std::size_t{24} << 20, 5), ""}));
+    k.session.SetEngine(EngineKind::Direct);
+    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor"}));
+    const TreeSnapshot before = SnapshotTree(k.Kit());
+
+    BytesObserver stopping;
+    stopping.stopAfter = 2;
+    const TrimJobResult stopped = k.Trim(stopping);
+    EXPECT_EQ(stopped.status, JobStatus::Cancelled) << stopped.outcome.message();
+    EXPECT_EQ(stopping.reports.size(), 2u) << "the copy went on after the stop request";
+    EXPECT_EQ(SnapshotTree(k.Kit()), before);
+
+    BytesObserver observer;
+    const TrimJobResult result = k.Trim(observer);
+    ASSERT_EQ(result.status, JobStatus::Completed) << result.outcome.message();
+    ASSERT_GE(observer.reports.size(), 6u);
+    for (std::size_t i = 1; i < observer.reports.size(); ++i) {
+        EXPECT_LE(observer.reports[i - 1].first, observer.reports[i].first);
+        EXPECT_EQ(observer.reports[i].second, observer.reports.front().second);
+    }
+    EXPECT_EQ(observer.reports.back().first, observer.reports.back().second);
+    EXPECT_LE(observer.reports.back().second, fs::file_size(k.Archive()));
+}
+
+void WriteExecutable(const fs::path& path, const std::string& text)
+{
+    WriteFile(path, text);
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
 }
 
 constexpr const char* kStartBin = "{start}/bin";
@@ -336,7 +371,7 @@ const FailureCase kFailureCases[] = {
      },
      kCreatingStatus, "zip ended with exit status 15:\nzip error: disk on fire", false, 0, kStartBin},
     {"ReadOnlyKitFolder",
-     [](KitFixture& k) { fs::permissions(k.Kit(), fs::perms::owner_read | fs::perms::owner_exec); }, kRenamingStatus,
+     [](KitFixture& k) { fs::permissions(k.Kit(), fs::perms::owner_read | fs::perms::owner_exec); }, kDeterminingStatus,
      "Permission denied", true},
     {"ReadOnlyDeployFolder",
      [](KitFixture& k) { fs::permissions(k.Kit() / "deploy", fs::perms::owner_read | fs::perms::owner_exec); },

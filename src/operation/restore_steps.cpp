@@ -1,0 +1,161 @@
+#include "operation/restore_steps.h"
+
+#include "manifest/kit.h"
+#include "operation/kit_journal.h"
+#include "operation/kit_recovery.h"
+#include "sys/file_ops.h"
+#include "sys/rename_ops.h"
+#include "sys/temp_area.h"
+
+#include <optional>
+#include <type_traits>
+
+namespace vorlane {
+namespace {
+
+class RestoreSteps {
+public:
+    RestoreSteps(const RestorePlan& plan, const RestoreStepCheck& check) : m_plan(plan), m_check(check) {}
+
+    RestoreOutcome Run()
+    {
+        Status done = BeginJournal();
+        if (done)
+            done = Step("making a folder for the archive that is replaced",
+                        [&] { return MakeSetAside(FolderOf(m_plan.archive.currentPath), m_archiveAside); });
+        if (done)
+            done = Step("making a folder for the manifest that is replaced",
+                        [&] { return MakeSetAside(FolderOf(m_plan.manifest.currentPath), m_manifestAside); });
+        if (done && m_plan.manifest.state == PutBack::Pending)
+            done = Step("putting back the manifest",
+                        [&] { return ExchangeEntries(m_plan.manifest.backupPath, m_plan.manifest.currentPath); });
+        if (done && m_plan.archive.state == PutBack::Pending)
+            done = Step("putting back the archive",
+                        [&] { return ExchangeEntries(m_plan.archive.backupPath, m_plan.archive.currentPath); });
+        if (done && m_plan.archive.state != PutBack::Done)
+            done = Step("setting the replaced archive aside",
+                        [&] { return RenameNoReplace(m_plan.archive.backupPath, ArchiveAsidePath()); });
+        if (done && m_plan.manifest.state != PutBack::Done)
+            done = Step("setting the replaced manifest aside",
+                        [&] { return RenameNoReplace(m_plan.manifest.backupPath, ManifestAsidePath()); });
+        // The commit point: the run record leaves its name in one rename.
+        if (done)
+            done = Step("removing the run record", [&] {
+                return RenameNoReplace(m_plan.recordPath,
+                                       m_archiveAside + m_plan.recordPath.substr(m_plan.kitFolder.size()));
+            });
+        if (!done)
+            return RestoreOutcome{Status::Failure(done.message() + PutEverythingBack()), {}};
+
+        // While the journal is there, the restore can still be undone; once it
+        // is gone, what was set aside is only removed.
+        m_step = "removing the journal";
+        if (const StepResult journalGone = m_journal->Remove(); !journalGone.happened())
+            return RestoreOutcome{Status::Failure(Failed(journalGone.status()).message() + PutEverythingBack()), {}};
+        RestoreOutcome outcome;
+        Status removed = RemoveRunLeftovers(m_plan.kitFolder);
+        if (!removed) // once more, for an error that passes
+            removed = RemoveRunLeftovers(m_plan.kitFolder);
+        if (!removed)
+            outcome.warning = "What the restore set aside could not all be removed (" + removed.message() +
+                              "); the next command removes it.\n";
+        return outcome;
+    }
+
+private:
+    Status BeginJournal()
+    {
+        m_step = "writing the journal";
+        JournalPlan plan;
+        plan.operation = "restore";
+        plan.commitCreates = false;
+        const NarrowString& kit = m_plan.kitFolder;
+        plan.commitName = m_plan.recordPath.substr(kit.size());
+        for (const NarrowString* path :
+             {&m_plan.archive.currentPath, &m_plan.archive.backupPath, &m_plan.manifest.currentPath,
+              &m_plan.manifest.backupPath, &m_plan.recordPath}) {
+            Result<JournalName> now = NameNow(kit, path->substr(kit.size()));
+            if (!now)
+                return Failed(now.status());
+            plan.names.push_back(std::move(now).value());
+        }
+        Result<KitJournal> journal = KitJournal::Begin(kit, std::move(plan));
+        if (!journal)
+            return Failed(journal.status());
+        m_journal = std::move(journal).value();
+        return Status::Ok();
+    }
+
+    // One step: a folder made, or a rename; recorded in the journal once it
+    // happened, even when its sync failed (the undo then finds it).
+    template <typename Action>
+    Status Step(std::string_view what, Action action)
+    {
+        m_step = what;
+        if (m_check)
+            if (Status allowed = m_check(what); !allowed)
+                return Failed(allowed);
+        auto result = action();
+        if constexpr (std::is_same_v<decltype(result), StepResult>) {
+            if (result.happened())
+                if (Status recorded = m_journal->Done(what); !recorded)
+                    return Failed(recorded);
+            return result ? Status::Ok() : Failed(result.status());
+        } else {
+            if (!result)
+                return Failed(result);
+            if (Status recorded = m_journal->Done(what); !recorded)
+                return Failed(recorded);
+            return Status::Ok();
+        }
+    }
+
+    Status Failed(const Status& why) const
+    {
+        return Status::Failure("The restore failed while " + m_step + ": " + why.message());
+    }
+
+    // A private folder, not locked: the kit lock keeps every other run away,
+    // and the undo and the recovery remove it like the folder of a dead run.
+    static Status MakeSetAside(const NarrowString& folder, NarrowString& made)
+    {
+        Result<NarrowString> created = MakePrivateDirectory(folder, kSetAsidePrefix);
+        if (!created)
+            return created.status();
+        made = std::move(created).value();
+        return Status::Ok();
+    }
+
+    NarrowString ArchiveAsidePath() const { return m_archiveAside + NarrowString(kArchiveName); }
+    NarrowString ManifestAsidePath() const { return m_manifestAside + std::string(kManifestFileName); }
+
+    // Undoes the steps done, from the journal.
+    std::string PutEverythingBack()
+    {
+        if (!m_journal)
+            return "\nThe kit was left as it was.";
+        if (Status back = RollBack(m_plan.kitFolder, m_journal->plan()); !back)
+            return "\nThe kit could not be put back completely: " + back.message() +
+                   "\nThe next command that opens the kit puts it back.";
+        if (const StepResult removed = m_journal->Remove(); !removed)
+            return "\nThe kit was put back, but its journal could not be removed: " + removed.message() +
+                   "\nThe next command that opens the kit removes it.";
+        return "\nThe kit was left as it was.";
+    }
+
+    const RestorePlan& m_plan;
+    const RestoreStepCheck& m_check;
+    std::string m_step;
+    std::optional<KitJournal> m_journal;
+    NarrowString m_archiveAside;  // with a trailing separator
+    NarrowString m_manifestAside; // with a trailing separator
+};
+
+} // namespace
+
+RestoreOutcome CarryOutRestore(const RestorePlan& plan, const RestoreStepCheck& check)
+{
+    return RestoreSteps(plan, check).Run();
+}
+
+} // namespace vorlane
