@@ -188,6 +188,29 @@ TEST(ScriptingOutcomes, TrimJsonNamesWhatTheRunRemoved)
         EXPECT_EQ(std::find(left.begin(), left.end(), entry.get<std::string>()), left.end()) << entry;
 }
 
+// A result that cannot be written is exit status 1, and the message says
+// whether the kit was changed: a script must not take a trim for undone.
+TEST(ScriptingOutcomes, AResultThatCannotBeWrittenIsAFailureThatSaysWhatChanged)
+{
+    TempDir kit;
+    WriteFourFeatureKit(kit.path());
+    const auto withStandardOutputClosed = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"/bin/sh", "-c", "\"$0\" \"$@\" >&-", CliPath()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgram(argv);
+    };
+    const ProgramRun list = withStandardOutputClosed({"list", kit.folder(), "--json"});
+    EXPECT_EQ(list.exitStatus, 1);
+    EXPECT_EQ(list.err, "vorlane-cli: cannot write the result to standard output\n");
+
+    const ProgramRun trim = withStandardOutputClosed({"trim", kit.folder(), "x.help", "-qy"});
+    EXPECT_EQ(trim.exitStatus, 1);
+    EXPECT_NE(trim.err.find("the kit was changed as asked"), std::string::npos) << trim.err;
+    EXPECT_TRUE(fs::exists(kit.path() / "Copy of updateSite.zip")) << "the trim itself is done";
+    EXPECT_EQ(IdsOf(Json::parse(RunCli({"list", kit.folder(), "--json"}).out).at("installfeatures")),
+              (std::vector<std::string>{"x.charts", "x.reports", "x.samples"}));
+}
+
 struct ChoiceCase {
     const char* description;
     std::vector<std::string> args; // after "plan KIT"; FILE stands for the selection file
