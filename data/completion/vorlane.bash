@@ -124,9 +124,9 @@ _vorlane_cli()
         if [[ $cur == -* ]]; then
             local options='--help --version --quiet --verbose'
             case $command in
-                list) options+=' --json --' ;;
+                list | check) options+=' --json --' ;;
                 plan) options+=' --json --ids-from= --match= --keep --' ;;
-                trim) options+=' --yes --json --engine= --dry-run --ids-from= --match= --keep --' ;;
+                trim) options+=' --yes --json --engine= --no-verify --dry-run --ids-from= --match= --keep --' ;;
                 restore) options+=' --yes --json --dry-run --' ;;
             esac
             COMPREPLY=($(compgen -W "$options" -- "$cur"))
@@ -136,7 +136,7 @@ _vorlane_cli()
     fi
 
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W 'list plan trim restore' -- "$cur"))
+        COMPREPLY=($(compgen -W 'list plan trim restore check' -- "$cur"))
     elif [[ -z $kit ]]; then
         _vorlane_paths "$cur"
     elif [[ $command == plan || $command == trim ]]; then

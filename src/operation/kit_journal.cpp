@@ -189,7 +189,7 @@ Result<KitJournal> KitJournal::Begin(const NarrowString& kitFolder, JournalPlan 
     if (!appender.valid() || ::lseek(appender.get(), 0, SEEK_END) < 0)
         return Status::Failure("cannot write the journal " + path + ": " + ErrnoText(errno));
     const StepResult committed = file->Commit(path, CommitMode::NoReplace);
-    if (!committed.happened())
+    if (!committed.Happened())
         return Status::Failure("cannot write the journal " + path + ": " + committed.message());
     KitJournal journal(kitFolder, std::move(plan), std::move(appender));
     if (!committed) {

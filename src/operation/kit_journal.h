@@ -71,8 +71,7 @@ public:
     // Removes the journal once the run is committed or undone.
     StepResult Remove();
 
-    const JournalPlan& plan() const { return m_plan; }
-    const NarrowString& kitFolder() const { return m_kitFolder; }
+    const JournalPlan& Plan() const { return m_plan; }
 
 private:
     KitJournal(NarrowString kitFolder, JournalPlan plan, UniqueFd fd)

@@ -80,6 +80,20 @@ std::vector<NarrowString> LeftoverFiles(const NarrowString& kitFolder)
     return files;
 }
 
+// Whether a run left something in the kit that it never keeps (a run that
+// died after its commit point and its journal, or before its journal).
+bool RunLeftoversThere(const NarrowString& kitFolder)
+{
+    for (const NarrowString& folder : {kitFolder, ManifestFolderOf(kitFolder)})
+        if (const DirPtr dir(::opendir(folder.c_str())); dir)
+            while (const dirent* entry = ::readdir(dir.get())) {
+                const std::string_view name = entry->d_name;
+                if (name.starts_with(kWorkFilePrefix) || name.starts_with(kSetAsidePrefix))
+                    return true;
+            }
+    return false;
+}
+
 Status StepFailure(const StepResult& step) { return step.ok() ? Status::Ok() : step.status(); }
 
 } // namespace
@@ -113,7 +127,7 @@ Status RemoveRunLeftovers(const NarrowString& kitFolder)
     return result;
 }
 
-Status RollBack(const NarrowString& kitFolder, const JournalPlan& plan)
+RollBackResult RollBack(const NarrowString& kitFolder, const JournalPlan& plan)
 {
     std::vector<NarrowString> candidates;
     for (const JournalName& name : plan.names)
@@ -140,8 +154,14 @@ Status RollBack(const NarrowString& kitFolder, const JournalPlan& plan)
     // Look first: every earlier content must be somewhere.
     for (const JournalName& name : plan.names)
         if (name.present && !satisfied(name) && holderOf(name).empty())
-            return Status::Failure(kitFolder + name.name + " is not what the " + plan.operation +
-                                   " found, and what it held is nowhere in the kit (changed by hand since?)");
+            return {Status::Failure(kitFolder + name.name + " is not what the " + plan.operation +
+                                    " found, and what it held is nowhere in the kit (changed by hand since?)"),
+                    false};
+    RollBackResult result{Status::Ok(), false};
+    auto failed = [&result](Status why) {
+        result.status = std::move(why);
+        return result;
+    };
 
     for (std::size_t round = 0; round <= plan.names.size(); ++round) {
         bool moved = false;
@@ -158,8 +178,9 @@ Status RollBack(const NarrowString& kitFolder, const JournalPlan& plan)
                 return other.present && &other != &name && !satisfied(other) && Holds(path, other);
             });
             const StepResult step = needed ? ExchangeEntries(holder, path) : RenameReplacing(holder, path);
+            result.changed = result.changed || step.Happened();
             if (!step)
-                return StepFailure(step);
+                return failed(StepFailure(step));
             moved = true;
         }
         if (!moved)
@@ -167,13 +188,17 @@ Status RollBack(const NarrowString& kitFolder, const JournalPlan& plan)
     }
     for (const JournalName& name : plan.names) {
         if (name.present && !satisfied(name))
-            return Status::Failure("cannot bring back " + kitFolder + name.name);
+            return failed(Status::Failure("cannot bring back " + kitFolder + name.name));
         struct stat info {};
-        if (!name.present && ::lstat((kitFolder + name.name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            if (const StepResult removed = RemoveName(kitFolder + name.name); !removed)
-                return removed.status();
+        if (!name.present && ::lstat((kitFolder + name.name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            const StepResult removed = RemoveName(kitFolder + name.name);
+            result.changed = result.changed || removed.Happened();
+            if (!removed)
+                return failed(removed.status());
+        }
     }
-    return RemoveRunLeftovers(kitFolder);
+    // Only what never stays is left; removing it changes none of the kit's files.
+    return {RemoveRunLeftovers(kitFolder), result.changed};
 }
 
 Result<std::string> RecoverLockedKit(const NarrowString& kitFolder)
@@ -203,10 +228,14 @@ Result<std::string> RecoverLockedKit(const NarrowString& kitFolder)
                                "." + nothingChanged);
     const bool committed =
         commitNow->present != before->present || (before->present && !Holds(kitFolder + plan.commitName, *before));
-    const Status done = committed ? RemoveRunLeftovers(kitFolder) : RollBack(kitFolder, plan);
-    if (!done)
+    const RollBackResult done =
+        committed ? RollBackResult{RemoveRunLeftovers(kitFolder), false} : RollBack(kitFolder, plan);
+    if (!done.status)
         return Status::Failure("An interrupted " + plan.operation + " left this kit halfway, and it cannot be " +
-                               (committed ? "finished" : "undone") + ": " + done.message() + "." + nothingChanged);
+                               (committed ? "finished" : "undone") + ": " + done.status.message() + "." +
+                               (done.changed ? " It was undone in part; the kit cannot be used until this is fixed, "
+                                               "and the next command goes on."
+                                             : nothingChanged));
     if (const StepResult removed = RemoveName(kitFolder + NarrowString(kJournalName)); !removed)
         return Status::Failure("An interrupted " + plan.operation + " of this kit was " +
                                (committed ? "finished" : "undone") +
@@ -219,7 +248,11 @@ Result<std::string> RecoverLockedKit(const NarrowString& kitFolder)
 
 Result<std::string> RecoverKit(const NarrowString& kitFolder)
 {
-    if (!JournalThere(kitFolder))
+    // Temporary areas of tools runs that died before their journal; those in
+    // use stay.
+    if (const NarrowString root = TempRoot(); !root.empty())
+        RemoveAbandonedPrivateDirectories(root, kAreaPrefix);
+    if (!JournalThere(kitFolder) && !RunLeftoversThere(kitFolder))
         return std::string();
     Result<KitLock> lock = KitLock::TryAcquire(kitFolder);
     // A run that holds the lock is alive: its journal is its own.

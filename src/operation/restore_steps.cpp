@@ -50,7 +50,7 @@ public:
         // While the journal is there, the restore can still be undone; once it
         // is gone, what was set aside is only removed.
         m_step = "removing the journal";
-        if (const StepResult journalGone = m_journal->Remove(); !journalGone.happened())
+        if (const StepResult journalGone = m_journal->Remove(); !journalGone.Happened())
             return RestoreOutcome{Status::Failure(Failed(journalGone.status()).message() + PutEverythingBack()), {}};
         RestoreOutcome outcome;
         Status removed = RemoveRunLeftovers(m_plan.kitFolder);
@@ -97,7 +97,7 @@ private:
                 return Failed(allowed);
         auto result = action();
         if constexpr (std::is_same_v<decltype(result), StepResult>) {
-            if (result.happened())
+            if (result.Happened())
                 if (Status recorded = m_journal->Done(what); !recorded)
                     return Failed(recorded);
             return result ? Status::Ok() : Failed(result.status());
@@ -134,8 +134,8 @@ private:
     {
         if (!m_journal)
             return "\nThe kit was left as it was.";
-        if (Status back = RollBack(m_plan.kitFolder, m_journal->plan()); !back)
-            return "\nThe kit could not be put back completely: " + back.message() +
+        if (const RollBackResult back = RollBack(m_plan.kitFolder, m_journal->Plan()); !back.status)
+            return "\nThe kit could not be put back completely: " + back.status.message() +
                    "\nThe next command that opens the kit puts it back.";
         if (const StepResult removed = m_journal->Remove(); !removed)
             return "\nThe kit was put back, but its journal could not be removed: " + removed.message() +

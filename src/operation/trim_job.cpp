@@ -41,7 +41,7 @@ public:
                                   return FingerprintOfDescriptor(fd->get(), path);
                               });
     }
-    bool started() const { return m_future.valid(); }
+    bool Started() const { return m_future.valid(); }
     Result<FileFingerprint> Get() { return m_future.get(); }
 
 private:
@@ -112,7 +112,7 @@ public:
             return Failed(stages.back().statusText, recorded);
         // A journal left in place would have the next command finish a run
         // that this one reports; while it is still here, the run can be undone.
-        if (const StepResult removed = m_journal->Remove(); !removed.happened())
+        if (const StepResult removed = m_journal->Remove(); !removed.Happened())
             return Failed(stages.back().statusText, removed.status());
         m_observer.AdvanceStage(std::string(kCompleteStatus));
 
@@ -222,7 +222,7 @@ private:
     // failure then stops the run, and the undo finds the step).
     Status Journalled(const StepResult& step, std::string_view name)
     {
-        if (step.happened())
+        if (step.Happened())
             if (Status recorded = m_journal->Done(name); !recorded)
                 return recorded;
         return step.status();
@@ -258,7 +258,7 @@ private:
         if (!before)
             return before.status();
         record.archiveBefore = *before;
-        if (m_archiveLeft.started()) {
+        if (m_archiveLeft.Started()) {
             Result<FileFingerprint> left = m_archiveLeft.Get();
             if (!left)
                 return left.status();
@@ -282,8 +282,8 @@ private:
     {
         std::string text(kKitLeftAsItWas);
         if (m_journal) {
-            if (Status back = RollBack(m_input.kitFolder, m_journal->plan()); !back)
-                return "The kit could not be put back completely: " + back.message() +
+            if (const RollBackResult back = RollBack(m_input.kitFolder, m_journal->Plan()); !back.status)
+                return "The kit could not be put back completely: " + back.status.message() +
                        "\nThe next command that opens the kit puts it back.";
             if (const StepResult removed = m_journal->Remove(); !removed)
                 return "The kit was put back, but its journal could not be removed: " + removed.message() +
@@ -316,7 +316,7 @@ private:
     void WaitForHashes()
     {
         for (PendingFingerprint* pending : {&m_archiveBefore, &m_archiveLeft})
-            if (pending->started())
+            if (pending->Started())
                 static_cast<void>(pending->Get());
     }
 
