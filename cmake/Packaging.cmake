@@ -2,7 +2,7 @@
 # scripts/package.sh). It holds exactly what `cmake --install` installs.
 set(CPACK_PACKAGE_NAME vorlane)
 set(CPACK_PACKAGE_VENDOR "Vorlane developers")
-set(CPACK_PACKAGE_CONTACT "Vorlane developers <maintainers@vorlane.invalid>")
+set(CPACK_PACKAGE_CONTACT "${VORLANE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "remove optional installfeatures from an install kit")
 set(CPACK_PACKAGE_DESCRIPTION
   "Vorlane trims an install kit before it goes out to many desktops: it lists\n"

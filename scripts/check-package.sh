@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package and tries it as a user gets it: its files are
-# exactly the expected ones, desktop entry, metainfo and manual pages
-# validate, it installs with apt-get, both programs work from PATH, and
-# `apt-get remove` takes away every file and every folder it brought.
+# exactly the expected ones, lintian finds no error or warning (when it is
+# installed), desktop entry, metainfo and manual pages validate, it installs
+# with apt-get, both programs work from PATH, and `apt-get remove` takes away
+# every file and every folder it brought.
 #
 # It installs into this machine's system, so it runs as root (CI does) and
 # refuses when a vorlane package is installed already.
@@ -54,6 +55,14 @@ for package in zip unzip libc6 libqt6widgets6 libxml2 libdeflate0 zlib1g; do
     check "Depends names $package" depends_on "$package"
 done
 
+if command -v lintian >/dev/null 2>&1; then
+    step "lintian"
+    # Errors and warnings fail the check; informational tags are shown only.
+    check "lintian finds no error or warning" lintian --allow-root --fail-on error,warning "$deb"
+else
+    echo "lintian is not installed: the package is not linted (.ci/packages-package has it)"
+fi
+
 step "validating desktop entry, metainfo and manual pages"
 dpkg-deb -x "$deb" "$tmp/root"
 check "desktop-file-validate" desktop-file-validate "$tmp"/root/usr/share/applications/*.desktop
@@ -100,6 +109,9 @@ check "vorlane-cli list offers Quillon.Charts" grep -q 'Quillon\.Charts$' "$tmp/
 check "vorlane --help" into "$tmp/window-help" env QT_QPA_PLATFORM=offscreen timeout 60 vorlane --help
 check "vorlane --help explains --engine" grep -q -- '--engine' "$tmp/window-help"
 check "man finds vorlane-cli(1)" quietly man -w vorlane-cli
+completion_is_one_file() { [[ $(readlink /usr/share/bash-completion/completions/vorlane) == vorlane-cli ]]; }
+check "the window's completion is a link to the command line's" completion_is_one_file
+check "the changelog is installed" test -s /usr/share/doc/vorlane/changelog.gz
 check "the installed bash completion loads for both programs" \
     quietly bash -c 'source /usr/share/bash-completion/completions/vorlane-cli && complete -p vorlane-cli vorlane'
 

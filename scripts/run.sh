@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing, builds Vorlane, makes a fresh
-# copy of the sample kit in build/sample-kit and starts the window there.
+# Installs the Debian packages that are missing, builds the two programs
+# (nothing else), makes a fresh copy of the sample kit in build/sample-kit and
+# starts the window there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,8 +34,13 @@ install_missing_packages() {
 
 install_missing_packages
 
+# Only the two programs: the tests and benchmarks are scripts/test.sh's to build.
 cmake -S . -B build -G Ninja
-cmake --build build
+targets=(vorlane-cli)
+if grep -q '^VORLANE_BUILD_GUI:BOOL=ON$' build/CMakeCache.txt; then
+    targets+=(vorlane)
+fi
+cmake --build build --target "${targets[@]}"
 
 kit="$PWD/build/sample-kit"
 rm -rf -- "$kit"

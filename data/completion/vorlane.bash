@@ -1,7 +1,7 @@
 # bash completion for vorlane-cli and the window, vorlane: commands, options,
-# kit folders and, after the kit, the installfeature ids that
-# "vorlane-cli list KIT --json" offers. Installed under both names, so that
-# either one loads it.
+# kits (a folder, or any file in it) and, after the kit, the installfeature ids
+# that "vorlane-cli list KIT --json" offers. Installed as vorlane-cli, with
+# vorlane a link to it, so that either name loads it.
 
 # Prints WORD as the shell would pass it on: quotes and backslashes removed, a
 # leading "~/" made $HOME. Nothing in it is expanded or run.
@@ -29,25 +29,44 @@ _vorlane_dequote()
     printf '%s' "$out"
 }
 
-# Fills COMPREPLY with the folders that begin with WORD, for a kit.
-_vorlane_kit_folders()
+# Fills COMPREPLY with the files and folders that begin with WORD: a kit is
+# its folder or any file in it, and --ids-from takes a file.
+_vorlane_paths()
 {
     compopt -o filenames 2>/dev/null
     local IFS=$'\n'
-    COMPREPLY=($(compgen -d -- "$(_vorlane_dequote "$1")"))
+    COMPREPLY=($(compgen -f -- "$(_vorlane_dequote "$1")"))
 }
 
-# The value of --engine: fills COMPREPLY and succeeds when the current word is
-# one, as "--engine x" or "--engine=x" (which arrives as "--engine" "=" "x").
-_vorlane_engine_value()
+# True for the options that take a value as the next word.
+_vorlane_takes_value()
 {
-    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    if [[ $prev == --engine ]]; then
-        [[ $cur == = ]] && cur=
-    elif [[ $prev != = || ${COMP_WORDS[COMP_CWORD - 2]} != --engine ]]; then
-        return 1
+    [[ $1 == --engine || $1 == --ids-from || $1 == --match ]]
+}
+
+# The value of an option: fills COMPREPLY and succeeds when the current word
+# is one, as "--opt x" or "--opt=x" (which arrives as "--opt" "=" "x").
+_vorlane_option_value()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]} option=${COMP_WORDS[COMP_CWORD - 1]}
+    if [[ $option == = ]]; then
+        option=${COMP_WORDS[COMP_CWORD - 2]}
+    elif [[ $cur == = ]]; then
+        cur=
     fi
-    COMPREPLY=($(compgen -W 'direct tools' -- "$cur"))
+    _vorlane_takes_value "$option" || return 1
+    [[ $cur == = ]] && cur=
+    case $option in
+        --engine) COMPREPLY=($(compgen -W 'direct tools' -- "$cur")) ;;
+        --ids-from) _vorlane_paths "$cur" ;;
+        *) COMPREPLY=() ;;
+    esac
+}
+
+# Options that end in "=" take their value in the same word: no blank after them.
+_vorlane_no_space_after_equals()
+{
+    [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
 }
 
 # Prints the ids that "PROGRAM list KIT --json" offers, one per line.
@@ -84,7 +103,7 @@ _vorlane_cli()
         elif [[ $word == -- ]]; then
             ended=1
             continue
-        elif [[ $word == --engine ]]; then
+        elif _vorlane_takes_value "$word"; then
             [[ ${COMP_WORDS[i + 1]} == = ]] && ((++i))
             ((i + 1 < COMP_CWORD)) && ((++i))
             continue
@@ -101,16 +120,17 @@ _vorlane_cli()
     done
 
     if [[ -z $ended ]]; then
-        _vorlane_engine_value && return
+        _vorlane_option_value && return
         if [[ $cur == -* ]]; then
             local options='--help --version --quiet --verbose'
             case $command in
-                list | plan | check) options+=' --json --' ;;
-                trim) options+=' --yes --json --engine= --no-verify --' ;;
+                list | check) options+=' --json --' ;;
+                plan) options+=' --json --ids-from= --match= --keep --' ;;
+                trim) options+=' --yes --json --engine= --no-verify --dry-run --ids-from= --match= --keep --' ;;
                 restore) options+=' --yes --json --dry-run --' ;;
             esac
             COMPREPLY=($(compgen -W "$options" -- "$cur"))
-            [[ ${COMPREPLY[*]} == --engine= ]] && compopt -o nospace 2>/dev/null
+            _vorlane_no_space_after_equals
             return
         fi
     fi
@@ -118,7 +138,7 @@ _vorlane_cli()
     if [[ -z $command ]]; then
         COMPREPLY=($(compgen -W 'list plan trim restore check' -- "$cur"))
     elif [[ -z $kit ]]; then
-        _vorlane_kit_folders "$cur"
+        _vorlane_paths "$cur"
     elif [[ $command == plan || $command == trim ]]; then
         local id chosen taken prefix
         prefix=$(_vorlane_dequote "$cur")
@@ -136,10 +156,10 @@ _vorlane()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} word i
     COMPREPLY=()
-    _vorlane_engine_value && return
+    _vorlane_option_value && return
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--help --help-all --version --engine=' -- "$cur"))
-        [[ ${COMPREPLY[*]} == --engine= ]] && compopt -o nospace 2>/dev/null
+        _vorlane_no_space_after_equals
         return
     fi
     # One kit, at most.
@@ -152,7 +172,7 @@ _vorlane()
             return
         fi
     done
-    _vorlane_kit_folders "$cur"
+    _vorlane_paths "$cur"
 }
 
 complete -F _vorlane_cli vorlane-cli

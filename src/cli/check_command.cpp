@@ -1,36 +1,33 @@
 #include "cli/check_command.h"
 
-#include "cli/exit_codes.h"
 #include "cli/feature_output.h"
-#include "cli/kit_argument.h"
-#include "manifest/kit.h"
+#include "cli/kit_loading.h"
 #include "operation/kit_check.h"
 
-#include <iostream>
 #include <sstream>
 
 namespace vorlane::cli {
 namespace {
 
-nlohmann::ordered_json CheckJson(const KitCheck& check)
+// Counts are "...Count", as "entryCount" is in plan and trim: "entries" and
+// "installfeatures" name lists wherever they appear.
+nlohmann::ordered_json CheckJson(nlohmann::ordered_json object, const KitCheck& check)
 {
     nlohmann::ordered_json ids = nlohmann::ordered_json::array();
     for (const WideString& id : check.selectable)
         ids.push_back(WideToNarrow(id));
-    return {
-        {"kit", check.kitFolder},
-        {"ok", check.findings.empty()},
-        {"findings", check.findings},
-        {"installfeatures", check.installFeatures},
-        {"selectable", ids},
-        {"entries", check.entries},
-        {"entriesChecked", check.entriesChecked},
-        {"recordsOnly", check.recordsOnly},
-        {"archiveBackups", check.archiveBackups},
-        {"manifestBackups", check.manifestBackups},
-        {"runRecords", check.runRecords},
-        {"interrupted", check.interrupted},
-    };
+    object["ok"] = check.findings.empty();
+    object["findings"] = check.findings;
+    object["installfeatureCount"] = check.installFeatures;
+    object["selectable"] = std::move(ids);
+    object["entryCount"] = check.entries;
+    object["entriesChecked"] = check.entriesChecked;
+    object["recordsOnly"] = check.recordsOnly;
+    object["archiveBackups"] = check.archiveBackups;
+    object["manifestBackups"] = check.manifestBackups;
+    object["runRecords"] = check.runRecords;
+    object["interrupted"] = check.interrupted;
+    return object;
 }
 
 void ListLines(std::ostream& out, const char* heading, const std::vector<std::string>& lines)
@@ -64,16 +61,19 @@ std::string CheckText(const KitCheck& check)
 
 int RunCheckCommand(const CommandLine& line)
 {
-    if (!KitArgumentExists(line.kit)) {
-        std::cerr << MissingKitMessage(line.kit) << '\n';
-        return kExitBadInput;
-    }
-    const Result<KitCheck> check = CheckKit(KitLocationOfGivenPath(line.kit));
-    if (!check) {
-        std::cerr << check.message() << '\n';
-        return kExitBadInput;
-    }
-    std::cout << (line.json ? JsonText(CheckJson(*check)) : CheckText(*check));
+    Reporter report(line.json, line.quiet, line.kit);
+    // No recovery first: what an interrupted run left is what check reports.
+    const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
+    if (!location)
+        return kNotAKit.status;
+    const Result<KitCheck> check = CheckKit(*location);
+    if (!check)
+        return report.Fail(kNotAKit, "not a kit: " + OneLineMessage(check.message()));
+    // Findings are a result, not a failure: the object lists them, the status says so.
+    const int written =
+        line.json ? report.Result(CheckJson(report.Object(), *check)) : report.Result(CheckText(*check));
+    if (written != kExitSuccess)
+        return written;
     return check->findings.empty() ? kExitSuccess : kExitFailed;
 }
 

@@ -1,80 +1,133 @@
 #include "cli/command_line.h"
 
+#include "cli/commands.h"
+#include "cli/options.h"
+
+#include <getopt.h>
+
 #include <string_view>
 
 namespace vorlane::cli {
 
 namespace {
 
-std::optional<Command> CommandNamed(std::string_view name)
+// getopt_long's code for an option without a short name.
+constexpr int kLongOnlyBase = 256;
+
+// One option as it was given.
+struct GivenOption {
+    const OptionSpec* spec;
+    std::string spelling; // as typed, for messages: "--engine=tools", "-y"
+    std::string value;
+};
+
+// What getopt_long found, before the command is known.
+struct Scan {
+    std::vector<std::string> operands;
+    std::vector<GivenOption> options;
+    std::string error; // the first one
+};
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+int CodeOf(std::size_t index, const OptionSpec& spec)
 {
-    if (name == "list")
-        return Command::List;
-    if (name == "plan")
-        return Command::Plan;
-    if (name == "trim")
-        return Command::Trim;
-    if (name == "restore")
-        return Command::Restore;
-    if (name == "check")
-        return Command::Check;
-    if (name == "help")
-        return Command::Help;
-    return std::nullopt;
+    return spec.shortName != '\0' ? spec.shortName : kLongOnlyBase + static_cast<int>(index);
 }
 
-ParsedCommandLine Failure(std::string error) { return ParsedCommandLine{std::nullopt, std::move(error)}; }
-
-ParsedCommandLine UnknownOption(const std::string& option, const std::string& commandName)
+const OptionSpec* OptionWithCode(int code)
 {
-    std::string error = "unknown option \"";
-    error += option;
-    error += "\" for ";
-    error += commandName;
-    return Failure(std::move(error));
+    const std::span<const OptionSpec> options = AllOptions();
+    for (std::size_t i = 0; i < options.size(); ++i)
+        if (CodeOf(i, options[i]) == code)
+            return &options[i];
+    return nullptr;
 }
 
-ParsedCommandLine Only(Command command)
+Scan ScanArguments(const std::vector<std::string>& args)
 {
-    CommandLine line;
-    line.command = command;
-    return ParsedCommandLine{line, {}};
+    // getopt_long takes writable C strings with the program's name first.
+    std::vector<std::string> storage;
+    storage.reserve(args.size() + 1);
+    storage.emplace_back("vorlane-cli");
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
+    for (std::string& arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(storage.size());
+
+    // "-": operands come back in their place (code 1), so options may follow
+    // them whatever POSIXLY_CORRECT says; ":": a missing value is told apart.
+    std::string shortOptions = "-:";
+    std::vector<option> longOptions;
+    const std::span<const OptionSpec> specs = AllOptions();
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        const OptionSpec& spec = specs[i];
+        const int hasArg = spec.value.empty() ? no_argument : required_argument;
+        // The names are literals, so their views end in a zero.
+        longOptions.push_back({spec.name.data(), hasArg, nullptr, CodeOf(i, spec)});
+        if (spec.shortName != '\0')
+            shortOptions += std::string(1, spec.shortName) + (spec.value.empty() ? "" : ":");
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+
+    Scan scan;
+    const auto fail = [&scan](std::string error) {
+        if (scan.error.empty())
+            scan.error = std::move(error);
+    };
+    optind = 0; // start afresh
+    opterr = 0; // the messages are ours
+    for (;;) {
+        const int at = optind == 0 ? 1 : optind;
+        int longIndex = -1;
+        const int code = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), &longIndex);
+        if (code == -1)
+            break;
+        if (code == 1) {
+            scan.operands.emplace_back(optarg);
+            continue;
+        }
+        const std::string element = at < argc ? storage[static_cast<std::size_t>(at)] : std::string();
+        if (code == '?' || code == ':') {
+            const OptionSpec* spec = OptionWithCode(optopt);
+            if (code == ':')
+                fail(Quoted(element) + " needs a value (" + std::string(spec ? spec->value : "") + ")");
+            else if (spec != nullptr && element.starts_with("--"))
+                fail("the option " + Quoted(element.substr(0, element.find('='))) + " takes no value");
+            else if (optopt != 0 && optopt < kLongOnlyBase)
+                fail("unknown option " + Quoted(std::string("-") + static_cast<char>(optopt)));
+            else
+                fail("unknown option " + Quoted(element));
+            continue;
+        }
+        const OptionSpec* spec = OptionWithCode(code);
+        if (spec == nullptr)
+            continue;
+        std::string spelling = std::string("-") + static_cast<char>(code);
+        if (longIndex >= 0) {
+            // getopt_long takes any unambiguous start of a name; a script
+            // must say what it means, and stay right when options are added.
+            spelling = element;
+            if (element.substr(0, element.find('=')) != "--" + std::string(spec->name)) {
+                fail("unknown option " + Quoted(element));
+                continue;
+            }
+        }
+        scan.options.push_back({spec, std::move(spelling), optarg != nullptr ? optarg : ""});
+    }
+    for (int i = optind; i < argc; ++i)
+        scan.operands.push_back(storage[static_cast<std::size_t>(i)]);
+    return scan;
 }
 
-// True for an option of this command that takes a value ("--engine tools"
-// or "--engine=tools").
-bool TakesValue(std::string_view option) { return option == "--engine"; }
-
-bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-'; }
-
-// Sets the flag that an option names for this command; false when the
-// command takes no such option.
-bool ApplyOption(CommandLine& line, std::string_view option)
+bool Given(const Scan& scan, std::string_view name)
 {
-    if (option == "--verbose" || option == "-v") {
-        line.verbose = true;
-        return true;
-    }
-    if (option == "--quiet" || option == "-q") {
-        line.quiet = true;
-        return true;
-    }
-    if (option == "--json") {
-        line.json = true;
-        return true;
-    }
-    if ((option == "--yes" || option == "-y") && (line.command == Command::Trim || line.command == Command::Restore)) {
-        line.yes = true;
-        return true;
-    }
-    if (option == "--no-verify" && line.command == Command::Trim) {
-        line.verify = false;
-        return true;
-    }
-    if (option == "--dry-run" && line.command == Command::Restore) {
-        line.dryRun = true;
-        return true;
-    }
+    for (const GivenOption& option : scan.options)
+        if (option.spec->name == name)
+            return true;
     return false;
 }
 
@@ -82,89 +135,64 @@ bool ApplyOption(CommandLine& line, std::string_view option)
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
-    // The command is the first argument that is neither an option nor the
-    // value of one; "--help" and "--version" stand for a command of their own.
-    for (const std::string& arg : args) {
-        if (arg == "--")
-            break;
-        if (arg == "--help" || arg == "-h")
-            return Only(Command::Help);
-        if (arg == "--version")
-            return Only(Command::Version);
-    }
-    std::optional<std::size_t> commandAt;
-    for (std::size_t i = 0; i < args.size() && !commandAt && args[i] != "--"; ++i) {
-        if (!IsOption(args[i]))
-            commandAt = i;
-        else if (TakesValue(args[i]))
-            ++i;
-    }
-    if (!commandAt)
-        return Failure("no command given");
-    const std::string& commandName = args[*commandAt];
-    const std::optional<Command> command = CommandNamed(commandName);
-    if (!command)
-        return Failure("unknown command \"" + commandName + "\"");
+    Scan scan = ScanArguments(args);
+    ParsedCommandLine parsed;
+    parsed.json = Given(scan, "json");
+    if (scan.operands.size() > 1)
+        parsed.kit = scan.operands[1];
+    const auto failure = [&parsed](std::string error) {
+        parsed.error = std::move(error);
+        return std::move(parsed);
+    };
 
     CommandLine line;
-    line.command = *command;
-    if (line.command == Command::Help)
-        return ParsedCommandLine{line, {}};
+    std::vector<std::string>& operands = scan.operands;
+    // "help [COMMAND]" is --help in other words.
+    if (!operands.empty() && operands.front() == "help") {
+        line.help = true;
+        operands.erase(operands.begin());
+    }
+    line.help = line.help || Given(scan, "help");
+    line.version = Given(scan, "version");
+    if (!operands.empty()) {
+        line.command = CommandNamed(operands.front());
+        if (line.command == nullptr)
+            return failure("unknown command " + Quoted(operands.front()));
+    }
+    // --help and --version answer whatever else is wrong.
+    if (line.help || line.version) {
+        parsed.line = line;
+        return parsed;
+    }
+    if (!scan.error.empty())
+        return failure(scan.error);
+    if (line.command == nullptr)
+        return failure("no command given");
 
-    std::vector<std::string> operands;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (i == *commandAt)
-            continue;
-        const std::string& arg = args[i];
-        if (optionsEnded || !IsOption(arg)) {
-            operands.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        if (TakesValue(name)) {
-            if (line.command != Command::Trim)
-                return UnknownOption(arg, commandName);
-            std::string value;
-            if (equals != std::string::npos)
-                value = arg.substr(equals + 1);
-            else if (i + 1 < args.size())
-                value = args[++i];
-            else
-                return Failure(name + " needs a value (" + std::string(kEngineChoices) + ")");
-            const std::optional<EngineKind> engine = ParseEngineKind(value);
-            if (!engine)
-                return Failure("unknown engine \"" + value + "\" (choose " + std::string(kEngineChoices) + ")");
-            line.engine = *engine;
-            continue;
-        }
-        if (equals != std::string::npos && name.starts_with("--") && ApplyOption(line, name))
-            return Failure("the option \"" + name + "\" takes no value");
-        if (!ApplyOption(line, arg))
-            return UnknownOption(arg, commandName);
+    const CommandSpec& command = *line.command;
+    const std::string name(command.name);
+    for (const GivenOption& option : scan.options) {
+        if (!TakesOption(command, option.spec->name))
+            return failure("unknown option " + Quoted(option.spelling) + " for " + name);
+        if (std::optional<std::string> error = option.spec->apply(line, option.value))
+            return failure(std::move(*error));
     }
     if (line.quiet && line.verbose)
-        return Failure("--quiet and --verbose exclude each other");
+        return failure("--quiet and --verbose exclude each other");
 
-    if (operands.empty())
-        return Failure(commandName + ": the kit folder (or a file in it) is missing");
-    if (operands.front().empty())
-        return Failure(commandName + ": the kit path is empty");
-    line.kit = operands.front();
-    line.ids.assign(operands.begin() + 1, operands.end());
-
-    const bool kitOnly =
-        line.command == Command::List || line.command == Command::Restore || line.command == Command::Check;
-    if (kitOnly && !line.ids.empty())
-        return Failure(commandName + " takes only the kit, not \"" + line.ids.front() + "\"");
-    if (!kitOnly && line.ids.empty())
-        return Failure(commandName + ": name at least one installfeature id (see \"vorlane-cli list KIT\")");
-    return ParsedCommandLine{line, {}};
+    if (operands.size() < 2)
+        return failure(name + ": the kit folder (or a file in it) is missing");
+    if (operands[1].empty())
+        return failure(name + ": the kit path is empty");
+    line.kit = operands[1];
+    line.ids.assign(operands.begin() + 2, operands.end());
+    if (command.operands == Operands::Kit && !line.ids.empty())
+        return failure(name + " takes only the kit, not " + Quoted(line.ids.front()));
+    if (command.operands == Operands::KitAndIds && !line.ChoosesFeatures())
+        return failure(name + ": name at least one installfeature id, or --ids-from or --match (see \"vorlane-cli "
+                              "list KIT\")");
+    parsed.line = line;
+    return parsed;
 }
 
 } // namespace vorlane::cli

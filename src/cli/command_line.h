@@ -8,31 +8,43 @@
 
 namespace vorlane::cli {
 
-enum class Command { Help, Version, List, Plan, Trim, Restore, Check };
+struct CommandSpec;
 
 // What the user asked for, before any file is looked at.
 struct CommandLine {
-    Command command = Command::Help;
+    const CommandSpec* command = nullptr; // none for --help and --version alone
+    bool help = false;                    // the help text (of the command, when one is named)
+    bool version = false;
     std::string kit;                    // the kit folder or any file in it
     std::vector<std::string> ids;       // installfeature ids, as typed
-    bool json = false;                  // every command: the result as one JSON value
+    std::vector<std::string> idsFrom;   // --ids-from: selection files, "-" for standard input
+    std::vector<std::string> patterns;  // --match: globs over the ids
+    bool keep = false;                  // the ids chosen are the ones to keep
+    bool json = false;                  // every command: the result as one JSON object
     bool yes = false;                   // trim, restore: no confirmation question
-    bool dryRun = false;                // restore: say what would happen, change nothing
+    bool dryRun = false;                // trim, restore: say what would happen, change nothing
     bool verbose = false;               // trace of the properties file on standard error
-    bool quiet = false;                 // nothing but errors
+    bool quiet = false;                 // no progress, stage lines or notes
     EngineKind engine = kDefaultEngine; // trim: how the archive is rewritten
     bool verify = true;                 // trim: the direct engine checks every kept entry's data
+
+    // True when installfeatures were chosen in any of the three ways.
+    bool ChoosesFeatures() const { return !ids.empty() || !idsFrom.empty() || !patterns.empty(); }
 };
 
 struct ParsedCommandLine {
     std::optional<CommandLine> line; // none when the arguments are unusable
-    std::string error;               // why, for the user
+    std::string error;               // why, for the user, on one line
+    bool json = false;               // --json was among them: the error is wanted as JSON too
+    std::string kit;                 // the kit argument, as far as it could be told
 };
 
-// Parses the arguments after the program name. Options may come before or
-// after the command; one that takes a value takes it as "--opt=value" or as
-// the next argument; "--" ends them, so a kit or an id may begin with "-".
-// The error is one line that says what is wrong.
+// Parses the arguments after the program name with getopt_long: options
+// may come before, between or after the operands; short options bundle
+// ("-qy"); a value comes as "--opt=value" or as the next argument; "--"
+// ends the options, so a kit or an id may begin with "-". Long options are
+// spelt out in full. The command is the first operand; each command takes
+// only its own options (CommandSpec).
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 } // namespace vorlane::cli

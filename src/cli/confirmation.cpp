@@ -1,9 +1,13 @@
 #include "cli/confirmation.h"
 
 #include "cli/feature_output.h"
+#include "cli/terminal.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 
 namespace vorlane::cli {
 
@@ -37,6 +41,19 @@ bool AskConfirmation(const std::string& text, std::istream& in, std::ostream& ou
         return false;
     }
     return IsYes(answer);
+}
+
+int ConfirmOrExplain(const CommandLine& line, const std::string& text, std::string_view command, const Reporter& report)
+{
+    if (line.yes)
+        return kExitSuccess;
+    if (!IsTerminal(STDIN_FILENO))
+        return report.Fail(kNeedsYes, std::string(command) +
+                                          " asks for confirmation, but standard input is not a terminal; nothing "
+                                          "was changed (add --yes to go on without asking)");
+    if (!AskConfirmation(text, std::cin, std::cerr))
+        return report.Fail(kDeclined, "cancelled; nothing was changed");
+    return kExitSuccess;
 }
 
 } // namespace vorlane::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/command_line.h"
+#include "cli/reporter.h"
 #include "sys/strings.h"
 
 #include <istream>
@@ -19,5 +21,11 @@ bool IsYes(const std::string& answer);
 
 // Shows the text with the question and reads one line of answer.
 bool AskConfirmation(const std::string& text, std::istream& in, std::ostream& out);
+
+// Asks on a terminal unless --yes was given: 0 when the command may go on,
+// else the status of the refusal, which was told. Without a terminal nobody
+// can answer, and a change nobody confirmed must not happen.
+int ConfirmOrExplain(const CommandLine& line, const std::string& text, std::string_view command,
+                     const Reporter& report);
 
 } // namespace vorlane::cli

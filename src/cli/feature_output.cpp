@@ -38,13 +38,19 @@ std::string FeatureTable(const std::vector<ListedFeature>& features)
     return table;
 }
 
+nlohmann::ordered_json FeatureJson(const WideString& id, const WideString& name)
+{
+    return {{"id", WideToNarrow(id)}, {"name", WideToNarrow(name)}};
+}
+
 nlohmann::ordered_json FeaturesJson(const std::vector<ListedFeature>& features)
 {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (const ListedFeature& feature : features)
-        array.push_back({{"id", WideToNarrow(feature.id)},
-                         {"name", WideToNarrow(feature.displayName)},
-                         {"uncompressedSize", feature.uncompressedSize}});
+    for (const ListedFeature& feature : features) {
+        nlohmann::ordered_json object = FeatureJson(feature.id, feature.displayName);
+        object["uncompressedSize"] = feature.uncompressedSize;
+        array.push_back(std::move(object));
+    }
     return array;
 }
 

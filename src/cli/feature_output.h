@@ -16,7 +16,10 @@ std::size_t DisplayWidth(const std::string& text);
 // and id, in aligned columns.
 std::string FeatureTable(const std::vector<ListedFeature>& features);
 
-// [{"id", "name", "uncompressedSize"}, ...] in the given order.
+// {"id", "name"}: an installfeature wherever JSON names one.
+nlohmann::ordered_json FeatureJson(const WideString& id, const WideString& name);
+
+// [{"id", "name", "uncompressedSize"}, ...] in the given order, as list shows them.
 nlohmann::ordered_json FeaturesJson(const std::vector<ListedFeature>& features);
 
 // JSON text for standard output; never throws (broken text is replaced).

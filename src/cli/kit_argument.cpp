@@ -6,7 +6,7 @@ bool KitArgumentExists(const NarrowString& argument) { return FileExists(argumen
 
 std::string MissingKitMessage(const NarrowString& argument)
 {
-    return "No such file or folder: " + argument + "\nGive the kit folder, or any file in it.";
+    return "no such file or folder: " + argument + " (give the kit folder, or any file in it)";
 }
 
 } // namespace vorlane::cli

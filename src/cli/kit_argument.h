@@ -10,7 +10,7 @@ namespace vorlane::cli {
 // any file or folder in it (the session finds the kit it stands for).
 bool KitArgumentExists(const NarrowString& argument);
 
-// "No such file or folder: ..." for a KIT argument that names nothing.
+// "no such file or folder: ..." for a KIT argument that names nothing, on one line.
 std::string MissingKitMessage(const NarrowString& argument);
 
 } // namespace vorlane::cli

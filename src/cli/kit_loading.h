@@ -1,23 +1,33 @@
 #pragma once
 
 #include "cli/command_line.h"
+#include "cli/reporter.h"
 #include "manifest/kit.h"
 
 #include <memory>
+#include <optional>
 
 namespace vorlane::cli {
 
-// Finishes or undoes a run that died in the kit at location, telling so on
-// standard error in one line; false, with the reason there, when it cannot
-// (the kit must then not be used: exit status 1).
-[[nodiscard]] bool RecoverKitOrExplain(const NarrowString& location);
+// The kit folder that the KIT argument names, told to the reporter; none,
+// with the failure told, when the path names nothing.
+std::optional<NarrowString> KitFolderOrExplain(const CommandLine& line, Reporter& report);
 
-// The kit that the command names, or, with the reason on standard error,
-// none and the exit status to end with.
+// A core message for the window's box (lines, indents, a last line that
+// asks to choose again) as one line.
+std::string OneLineMessage(const std::string& boxed);
+
+// Finishes or undoes a run that died in the kit at location, telling so in
+// one line; false, with the failure told (kRunFailed), when it cannot: the
+// kit must then not be used.
+[[nodiscard]] bool RecoverKitOrExplain(const NarrowString& location, const Reporter& report);
+
+// Loads the kit that the command names, after recovering it. On failure the
+// reason is told and there is no kit.
 struct CommandKit {
     std::unique_ptr<Kit> kit;
-    int failureExit = 0;
+    int failureExit = kExitSuccess; // without a kit: the status of the failure told
 };
-CommandKit LoadKitOrExplain(const CommandLine& line);
+CommandKit LoadKitOrExplain(const CommandLine& line, Reporter& report);
 
 } // namespace vorlane::cli

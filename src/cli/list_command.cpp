@@ -1,28 +1,27 @@
 #include "cli/list_command.h"
 
-#include "cli/exit_codes.h"
 #include "cli/feature_output.h"
 #include "cli/kit_loading.h"
-
-#include <iostream>
 
 namespace vorlane::cli {
 
 int RunListCommand(const CommandLine& line)
 {
-    const CommandKit loaded = LoadKitOrExplain(line);
+    Reporter report(line.json, line.quiet, line.kit);
+    const CommandKit loaded = LoadKitOrExplain(line, report);
     if (!loaded.kit)
         return loaded.failureExit;
     const std::unique_ptr<Kit>& kit = loaded.kit;
 
     const std::vector<ListedFeature> features = kit->ListedFeatures();
-    if (line.json)
-        std::cout << JsonText(FeaturesJson(features));
-    else if (features.empty())
-        std::cerr << "This kit offers no installfeature that can be removed.\n";
-    else
-        std::cout << FeatureTable(features);
-    return kExitSuccess;
+    if (line.json) {
+        nlohmann::ordered_json object = report.Object();
+        object["installfeatures"] = FeaturesJson(features);
+        return report.Result(object);
+    }
+    if (features.empty())
+        report.Note("This kit offers no installfeature that can be removed.");
+    return report.Result(FeatureTable(features));
 }
 
 } // namespace vorlane::cli

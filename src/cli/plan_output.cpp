@@ -8,10 +8,10 @@ namespace vorlane::cli {
 
 namespace {
 
-std::string NameOf(const WideString& id, const std::vector<ListedFeature>& chosen)
+WideString NameOf(const WideString& id, const std::vector<ListedFeature>& chosen)
 {
     const auto found = std::find_if(chosen.begin(), chosen.end(), [&](const ListedFeature& f) { return f.id == id; });
-    return found == chosen.end() ? std::string() : OneLine(found->displayName);
+    return found == chosen.end() ? WideString() : found->displayName;
 }
 
 } // namespace
@@ -20,7 +20,7 @@ std::string PlanText(const TrimPlan& plan, const std::vector<ListedFeature>& cho
 {
     std::string text = "Installfeatures to remove:\n";
     for (const WideString& id : plan.features)
-        text += "  " + NameOf(id, chosen) + "  (" + OneLine(id) + ")\n";
+        text += "  " + OneLine(NameOf(id, chosen)) + "  (" + OneLine(id) + ")\n";
 
     text += "Deletion prefixes, in the order found:\n";
     if (plan.prefixes.empty())
@@ -35,15 +35,28 @@ std::string PlanText(const TrimPlan& plan, const std::vector<ListedFeature>& cho
     return text;
 }
 
-nlohmann::ordered_json PlanJson(const TrimPlan& plan)
+nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const TrimPlan& plan,
+                                const std::vector<ListedFeature>& chosen,
+                                const std::vector<RemovedFeature>& alreadyRemoved)
 {
-    nlohmann::ordered_json remove = nlohmann::ordered_json::array();
+    nlohmann::ordered_json features = nlohmann::ordered_json::array();
     for (const WideString& id : plan.features)
-        remove.push_back(WideToNarrow(id));
+        features.push_back(FeatureJson(id, NameOf(id, chosen)));
+    nlohmann::ordered_json gone = nlohmann::ordered_json::array();
+    for (const RemovedFeature& feature : alreadyRemoved)
+        gone.push_back(FeatureJson(feature.id, feature.displayName));
     nlohmann::ordered_json prefixes = nlohmann::ordered_json::array();
     for (const WideString& prefix : plan.prefixes)
         prefixes.push_back(WideToNarrow(prefix));
-    return {{"remove", remove}, {"prefixes", prefixes}, {"entries", plan.entries}, {"bytes", plan.bytes}};
+    object["installfeatures"] = std::move(features);
+    object["alreadyRemoved"] = std::move(gone);
+    object["prefixes"] = std::move(prefixes);
+    object["entries"] = plan.entries;
+    object["entryCount"] = plan.entries.size();
+    object["bytes"] = plan.bytes;
+    object["archiveBackup"] = plan.archiveBackup;
+    object["manifestBackup"] = plan.manifestBackup;
+    return object;
 }
 
 } // namespace vorlane::cli

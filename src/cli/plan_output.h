@@ -1,6 +1,7 @@
 #pragma once
 
 #include "manifest/kit.h"
+#include "operation/run_record.h"
 #include "operation/trim_plan.h"
 
 #include <nlohmann/json.hpp>
@@ -14,7 +15,13 @@ namespace vorlane::cli {
 // entries, and the total size.
 std::string PlanText(const TrimPlan& plan, const std::vector<ListedFeature>& chosen);
 
-// {"remove": [ids], "prefixes": [...], "entries": [... sorted], "bytes": N}
-nlohmann::ordered_json PlanJson(const TrimPlan& plan);
+// What plan and trim have in common, added to the object that begins
+// every result ({"format", "kit"}): "installfeatures" [{"id", "name"}],
+// "alreadyRemoved" [{"id", "name"}], "prefixes", "entries" (sorted),
+// "entryCount", "bytes", "archiveBackup", "manifestBackup" (for plan the
+// names free now).
+nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const TrimPlan& plan,
+                                const std::vector<ListedFeature>& chosen,
+                                const std::vector<RemovedFeature>& alreadyRemoved);
 
 } // namespace vorlane::cli

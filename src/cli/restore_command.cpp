@@ -1,18 +1,12 @@
 #include "cli/restore_command.h"
 
 #include "cli/confirmation.h"
-#include "cli/exit_codes.h"
 #include "cli/feature_output.h"
-#include "cli/kit_argument.h"
 #include "cli/kit_loading.h"
 #include "cli/restore_output.h"
-#include "cli/terminal.h"
-#include "manifest/kit.h"
 #include "operation/restore_job.h"
 #include "operation/restore_text.h"
 #include "sys/interrupt_guard.h"
-
-#include <unistd.h>
 
 #include <iostream>
 
@@ -20,64 +14,68 @@ namespace vorlane::cli {
 
 namespace {
 
-// As for trim: a restore nobody confirmed must not happen.
-bool Confirmed(const CommandLine& line, const RestorePlan& plan)
+// A kit without backups has no run to undo: nothing to do, not a fault.
+int Refused(const Reporter& report, const NarrowString& kitFolder, const std::string& why)
 {
-    if (line.yes)
-        return true;
-    if (!IsTerminal(STDIN_FILENO)) {
-        std::cerr << "vorlane-cli: restore asks for confirmation, but standard input is not a terminal.\n"
-                     "Nothing was changed. Add --yes to restore without asking.\n";
-        return false;
+    if (KitBackups(kitFolder).empty())
+        return report.Fail(kNothingToDo, "nothing to restore: the kit has no backups, so no trim to undo");
+    return report.Fail(kRestoreRefused, "cannot restore: " + OneLineMessage(why));
+}
+
+int Report(const Reporter& report, const CommandLine& line, const RestoreResult& result)
+{
+    const std::string why = OneLineMessage(result.outcome.message());
+    switch (result.status) {
+    case RestoreStatus::Restored:
+        break;
+    case RestoreStatus::Failed:
+        return report.Fail(kRunFailed, "the restore failed and the kit was put back as it was: " + why);
+    case RestoreStatus::KitBusy:
+        return report.Fail(kKitBusy, "cannot restore: " + why);
+    case RestoreStatus::Changed:
+        return report.Fail(kKitChanged, "cannot restore: " + why);
+    case RestoreStatus::Refused:
+        return Refused(report, result.plan.kitFolder.empty() ? line.kit : result.plan.kitFolder,
+                       result.outcome.message());
     }
-    if (!AskConfirmation(RestoreDescription(plan), std::cin, std::cerr)) {
-        std::cerr << "Cancelled. Nothing was changed.\n";
-        return false;
-    }
-    return true;
+    if (!result.warning.empty())
+        std::cerr << result.warning;
+    if (line.json)
+        return report.Result(RestoreJson(report.Object(), result.plan, false), true);
+    return report.Result("Restored " + result.plan.archive.currentPath + " and " + result.plan.manifest.currentPath +
+                             " as they were before the removal.\n",
+                         true);
 }
 
 } // namespace
 
 int RunRestoreCommand(const CommandLine& line)
 {
-    if (!KitArgumentExists(line.kit)) {
-        std::cerr << MissingKitMessage(line.kit) << '\n';
-        return kExitBadInput;
-    }
-    const NarrowString location = KitLocationOfGivenPath(line.kit);
-    if (!RecoverKitOrExplain(location))
-        return kExitFailed;
-    if (!line.quiet)
-        std::cerr << "Checking the backups of " << location << " ..." << std::endl;
-    const Result<RestorePlan> plan = PlanRestore(location);
-    if (!plan) {
-        std::cerr << "vorlane-cli: cannot restore: " << plan.message() << '\n';
-        return kExitBadInput;
-    }
-    if (line.dryRun) {
-        std::cout << (line.json ? JsonText(RestoreJson(*plan, true)) : RestoreDescription(*plan)) << std::flush;
-        return std::cout ? kExitSuccess : kExitFailed;
-    }
-    if (!Confirmed(line, *plan))
-        return kExitBadInput;
+    Reporter report(line.json, line.quiet, line.kit);
+    const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
+    if (!location)
+        return kNotAKit.status;
+    if (!RecoverKitOrExplain(*location, report))
+        return kRunFailed.status;
+    report.Note("Checking the backups of " + *location + " ...");
+    const Result<RestorePlan> plan = PlanRestore(*location);
+    if (!plan)
+        return Refused(report, *location, plan.message());
+    if (line.dryRun)
+        return report.Result(line.json ? JsonText(RestoreJson(report.Object(), *plan, true))
+                                       : RestoreDescription(*plan));
+    if (const int refused = ConfirmOrExplain(line, RestoreDescription(*plan), "restore", report))
+        return refused;
 
     // A signal does not end the program halfway; a restore is short anyway.
     const InterruptGuard guard;
-    const RestoreResult result = RestoreKit(location, *plan);
-    if (result.status != RestoreStatus::Restored) {
-        std::cerr << "vorlane-cli: cannot restore: " << result.outcome.message() << '\n';
-        return result.status == RestoreStatus::Refused ? kExitBadInput : kExitFailed;
-    }
-    if (!result.warning.empty())
-        std::cerr << result.warning;
-    if (line.json)
-        std::cout << JsonText(RestoreJson(result.plan, false));
-    else
-        std::cout << "Restored " << result.plan.archive.currentPath << " and " << result.plan.manifest.currentPath
-                  << " as they were before the removal.\n";
-    std::cout << std::flush;
-    return kExitSuccess;
+    const RestoreResult result = RestoreKit(*location, *plan);
+    const int status = Report(report, line, result);
+    if (!guard.Interrupted())
+        return status;
+    std::cerr << "vorlane-cli: interrupted (" << SignalName(guard.Signal()) << ") during the restore, which "
+              << (result.status == RestoreStatus::Restored ? "has completed" : "left the kit as it was") << std::endl;
+    return report.EndBySignal(guard.Signal());
 }
 
 } // namespace vorlane::cli

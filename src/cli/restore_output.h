@@ -6,9 +6,10 @@
 
 namespace vorlane::cli {
 
-// A restore as one JSON object:
-// {"undoes": [{"id", "name"}], "restored": [{"from", "to"}], "removed": [paths],
+// A restore, added to the object that begins every result:
+// {"installfeatures": [{"id", "name"}] (those that come back),
+//  "restored": [{"from", "to"}], "discarded": [the files the run left],
 //  "backupsLeft": [paths], "dryRun": bool}
-nlohmann::ordered_json RestoreJson(const RestorePlan& plan, bool dryRun);
+nlohmann::ordered_json RestoreJson(nlohmann::ordered_json object, const RestorePlan& plan, bool dryRun);
 
 } // namespace vorlane::cli

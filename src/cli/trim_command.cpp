@@ -1,43 +1,23 @@
 #include "cli/trim_command.h"
 
 #include "cli/confirmation.h"
-#include "cli/exit_codes.h"
 #include "cli/feature_choice.h"
 #include "cli/feature_output.h"
-#include "cli/kit_argument.h"
 #include "cli/kit_loading.h"
+#include "cli/plan_command.h"
+#include "cli/plan_output.h"
 #include "cli/properties_trace.h"
 #include "cli/stage_display.h"
-#include "cli/terminal.h"
 #include "operation/feature_choice.h"
+#include "operation/trim_plan.h"
 #include "operation/trim_session.h"
 #include "sys/interrupt_guard.h"
-
-#include <unistd.h>
 
 #include <iostream>
 
 namespace vorlane::cli {
 
 namespace {
-
-// Without a terminal nobody can answer the question, and a removal nobody
-// confirmed must not happen.
-bool Confirmed(const CommandLine& line, const std::vector<ListedFeature>& chosen)
-{
-    if (line.yes)
-        return true;
-    if (!IsTerminal(STDIN_FILENO)) {
-        std::cerr << "vorlane-cli: trim asks for confirmation, but standard input is not a terminal.\n"
-                     "Nothing was changed. Add --yes to trim without asking.\n";
-        return false;
-    }
-    if (!AskConfirmation(ConfirmationText(NamesOf(chosen)), std::cin, std::cerr)) {
-        std::cerr << "Cancelled. Nothing was changed.\n";
-        return false;
-    }
-    return true;
-}
 
 // The display, and a stop before the next stage once a signal has come.
 class GuardedDisplay : public StageObserver {
@@ -51,86 +31,83 @@ private:
     const InterruptGuard& m_guard;
 };
 
-// {"removed", "prefixes", "entriesRemoved", "bytesRemoved", "archiveBackup",
-// "manifestBackup", "engine"}: what the run did, from its own record.
-nlohmann::ordered_json TrimJson(const std::vector<WideString>& removedIds, const TrimJobResult& result)
+// The plan's object with what the run itself did: the backups it took, the
+// entries and bytes it removed, and its engine.
+nlohmann::ordered_json TrimJson(nlohmann::ordered_json planned, const TrimJobResult& result)
 {
-    nlohmann::ordered_json removed = nlohmann::ordered_json::array();
-    for (const WideString& id : removedIds)
-        removed.push_back(WideToNarrow(id));
-    nlohmann::ordered_json prefixes = nlohmann::ordered_json::array();
-    for (const WideString& prefix : result.deletePrefixes)
-        prefixes.push_back(WideToNarrow(prefix));
-    return {{"removed", removed},
-            {"prefixes", prefixes},
-            {"entriesRemoved", result.entriesRemoved},
-            {"bytesRemoved", result.bytesRemoved},
-            {"archiveBackup", result.archiveBackup},
-            {"manifestBackup", result.manifestBackup},
-            {"engine", std::string(EngineKindName(result.engine))}};
+    planned["entryCount"] = result.entriesRemoved;
+    planned["bytes"] = result.bytesRemoved;
+    planned["archiveBackup"] = result.archiveBackup;
+    planned["manifestBackup"] = result.manifestBackup;
+    planned["engine"] = std::string(EngineKindName(result.engine));
+    return planned;
 }
 
-int Report(const CommandLine& line, const std::vector<WideString>& removedIds, const TrimJobResult& result)
+int Report(const Reporter& report, const TrimJobResult& result, const nlohmann::ordered_json& planned, bool json)
 {
     switch (result.status) {
-    case JobStatus::Completed:
-        if (line.json)
-            std::cout << JsonText(TrimJson(removedIds, result));
-        else
-            std::cout << "Previous archive kept as " << result.archiveBackup << "\nPrevious manifest kept as "
-                      << result.manifestBackup << '\n';
-        std::cout.flush();
-        if (!result.note.empty() && !line.quiet)
-            std::cerr << result.note << '\n';
-        return kExitSuccess;
+    case JobStatus::Completed: {
+        const int written = json ? report.Result(TrimJson(planned, result), true)
+                                 : report.Result("Previous archive kept as " + result.archiveBackup +
+                                                     "\nPrevious manifest kept as " + result.manifestBackup + "\n",
+                                                 true);
+        if (!result.note.empty())
+            report.Note(result.note);
+        return written;
+    }
     case JobStatus::KitBusy:
+        return report.Fail(kKitBusy, "the trim was refused: " + result.outcome.message() + "; nothing was changed");
     case JobStatus::KitChanged:
-        std::cerr << "vorlane-cli: the trim was refused: " << result.outcome.message() << "\nNothing was changed.\n";
-        return kExitFailed;
+        return report.Fail(kKitChanged, "the trim was refused: " + result.outcome.message() + "; nothing was changed");
     case JobStatus::Cancelled:
-        std::cerr << "vorlane-cli: interrupted; the run was stopped: " << result.outcome.message() << '\n';
-        return kExitFailed;
     case JobStatus::Failed:
         break;
     }
-    std::cerr << "vorlane-cli: the trim failed: " << result.outcome.message() << '\n';
-    return kExitFailed;
+    return report.Fail(kRunFailed, "the trim failed and the kit was put back as it was: " +
+                                       OneLine(std::string_view(result.outcome.message())));
 }
 
 } // namespace
 
 int RunTrimCommand(const CommandLine& line)
 {
+    // What plan prints, to the byte.
+    if (line.dryRun)
+        return RunPlanCommand(line);
+
+    Reporter report(line.json, line.quiet, line.kit);
     TrimSession session;
     const ToolDiscovery tools = session.DiscoverTools();
     if (line.verbose && !tools.message.empty())
         std::cerr << tools.message << '\n';
 
-    if (!KitArgumentExists(line.kit)) {
-        std::cerr << MissingKitMessage(line.kit) << '\n';
-        return kExitBadInput;
-    }
-    if (!RecoverKitOrExplain(KitLocationOfGivenPath(line.kit)))
-        return kExitFailed;
-    const Status loaded = session.LoadKit(line.kit, PropertiesTraceFor(line.verbose));
-    if (!loaded) {
-        std::cerr << loaded.message() << '\n';
-        return kExitBadInput;
-    }
+    const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
+    if (!location)
+        return kNotAKit.status;
+    if (!RecoverKitOrExplain(*location, report))
+        return kRunFailed.status;
+    if (const Status loaded = session.LoadKit(*location, PropertiesTraceFor(line.verbose)); !loaded)
+        return report.Fail(kNotAKit, "not a kit: " + OneLineMessage(loaded.message()));
+    const ChosenFeatures chosen = ChooseOrExplain(line, *session.CurrentKit(), report);
+    if (chosen.failure != kExitSuccess)
+        return chosen.failure;
 
     session.SetEngine(line.engine);
     session.SetVerify(line.verify);
-    PreparedTrim prepared = session.PrepareTrim(TypedIds(line.ids));
-    if (!prepared.choice.unknown.empty()) {
-        std::cerr << UnknownIdsMessage(prepared.choice.unknown) << '\n';
-        return kExitBadInput;
+    PreparedTrim prepared = session.PrepareTrim(IdsOf(chosen.features));
+    if (!prepared.job)
+        return report.Fail(kRunFailed, OneLine(std::string_view(prepared.job.message())) + "; nothing was changed");
+    if (const int refused = ConfirmOrExplain(line, ConfirmationText(NamesOf(chosen.features)), "trim", report))
+        return refused;
+    // The entries come from the plan, read from the archive that the run
+    // checks it still has; the figures from the run itself.
+    nlohmann::ordered_json planned;
+    if (line.json) {
+        if (!prepared.plan)
+            return report.Fail(kRunFailed,
+                               "no plan could be made: " + prepared.plan.message() + "; nothing was changed");
+        planned = PlanJson(report.Object(), *prepared.plan, chosen.features, chosen.alreadyRemoved);
     }
-    if (!prepared.job) {
-        std::cerr << "vorlane-cli: " << prepared.job.message() << "\nNothing was changed.\n";
-        return kExitBadInput;
-    }
-    if (!Confirmed(line, prepared.choice.chosen))
-        return kExitBadInput;
 
     const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess(line.quiet);
     const InterruptGuard guard;
@@ -139,9 +116,18 @@ int RunTrimCommand(const CommandLine& line)
     const TrimJobResult result = std::move(prepared.job).value().Run(observer);
     display->Finish();
 
-    if (guard.Interrupted() && result.status == JobStatus::Completed)
-        std::cerr << "vorlane-cli: interrupted; the run was not stopped halfway and has completed.\n";
-    return Report(line, IdsOf(prepared.choice.chosen), result);
+    if (!guard.Interrupted())
+        return Report(report, result, planned, line.json);
+    if (result.status == JobStatus::Completed) {
+        // Too late to stop: the kit is trimmed, and that is the result.
+        static_cast<void>(Report(report, result, planned, line.json));
+        std::cerr << "vorlane-cli: interrupted (" << SignalName(guard.Signal())
+                  << "); the run was past stopping and has completed" << std::endl;
+    } else {
+        static_cast<void>(report.Fail(kInterrupted, "interrupted (" + SignalName(guard.Signal()) +
+                                                        "); the run was stopped and the kit put back as it was"));
+    }
+    return report.EndBySignal(guard.Signal());
 }
 
 } // namespace vorlane::cli

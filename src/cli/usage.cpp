@@ -1,90 +1,118 @@
 #include "cli/usage.h"
 
+#include "cli/options.h"
+
+#include <algorithm>
+
 namespace vorlane::cli {
 
-std::string_view UsageText()
-{
-    return R"(Usage:
-  vorlane-cli list KIT [--json]
-  vorlane-cli plan KIT ID... [--json]
-  vorlane-cli trim KIT ID... [--yes] [--json] [--engine direct|tools] [--no-verify]
-  vorlane-cli restore KIT [--yes] [--json] [--dry-run]
-  vorlane-cli check KIT [--json]
-  vorlane-cli --help
-  vorlane-cli --version
+namespace {
 
-Options may come before or after the command; --engine takes its value as
---engine=tools or --engine tools. Results go to standard output; progress,
-questions and messages to standard error.
+constexpr std::size_t kWidth = 79;
+
+// text as lines of at most kWidth characters, each after indent blanks; the
+// first goes on where the line that is being written stands (column).
+std::string Wrapped(std::string_view text, std::size_t indent, std::size_t column)
+{
+    std::string out;
+    bool lineStart = true;
+    while (!text.empty()) {
+        const std::size_t blank = std::min(text.find(' '), text.size());
+        const std::string_view word = text.substr(0, blank);
+        text.remove_prefix(std::min(blank + 1, text.size()));
+        if (!lineStart && column + 1 + word.size() > kWidth) {
+            out += '\n' + std::string(indent, ' ');
+            column = indent;
+            lineStart = true;
+        }
+        if (!lineStart) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        lineStart = false;
+    }
+    return out + '\n';
+}
+
+// "  --engine direct|tools" and its help below or beside it.
+std::string OptionHelp(const OptionSpec& option, bool named)
+{
+    std::string head = "  ";
+    if (option.shortName != '\0')
+        head += std::string("-") + option.shortName + ", ";
+    head += "--" + std::string(option.name);
+    if (!option.value.empty())
+        head += " " + std::string(option.value);
+    std::string help(option.help);
+    if (named && !option.common) {
+        std::string takers;
+        for (const CommandSpec& command : AllCommands())
+            if (TakesOption(command, option.name))
+                takers += (takers.empty() ? "" : ", ") + std::string(command.name);
+        help = takers + ": " + help;
+    }
+    constexpr std::size_t kHelpColumn = 16;
+    if (head.size() + 2 > kHelpColumn)
+        return head + '\n' + std::string(kHelpColumn, ' ') + Wrapped(help, kHelpColumn, kHelpColumn);
+    return head + std::string(kHelpColumn - head.size(), ' ') + Wrapped(help, kHelpColumn, kHelpColumn);
+}
+
+constexpr std::string_view kExitStatus = R"(Exit status, the same for every command:
+  0    success
+  1    the operation failed and the kit was put back as it was, or nothing
+       was changed (a confirmation declined, an archive that cannot be
+       read); a result that cannot be written, and then the message says
+       whether the kit was changed
+  2    usage or bad input: arguments, a path that names nothing, a folder
+       that is not a kit, a manifest that cannot be read, ids that are not
+       offered, a restore the backups do not allow; nothing was changed
+  3    the kit is busy (another run works on it) or changed since it was
+       read; nothing was changed: try again
+  4    nothing to do: restore with no run to undo; plan or trim with
+       nothing left to remove (every id named was removed by an earlier
+       run, or --keep keeps them all)
+  130  interrupted by SIGINT, 143 by SIGTERM (129 SIGHUP): the program ends
+       by that signal, once the kit was put back (or the run completed)
+)";
+
+constexpr std::string_view kCommon = R"(Options may come before, between or after the operands; short options bundle
+(-qy); a value comes as --engine=tools or --engine tools; -- ends the
+options. Results go to standard output; progress, questions and messages to
+standard error. Every error begins with "vorlane-cli: ".
 
 KIT is the kit folder, or any file in it (such as KIT/updateSite.zip). The
-folder must hold updateSite.zip and deploy/install.xml.
-
-Commands:
-  list   Show the optional installfeatures that can be removed: display name,
-         uncompressed size and id, one per line, in id order.
-  plan   Dry run, changes nothing: the installfeatures to remove, the deletion
-         prefixes in the order they were found, every archive entry the trim
-         would delete and their total uncompressed size.
-  trim   Remove the installfeatures from updateSite.zip and deploy/install.xml.
-         The previous archive is kept as "Copy of updateSite.zip" and the
-         previous manifest as "deploy/Copy of install.xml".
-         Asks for confirmation on a terminal. A second trim of the same kit
-         meanwhile is refused, and so is a kit that changed after it was read.
-  restore
-         Undo the most recent trim: its archive and manifest backups become
-         updateSite.zip and deploy/install.xml again, and the files it left
-         are deleted. Run again, it undoes the trim before, down to the
-         original kit. Refused, changing nothing, when the backups are not
-         the two that trim kept or the kit was changed since.
-         Asks for confirmation on a terminal.
-  check  Changes nothing: reads the manifest and checks every archive entry
-         (its records, and its data against its CRC-32), that every
-         requirement of every installfeature still has files in the archive,
-         and lists the backups, the run records and what an interrupted run
-         left. Exit status 0 when all is well, 1 with the findings listed.
-
-ID is an installfeature id exactly as "list" shows it.
-
-Options:
-  --json     Print the result as one JSON value instead of text. trim: one
-             object with "removed" (ids), "prefixes", "entriesRemoved",
-             "bytesRemoved" (uncompressed), "archiveBackup", "manifestBackup"
-             and "engine".
-  --yes, -y  trim, restore: do not ask; required when standard input is not
-             a terminal.
-  --dry-run  restore: show which files would go where, change nothing.
-  --no-verify
-             trim: with the direct engine, do not check the kept entries'
-             data against their CRC-32 before the new archive takes the name
-             (faster; the records are still checked).
-  --engine direct|tools
-             trim: how updateSite.zip is rewritten. direct (the default)
-             copies the kept entries into a new archive without expanding it,
-             each checked against its CRC-32; tools expands it with unzip and
-             packs it again with zip, for archives direct refuses.
-  --verbose, -v
-             Echo each line of the kit's properties file on standard error,
-             and say where zip and unzip were not found.
-  --quiet, -q
-             Print nothing but errors; the exit status tells the outcome.
-  --         End of options: the arguments after it are the kit and ids.
-  --help, -h Show this text.
-  --version  Show the program's name and version.
-
-zip and unzip (the tools engine) are taken from PATH only, never from the
-current directory.
-
-Exit status:
-  0  success
-  1  trim, restore: the run failed, or was interrupted, and the kit was put
-     back as it was; trim: refused because another run is working on the
-     kit or the kit changed after this run read it, nothing was changed;
-     plan: the archive could not be read; list, plan: the output could not
-     be written
-  2  bad input (arguments, kit, ids), no confirmation, or a restore refused;
-     nothing was changed
+folder must hold updateSite.zip and deploy/install.xml. ID is an
+installfeature id exactly as "list" shows it.
 )";
+
+} // namespace
+
+std::string UsageText(const CommandSpec* command)
+{
+    std::string text;
+    if (command != nullptr) {
+        text += "Usage: " + Wrapped("vorlane-cli " + std::string(command->synopsis), 8, 7) + "\n";
+        text += Wrapped(command->summary, 0, 0) + "\n" + std::string(kCommon) + "\nOptions:\n";
+        for (const OptionSpec& option : AllOptions())
+            if (TakesOption(*command, option.name))
+                text += OptionHelp(option, false);
+        return text + "\n" + std::string(kExitStatus);
+    }
+    text += "Usage:\n";
+    for (const CommandSpec& spec : AllCommands())
+        text += "  " + Wrapped("vorlane-cli " + std::string(spec.synopsis), 8, 2);
+    text += "  vorlane-cli help [COMMAND], vorlane-cli COMMAND --help\n  vorlane-cli --version\n\n";
+    text += std::string(kCommon) + "\nCommands:\n";
+    for (const CommandSpec& spec : AllCommands())
+        text += "  " + std::string(spec.name) + std::string(spec.name.size() < 8 ? 8 - spec.name.size() : 1, ' ') +
+                Wrapped(spec.summary, 10, std::max<std::size_t>(10, 3 + spec.name.size()));
+    text += "\nOptions:\n";
+    for (const OptionSpec& option : AllOptions())
+        text += OptionHelp(option, true);
+    text += "\nzip and unzip (the tools engine) are taken from PATH only, never from the\ncurrent directory.\n\n";
+    return text + std::string(kExitStatus);
 }
 
 } // namespace vorlane::cli

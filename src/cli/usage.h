@@ -1,10 +1,13 @@
 #pragma once
 
-#include <string_view>
+#include "cli/commands.h"
+
+#include <string>
 
 namespace vorlane::cli {
 
-// The help text: every command, its options and the exit statuses.
-std::string_view UsageText();
+// The help text: every command, every option and the exit statuses; for one
+// command, its synopsis, what it does, its options and the exit statuses.
+std::string UsageText(const CommandSpec* command = nullptr);
 
 } // namespace vorlane::cli

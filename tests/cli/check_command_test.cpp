@@ -81,7 +81,7 @@ TEST(Check, AGoodKitIsAllWellAndUnchanged)
     EXPECT_NE(text.out.find("All is well."), std::string::npos) << text.out;
     const nlohmann::json result = CheckJson(kit.path(), 0);
     EXPECT_EQ(result.at("ok"), true);
-    EXPECT_EQ(result.at("entries"), 4);
+    EXPECT_EQ(result.at("entryCount"), 4);
     EXPECT_EQ(result.at("entriesChecked"), 4);
     EXPECT_EQ(result.at("selectable"), nlohmann::json::array({"x.charts", "x.help"}));
     EXPECT_EQ(FolderSnapshot(kit.path()), snapshot);
@@ -96,7 +96,7 @@ TEST(Check, AfterATrimListsItsBackupsAndRunRecord)
     EXPECT_EQ(result.at("archiveBackups"), nlohmann::json::array({kit.folder() + "Copy of updateSite.zip"}));
     EXPECT_EQ(result.at("manifestBackups"), nlohmann::json::array({kit.folder() + "deploy/Copy of install.xml"}));
     EXPECT_EQ(result.at("runRecords").size(), 1u);
-    EXPECT_EQ(result.at("entries"), 3);
+    EXPECT_EQ(result.at("entryCount"), 3);
 }
 
 TEST(Check, ADamagedKeptEntryIsFoundAndATrimRefusesItLeavingTheKitAsItWas)
@@ -186,7 +186,7 @@ TEST(DotSlashNames, ArePlannedAndRemovedByBothEnginesAlike)
                   nlohmann::json::array({"./features/org.demo.charts.feature_1.0.jar", "./" + kCharts}));
         const ProgramRun trim = RunCli({"trim", kit.folder(), "x.charts", "--yes", "--json", "--engine", engine});
         ASSERT_EQ(trim.exitStatus, 0) << trim.err;
-        EXPECT_EQ(nlohmann::json::parse(trim.out).at("entriesRemoved"), 2);
+        EXPECT_EQ(nlohmann::json::parse(trim.out).at("entryCount"), 2);
         std::vector<std::string> left;
         for (const std::string& name : UnzipListing(kit.path() / "updateSite.zip"))
             if (name.find("charts") != std::string::npos)

@@ -47,14 +47,24 @@ Pipe MakePipe()
     return pipe;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, SpawnActions& setup)
+// Starts argv; in a process group of its own when asked, as a shell starts
+// a job, so that a signal can reach the whole group as a terminal sends it.
+pid_t Spawn(const std::vector<std::string>& argv, SpawnActions& setup, bool ownGroup = false)
 {
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        ::posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
-    if (::posix_spawn(&pid, args[0], &setup.actions, nullptr, args.data(), environ) != 0)
+    const int failed = ::posix_spawn(&pid, args[0], &setup.actions, &attributes, args.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
+    if (failed != 0)
         throw std::runtime_error("cannot start " + argv[0]);
     return pid;
 }
@@ -109,7 +119,7 @@ namespace {
 
 // Runs argv; when signal is not 0, sends it once standard output holds trigger.
 ProgramRun RunProgramAndSignal(const std::vector<std::string>& argv, const std::filesystem::path& workingDir,
-                               int signal, const std::string& trigger)
+                               int signal, const std::string& trigger, bool wholeGroup = false)
 {
     Pipe out = MakePipe();
     Pipe err = MakePipe();
@@ -120,14 +130,14 @@ ProgramRun RunProgramAndSignal(const std::vector<std::string>& argv, const std::
     if (!workingDir.empty())
         ::posix_spawn_file_actions_addchdir_np(&setup.actions, workingDir.c_str());
 
-    const pid_t pid = Spawn(argv, setup);
+    const pid_t pid = Spawn(argv, setup, wholeGroup);
     out.write.Reset();
     err.write.Reset();
     ProgramRun run;
     bool signalled = signal == 0;
     ReadUntilEnd({{out.read.get(), &run.out}, {err.read.get(), &run.err}}, [&] {
         if (!signalled && (run.out.find(trigger) != std::string::npos || run.err.find(trigger) != std::string::npos)) {
-            ::kill(pid, signal);
+            ::kill(wholeGroup ? -pid : pid, signal);
             signalled = true;
         }
     });
@@ -151,6 +161,13 @@ ProgramRun RunCliAndSignal(const std::vector<std::string>& args, int signal, con
 {
     return RunProgramAndSignal(CliArgv(args), {}, signal, trigger);
 }
+
+ProgramRun RunGroupAndSignal(const std::vector<std::string>& argv, int signal, const std::string& trigger)
+{
+    return RunProgramAndSignal(argv, {}, signal, trigger, true);
+}
+
+std::string CliPath() { return VORLANE_CLI; }
 
 StartedCli::StartedCli(const std::vector<std::string>& args, const std::filesystem::path& workingDir)
 {

@@ -23,6 +23,13 @@ ProgramRun RunCli(const std::vector<std::string>& args, const std::filesystem::p
 // RunCli, sending the program signal as soon as its standard output or error holds trigger.
 ProgramRun RunCliAndSignal(const std::vector<std::string>& args, int signal, const std::string& trigger);
 
+// RunProgram in a process group of its own, sending signal to the whole
+// group (as Ctrl-C on a terminal does) as soon as an output holds trigger.
+ProgramRun RunGroupAndSignal(const std::vector<std::string>& argv, int signal, const std::string& trigger);
+
+// The vorlane-cli under test.
+std::string CliPath();
+
 // A vorlane-cli started and still running: its output collects in pipes
 // that are read when it is waited for (enough for a trim's lines). One that
 // is never waited for is killed when it goes, so a failed test cannot hang.

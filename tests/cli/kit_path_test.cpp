@@ -34,7 +34,9 @@ const ArchiveEntries kSite{
 std::vector<std::string> Ids(const std::string& listJson)
 {
     std::vector<std::string> ids;
-    for (const auto& feature : nlohmann::json::parse(listJson))
+    // Parsed first: the loop must not run over a part of a temporary.
+    const nlohmann::json listed = nlohmann::json::parse(listJson);
+    for (const auto& feature : listed.at("installfeatures"))
         ids.push_back(feature.at("id"));
     return ids;
 }

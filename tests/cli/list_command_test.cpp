@@ -86,7 +86,7 @@ TEST_P(ListCommand, JsonListsWhatTheWindowOffers)
 
     const ProgramRun run = RunCli({"list", kit.folder(), "--json"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    const nlohmann::json listed = nlohmann::json::parse(run.out);
+    const nlohmann::json listed = nlohmann::json::parse(run.out).at("installfeatures");
     ASSERT_TRUE(listed.is_array());
     ASSERT_EQ(listed.size(), c.expected.size()) << run.out;
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
@@ -152,7 +152,7 @@ TEST(ListCommandLayout, ControlCharactersInANameDoNotBreakTheLine)
     EXPECT_EQ(text.out.find('\n'), text.out.size() - 1) << text.out;
 
     const ProgramRun json = RunCli({"list", kit.folder(), "--json"});
-    EXPECT_EQ(nlohmann::json::parse(json.out)[0].at("name"), "Left\tRight\nNext");
+    EXPECT_EQ(nlohmann::json::parse(json.out).at("installfeatures")[0].at("name"), "Left\tRight\nNext");
 }
 
 TEST(ListCommandKitArgument, FolderWithOrWithoutSlashAnyFileInItAndItsDeployFolderAreTheSameKit)
@@ -161,7 +161,7 @@ TEST(ListCommandKitArgument, FolderWithOrWithoutSlashAnyFileInItAndItsDeployFold
     WriteKit(kit.path(), ManifestXml({Feature("one", "One")}), kSomeArchive);
     WriteFile(kit.path() / "readme.txt", "hello");
     const std::string expected = RunCli({"list", kit.folder(), "--json"}).out;
-    ASSERT_NE(nlohmann::json::parse(expected).size(), 0u);
+    ASSERT_NE(nlohmann::json::parse(expected).at("installfeatures").size(), 0u);
 
     for (const std::string& argument :
          {kit.path().string(), (kit.path() / "updateSite.zip").string(), (kit.path() / "readme.txt").string(),
@@ -184,7 +184,7 @@ TEST(ListCommandTrace, PropertiesLinesNeverReachStandardOutput)
              "# comment line of the kit\na.name=Resolved\n");
     const ProgramRun quiet = RunCli({"list", kit.folder(), "--json"});
     ASSERT_EQ(quiet.exitStatus, 0) << quiet.err;
-    EXPECT_EQ(nlohmann::json::parse(quiet.out)[0].at("name"), "Resolved");
+    EXPECT_EQ(nlohmann::json::parse(quiet.out).at("installfeatures")[0].at("name"), "Resolved");
     EXPECT_EQ(quiet.out.find("comment line"), std::string::npos);
     EXPECT_EQ(quiet.err, "");
 
@@ -236,7 +236,12 @@ TEST_P(ListCommandBrokenKit, ExplainsOnStandardErrorAndExitsWithTwo)
             args.push_back(json);
         const ProgramRun run = RunCli(args);
         EXPECT_EQ(run.exitStatus, 2);
-        EXPECT_EQ(run.out, "");
+        // One line; with --json the same failure as an object on standard output.
+        EXPECT_EQ(LinesOf(run.err).size(), 1u) << run.err;
+        if (*json)
+            EXPECT_EQ(nlohmann::json::parse(run.out).at("error").at("code"), "not-a-kit") << run.out;
+        else
+            EXPECT_EQ(run.out, "");
         std::size_t at = 0;
         for (const std::string& part : c.messageParts) {
             const std::string text = part == "KIT" ? kit.folder() : part;
@@ -249,30 +254,28 @@ TEST_P(ListCommandBrokenKit, ExplainsOnStandardErrorAndExitsWithTwo)
 
 INSTANTIATE_TEST_SUITE_P(
     Kits, ListCommandBrokenKit,
-    ::testing::Values(BrokenKitCase{"manifest missing",
-                                    false,
-                                    "",
-                                    true,
-                                    {"Install Manifest file DOES NOT EXIST:\n     ", "KIT", "deploy/install.xml\n\n",
-                                     "Please choose correct directory location."}},
-                      BrokenKitCase{"archive missing",
-                                    true,
-                                    ManifestXml({}),
-                                    false,
-                                    {"updateSite.zip file  DOES NOT EXIST:\n     ", "KIT", "updateSite.zip\n\n",
-                                     "Please choose correct directory location."}},
-                      BrokenKitCase{"both missing",
-                                    false,
-                                    "",
-                                    false,
-                                    {"Install Manifest file DOES NOT EXIST:\n     ", "KIT", "deploy/install.xml\n\n",
-                                     "updateSite.zip file  DOES NOT EXIST:\n     ", "KIT", "updateSite.zip\n\n",
-                                     "Please choose correct directory location."}},
-                      BrokenKitCase{"manifest not well-formed",
-                                    true,
-                                    "<install><installfeature id=\"a\" show=\"true\">",
-                                    true,
-                                    {"KIT", "deploy/install.xml", "Please choose correct directory location."}}),
+    ::testing::Values(
+        BrokenKitCase{"manifest missing",
+                      false,
+                      "",
+                      true,
+                      {"vorlane-cli: not a kit: Install Manifest file DOES NOT EXIST: ", "KIT", "deploy/install.xml"}},
+        BrokenKitCase{"archive missing",
+                      true,
+                      ManifestXml({}),
+                      false,
+                      {"vorlane-cli: not a kit: updateSite.zip file  DOES NOT EXIST: ", "KIT", "updateSite.zip"}},
+        BrokenKitCase{"both missing",
+                      false,
+                      "",
+                      false,
+                      {"vorlane-cli: not a kit: Install Manifest file DOES NOT EXIST: ", "KIT", "deploy/install.xml; ",
+                       "updateSite.zip file  DOES NOT EXIST: ", "KIT", "updateSite.zip"}},
+        BrokenKitCase{"manifest not well-formed",
+                      true,
+                      "<install><installfeature id=\"a\" show=\"true\">",
+                      true,
+                      {"vorlane-cli: not a kit: ", "KIT", "deploy/install.xml"}}),
     DescribedCase());
 
 TEST(ListCommandBrokenKit, ManifestOnlyLineWhenOnlyTheManifestIsMissing)

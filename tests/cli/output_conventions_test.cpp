@@ -55,10 +55,10 @@ TEST_P(OptionPlacement, TrimsAndReportsAsJson)
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     // Standard output is the result and nothing else: one JSON object.
     const nlohmann::json result = nlohmann::json::parse(run.out);
-    EXPECT_EQ(result.at("removed"), nlohmann::json::array({"x.charts"}));
+    EXPECT_EQ(result.at("installfeatures"), nlohmann::json::parse(R"([{"id": "x.charts", "name": "Charts"}])"));
     EXPECT_EQ(result.at("prefixes"), nlohmann::json::array({"org.sample.charts"}));
-    EXPECT_EQ(result.at("entriesRemoved"), 2);
-    EXPECT_EQ(result.at("bytesRemoved"), 420);
+    EXPECT_EQ(result.at("entryCount"), 2);
+    EXPECT_EQ(result.at("bytes"), 420);
     EXPECT_EQ(result.at("engine"), c.engine);
     // The backups it names are there, and are the files it replaced.
     const fs::path archiveBackup = result.at("archiveBackup").get<std::string>();
@@ -89,31 +89,54 @@ INSTANTIATE_TEST_SUITE_P(
             "the tools engine named", {"--engine=tools", "trim", "-y", "--json", "KIT", "x.charts"}, "tools"}),
     DescribedCase());
 
-// -q leaves standard output and standard error empty unless something is
-// wrong; the exit status still tells the outcome.
-TEST(Quiet, NothingButErrors)
+// -q silences progress, stage lines and notes, never the result asked
+// for: text or JSON, every command. Errors still reach standard error.
+TEST(Quiet, KeepsTheResultAndDropsTheRest)
 {
     TempDir kit;
     WriteSampleKit(kit.path());
+    const std::string k = kit.folder();
     const struct {
         std::vector<std::string> args;
         int exitStatus;
+        const char* result; // the start of standard output; "{" for JSON
         bool errorShown;
     } cases[] = {
-        {{"list", "-q", kit.folder()}, 0, false},
-        {{"--quiet", "plan", kit.folder(), "x.help", "--json"}, 0, false},
-        {{"plan", kit.folder(), "x.nothing", "-q"}, 2, true},
-        {{"-q", "trim", kit.folder(), "x.charts", "--yes"}, 0, false},
-        {{"-q", "trim", kit.folder(), "x.charts", "--yes"}, 2, true}, // gone by now
-        {{"-q", "list", (kit.path() / "missing").string()}, 2, true},
+        {{"list", "-q", k}, 0, "Charts", false},
+        {{"list", "-q", k, "--json"}, 0, "{", false},
+        {{"--quiet", "plan", k, "x.help"}, 0, "Installfeatures to remove:", false},
+        {{"--quiet", "plan", k, "x.help", "--json"}, 0, "{", false},
+        {{"-qy", "trim", k, "x.charts", "--dry-run", "--json"}, 0, "{", false},
+        {{"plan", k, "x.nothing", "-q"}, 2, "", true},
+        {{"plan", k, "x.nothing", "-q", "--json"}, 2, "{", true},
+        {{"-qy", "trim", k, "x.charts", "--json"}, 0, "{", false},
+        // x.charts is gone by now: an earlier run removed it, nothing to do.
+        {{"-q", "trim", k, "x.charts", "--yes", "--json"}, 4, "{", true},
+        {{"-q", "trim", k, "x.charts", "x.help", "--yes"}, 0, "Previous archive kept as ", false},
+        {{"-q", "restore", k, "--dry-run"}, 0, "Undo the removal of:", false},
+        {{"-q", "restore", k, "--dry-run", "--json"}, 0, "{", false},
+        {{"-qy", "restore", k}, 0, "Restored ", false},
+        {{"-qy", "restore", k, "--json"}, 0, "{", false},
+        {{"-qy", "restore", k, "--json"}, 4, "{", true},
+        {{"-q", "list", (kit.path() / "missing").string()}, 2, "", true},
     };
     for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown += arg + " ";
+        SCOPED_TRACE(shown);
         const ProgramRun run = RunCli(c.args);
-        EXPECT_EQ(run.exitStatus, c.exitStatus) << c.args.front() << " " << c.args.back();
-        EXPECT_EQ(run.out, "") << c.args.back();
-        EXPECT_EQ(run.err.empty(), !c.errorShown) << run.err;
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+        EXPECT_TRUE(run.out.starts_with(c.result)) << run.out;
+        if (std::string_view(c.result) == "{") {
+            EXPECT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+        }
+        if (std::string_view(c.result).empty()) {
+            EXPECT_EQ(run.out, "");
+        }
+        // Only errors, each on one line.
+        EXPECT_EQ(LinesOf(run.err).size(), c.errorShown ? 1u : 0u) << run.err;
     }
-    EXPECT_TRUE(fs::exists(kit.path() / "Copy of updateSite.zip"));
 }
 
 // A trim whose output goes to a file leaves there only its result.

@@ -78,18 +78,18 @@ TEST_F(RestoreCommand, WithYesPutsTheKitBackAndReportsOneObject)
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(FolderSnapshot(kit.path()), original);
     const nlohmann::json object = nlohmann::json::parse(run.out);
-    EXPECT_EQ(object.at("undoes"), nlohmann::json::parse(R"([{"id": "x.help", "name": "Help"}])"));
+    EXPECT_EQ(object.at("installfeatures"), nlohmann::json::parse(R"([{"id": "x.help", "name": "Help"}])"));
     EXPECT_EQ(object.at("restored"),
               nlohmann::json::parse(
                   nlohmann::json::array({{{"from", ArchiveBackup().string()}, {"to", Archive().string()}},
                                          {{"from", ManifestBackup().string()}, {"to", Manifest().string()}}})
                       .dump()));
-    EXPECT_EQ(object.at("removed"), nlohmann::json::array({Archive().string(), Manifest().string()}));
+    EXPECT_EQ(object.at("discarded"), nlohmann::json::array({Archive().string(), Manifest().string()}));
     EXPECT_EQ(object.at("backupsLeft"), nlohmann::json::array());
     EXPECT_EQ(object.at("dryRun"), false);
 
     const ProgramRun again = RunCli({"restore", kit.folder(), "--yes"});
-    EXPECT_EQ(again.exitStatus, 2);
+    EXPECT_EQ(again.exitStatus, 4) << "nothing to do";
     EXPECT_NE(again.err.find("no backups"), std::string::npos) << again.err;
 }
 
@@ -106,7 +106,7 @@ TEST_F(RestoreCommand, OnATerminalItAsksFirst)
     if (!TerminalsAvailable())
         GTEST_SKIP() << "this system opens no pseudo-terminal";
     const ProgramRun declined = RunCliOnTerminal({"restore", kit.folder()}, "n\n");
-    EXPECT_EQ(declined.exitStatus, 2);
+    EXPECT_EQ(declined.exitStatus, 1);
     EXPECT_NE(declined.out.find("Undo the removal of:\n     Help  (x.help)\n"), std::string::npos) << declined.out;
     EXPECT_NE(declined.out.find("Proceed? [y/N]"), std::string::npos) << declined.out;
     EXPECT_EQ(FolderSnapshot(kit.path()), afterRun);
@@ -116,12 +116,12 @@ TEST_F(RestoreCommand, OnATerminalItAsksFirst)
     EXPECT_EQ(FolderSnapshot(kit.path()), original);
 }
 
-TEST_F(RestoreCommand, AKitInUseIsRefusedWithExitStatusOne)
+TEST_F(RestoreCommand, AKitInUseIsRefusedWithExitStatusThree)
 {
     Result<KitLock> lock = KitLock::TryAcquire(kit.folder());
     ASSERT_TRUE(lock) << lock.message();
     const ProgramRun run = RunCli({"restore", kit.folder(), "--yes"});
-    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.exitStatus, 3);
     EXPECT_NE(run.err.find(kKitBusyMessage), std::string::npos) << run.err;
     EXPECT_EQ(FolderSnapshot(kit.path()), afterRun);
 }

@@ -35,7 +35,7 @@ TEST_F(SampleKitFromExamples, OffersFiveOptionalInstallfeaturesWithNamesAndSizes
 {
     const ProgramRun run = RunCli({"list", (kit / "updateSite.zip").string(), "--json"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    const nlohmann::json listed = nlohmann::json::parse(run.out);
+    const nlohmann::json listed = nlohmann::json::parse(run.out).at("installfeatures");
     std::vector<std::string> ids;
     for (const auto& feature : listed) {
         ids.push_back(feature.at("id"));

@@ -105,7 +105,9 @@ std::vector<std::string> ListedIds(const fs::path& kit)
 {
     const ProgramRun run = RunCli({"list", kit.string(), "--json"});
     std::vector<std::string> ids;
-    for (const auto& feature : nlohmann::json::parse(run.out))
+    // Parsed first: the loop must not run over a part of a temporary.
+    const nlohmann::json listed = nlohmann::json::parse(run.out);
+    for (const auto& feature : listed.at("installfeatures"))
         ids.push_back(feature.at("id"));
     return ids;
 }
@@ -145,7 +147,10 @@ TEST_P(PlanAndTrim, PlanListsExactlyTheEntriesThatTrimRemoves)
     const ProgramRun planRun = RunCli(args);
     ASSERT_EQ(planRun.exitStatus, 0) << planRun.err;
     const nlohmann::json plan = nlohmann::json::parse(planRun.out);
-    EXPECT_EQ(plan.at("remove").get<std::vector<std::string>>(), c.ids);
+    std::vector<std::string> planIds;
+    for (const auto& feature : plan.at("installfeatures"))
+        planIds.push_back(feature.at("id"));
+    EXPECT_EQ(planIds, c.ids);
     EXPECT_EQ(plan.at("prefixes").get<std::vector<std::string>>(), c.prefixes);
     const auto planned = plan.at("entries").get<std::vector<std::string>>();
     EXPECT_EQ(planned, c.entries);
@@ -245,7 +250,10 @@ TEST_P(RefusedRequest, ExitsWithTwoAndChangesNothing)
 
     const ProgramRun run = RunCli(args);
     EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_EQ(run.out, "");
+    if (std::find(args.begin(), args.end(), "--json") == args.end())
+        EXPECT_EQ(run.out, "");
+    else
+        EXPECT_TRUE(nlohmann::json::parse(run.out).at("error").is_object()) << run.out;
     for (const std::string& part : c.messageParts)
         EXPECT_NE(run.err.find(part), std::string::npos) << part << " in:\n" << run.err;
     EXPECT_EQ(FolderSnapshot(kit.path()), snapshot);
@@ -268,8 +276,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"an engine that does not exist",
                     {"trim", "x.charts", "--engine", "fast", "--yes"},
                     {"unknown engine \"fast\"", "direct|tools"}},
-        RefusedCase{
-            "an engine option without its name", {"trim", "x.charts", "--yes", "--engine"}, {"--engine needs a value"}},
+        RefusedCase{"an engine option without its name",
+                    {"trim", "x.charts", "--yes", "--engine"},
+                    {"\"--engine\" needs a value"}},
         RefusedCase{"the engine belongs to trim", {"plan", "x.charts", "--engine=tools"}, {"\"--engine=tools\""}}),
     DescribedCase());
 
@@ -297,7 +306,7 @@ TEST_F(SampleKit, NamingAnInstallfeatureTwiceRemovesOneElement)
     const ProgramRun run = RunCli({"trim", dupKit.folder(), "x.dup", "x.dup", "--yes"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const ProgramRun listed = RunCli({"list", dupKit.folder(), "--json"});
-    const nlohmann::json after = nlohmann::json::parse(listed.out);
+    const nlohmann::json after = nlohmann::json::parse(listed.out).at("installfeatures");
     ASSERT_EQ(after.size(), 1u) << listed.out;
     EXPECT_EQ(after[0].at("name"), "Second");
 }
@@ -345,8 +354,8 @@ TEST_F(SampleKit, PlanOnACorruptArchiveFailsWithoutChangingIt)
     const auto snapshot = FolderSnapshot(kit.path());
     const ProgramRun run = RunCli({"plan", kit.folder(), "x.charts", "--json"});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err, "");
+    EXPECT_EQ(nlohmann::json::parse(run.out).at("error").at("code"), "failed") << run.out;
+    EXPECT_EQ(LinesOf(run.err).size(), 1u) << run.err;
     EXPECT_EQ(FolderSnapshot(kit.path()), snapshot);
 }
 
@@ -358,8 +367,9 @@ TEST_F(SampleKit, AnInterruptNeverLeavesTheKitHalfway)
 
     // The signal comes as the expansion starts, in the middle of the run.
     const ProgramRun run = RunCliAndSignal({"trim", kit.folder(), "x.help", "--yes"}, SIGINT, kStageLines[1]);
-    ASSERT_TRUE(run.exitStatus == 0 || run.exitStatus == 1) << run.exitStatus << "\n" << run.err;
-    if (run.exitStatus == 1) {
+    // Stopped and put back, the program ends by the signal (a shell sees 130).
+    ASSERT_TRUE(run.exitStatus == 0 || run.exitStatus == 128 + SIGINT) << run.exitStatus << "\n" << run.err;
+    if (run.exitStatus != 0) {
         EXPECT_EQ(FolderSnapshot(kit.path()), snapshot);
     } else {
         EXPECT_EQ(ReadFile(kit.path() / "Copy of updateSite.zip"), originalArchive);
@@ -374,7 +384,7 @@ TEST_F(SampleKit, OnATerminalTheAnswerDecides)
         GTEST_SKIP() << "this system opens no pseudo-terminal";
     const auto snapshot = FolderSnapshot(kit.path());
     const ProgramRun declined = RunCliOnTerminal({"trim", kit.folder(), "x.charts"}, "n\n");
-    EXPECT_EQ(declined.exitStatus, 2);
+    EXPECT_EQ(declined.exitStatus, 1);
     EXPECT_NE(declined.out.find("Confirm you wish to remove this installfeature:\n     Charts\n"), std::string::npos)
         << declined.out;
     EXPECT_EQ(FolderSnapshot(kit.path()), snapshot);

@@ -105,7 +105,9 @@ std::vector<std::string> ListedIds(const fs::path& kit)
 {
     const ProgramRun run = RunCli({"list", kit.string(), "--json"});
     std::vector<std::string> ids;
-    for (const auto& feature : nlohmann::json::parse(run.out))
+    // Parsed first: the loop must not run over a part of a temporary.
+    const nlohmann::json listed = nlohmann::json::parse(run.out);
+    for (const auto& feature : listed.at("installfeatures"))
         ids.push_back(feature.at("id"));
     return ids;
 }
@@ -165,10 +167,10 @@ TEST_P(TwoTrims, TheSecondIsRefusedAndNoRemovalIsLost)
     EXPECT_EQ(RunCli({"list", kit.folder()}).exitStatus, 0);
     EXPECT_EQ(RunCli({"plan", kit.folder(), c.second}).exitStatus, 0);
     const ProgramRun refused = RunCli({"trim", kit.folder(), c.second, "--yes"});
-    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.exitStatus, 3) << "busy: try again";
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
-              "vorlane-cli: the trim was refused: " + std::string(kKitBusyMessage) + "\nNothing was changed.\n");
+              "vorlane-cli: the trim was refused: " + std::string(kKitBusyMessage) + "; nothing was changed\n");
     EXPECT_EQ(FolderSnapshot(kit.path()), during);
     // A front end that reads the kit now and trims it later, as a window left open does.
     TrimSession stale;
@@ -222,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MeetingCase{"while the first packs, the other way round", "zip", "x.help", "x.charts"}),
     DescribedCase());
 
-TEST(KitLockedElsewhere, TrimExitsWithOneAndChangesNothing)
+TEST(KitLockedElsewhere, TrimExitsWithThreeAndChangesNothing)
 {
     TempDir kit;
     WriteKit(kit.path(), KitManifest(), KitSite());
@@ -230,7 +232,7 @@ TEST(KitLockedElsewhere, TrimExitsWithOneAndChangesNothing)
     const Result<KitLock> held = KitLock::TryAcquire(kit.folder());
     ASSERT_TRUE(held.ok()) << held.message();
     const ProgramRun run = RunCli({"trim", kit.folder(), "x.help", "--yes"});
-    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.exitStatus, 3);
     EXPECT_NE(run.err.find(kKitBusyMessage), std::string::npos) << run.err;
     EXPECT_EQ(FolderSnapshot(kit.path()), before);
 }

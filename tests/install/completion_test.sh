@@ -49,7 +49,7 @@ check()
 
 kit="$kits/sample kit"
 all_ids='Quillon.Charts|Quillon.Help|Quillon.Reports|Quillon.Samples|Quillon.SpellChecker'
-trim_options='--|--engine=|--help|--json|--no-verify|--quiet|--verbose|--version|--yes'
+trim_options='--|--dry-run|--engine=|--help|--ids-from=|--json|--keep|--match=|--no-verify|--quiet|--verbose|--version|--yes'
 
 # Commands, and options before a command.
 check 'check|list|plan|restore|trim'                  "$cli" ''
@@ -62,6 +62,9 @@ check ''                                              "$cli" nonsense
 check "$trim_options"                                 "$cli" trim --
 check '--dry-run'                                     "$cli" restore "$kit" --d
 check '--json'                                        "$cli" plan --j
+check '--ids-from='                                   "$cli" plan "$kit" --i
+check '--keep'                                        "$cli" trim "$kit" --k
+check ''                                              "$cli" list "$kit" --k
 check ''                                              "$cli" list --e
 check '--engine='                                     "$cli" trim "$kit" --e
 
@@ -71,8 +74,11 @@ check 'direct'                                        "$cli" trim --engine d
 check 'direct|tools'                                  "$cli" trim --engine =
 check 'tools'                                         "$cli" trim --engine = t
 
-# Kit folders, as typed: plain, with an escaped blank, in quotes, after "--".
-check "$kits/-dash kit|$kits/other|$kits/sample kit"  "$cli" plan "$kits/"
+# Kits, as typed: plain, with an escaped blank, in quotes, after "--"; a
+# file in the kit folder stands for the kit, so files are offered too.
+check "$kits/-dash kit|$kits/notes.txt|$kits/other|$kits/sample kit"  "$cli" plan "$kits/"
+check "$kits/notes.txt"                               "$cli" list "$kits/n"
+check "$kit/updateSite.zip"                           "$cli" trim "$kit/upd"
 check "$kit"                                          "$cli" trim "$kits/sample\\ k"
 check "$kit"                                          "$cli" trim "\"$kits/sam"
 check "$kits/other"                                   vorlane "$kits/o"
@@ -102,7 +108,14 @@ fi
 # The window: its options, the engine's values, one kit at most.
 check '--engine=|--help|--help-all|--version'           vorlane --
 check 'direct|tools'                                  vorlane --engine ''
-check "$kits/-dash kit|$kits/other|$kits/sample kit"  vorlane --engine = direct "$kits/"
+check "$kits/-dash kit|$kits/notes.txt|$kits/other|$kits/sample kit"  vorlane --engine = direct "$kits/"
+
+# A selection file for --ids-from, apart or after "="; a pattern is free text.
+check "$kits/notes.txt"                               "$cli" trim "$kit" --ids-from "$kits/no"
+check "$kits/notes.txt"                               "$cli" plan "$kit" --ids-from = "$kits/no"
+check ''                                              "$cli" plan "$kit" --match 'Quillon.'
+check "$all_ids"                                      "$cli" plan --ids-from "$kits/notes.txt" "$kit" ''
+check 'Quillon.Help'                                  "$cli" trim --match 'Q*' "$kit" Quillon.H
 check ''                                              vorlane "$kit" ''
 
 echo "$passed passed, $failed failed"

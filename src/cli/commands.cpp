@@ -1,0 +1,69 @@
+#include "cli/commands.h"
+
+#include "cli/check_command.h"
+#include "cli/list_command.h"
+#include "cli/options.h"
+#include "cli/plan_command.h"
+#include "cli/restore_command.h"
+#include "cli/trim_command.h"
+
+#include <algorithm>
+
+namespace vorlane::cli {
+
+namespace {
+
+constexpr CommandSpec kCommands[] = {
+    {"list", Operands::Kit, "", RunListCommand, "list KIT [--json]",
+     "Show the optional installfeatures that can be removed: display name, uncompressed size and id, one a "
+     "line, in id order."},
+    {"plan", Operands::KitAndIds, "ids-from match keep", RunPlanCommand,
+     "plan KIT [ID...] [--ids-from FILE] [--match GLOB] [--keep] [--json]",
+     "Dry run, changes nothing: the installfeatures to remove, the deletion prefixes in the order they are "
+     "found, every archive entry the trim would delete and their total uncompressed size."},
+    {"trim", Operands::KitAndIds, "ids-from match keep yes dry-run engine no-verify", RunTrimCommand,
+     "trim KIT [ID...] [--ids-from FILE] [--match GLOB] [--keep] [--yes] [--dry-run] [--json] "
+     "[--engine direct|tools] [--no-verify]",
+     "Remove the installfeatures from updateSite.zip and deploy/install.xml. The previous archive is kept as "
+     "\"Copy of updateSite.zip\" and the previous manifest as \"deploy/Copy of install.xml\". Asks for "
+     "confirmation on a terminal. A kit that another run is working on, or that changed after it was read, "
+     "is refused."},
+    {"restore", Operands::Kit, "yes dry-run", RunRestoreCommand, "restore KIT [--yes] [--dry-run] [--json]",
+     "Undo the most recent trim: its archive and manifest backups become updateSite.zip and "
+     "deploy/install.xml again, and the files it left are deleted. Run again, it undoes the trim before, "
+     "down to the original kit. Refused, changing nothing, when the backups are not the two that trim kept "
+     "or the kit was changed since. Asks for confirmation on a terminal."},
+    {"check", Operands::Kit, "", RunCheckCommand, "check KIT [--json]",
+     "Changes nothing: reads the manifest and checks every archive entry (its records, and its data against "
+     "its CRC-32), that every requirement of every installfeature still has files in the archive, and lists "
+     "the backups, the run records and what an interrupted run left. Exit status 0 when all is well, 1 with "
+     "the findings listed."},
+};
+
+} // namespace
+
+std::span<const CommandSpec> AllCommands() { return kCommands; }
+
+const CommandSpec* CommandNamed(std::string_view name)
+{
+    const auto found =
+        std::find_if(std::begin(kCommands), std::end(kCommands), [&](const CommandSpec& c) { return c.name == name; });
+    return found == std::end(kCommands) ? nullptr : &*found;
+}
+
+bool TakesOption(const CommandSpec& command, std::string_view longName)
+{
+    for (const OptionSpec& option : AllOptions())
+        if (option.name == longName && option.common)
+            return true;
+    std::string_view rest = command.options;
+    while (!rest.empty()) {
+        const std::size_t blank = std::min(rest.find(' '), rest.size());
+        if (rest.substr(0, blank) == longName)
+            return true;
+        rest.remove_prefix(std::min(blank + 1, rest.size()));
+    }
+    return false;
+}
+
+} // namespace vorlane::cli

@@ -1,0 +1,92 @@
+#include "cli/options.h"
+
+namespace vorlane::cli {
+
+namespace {
+
+using Applied = std::optional<std::string>;
+
+template <bool CommandLine::*Flag>
+Applied SetFlag(CommandLine& line, const std::string&)
+{
+    line.*Flag = true;
+    return std::nullopt;
+}
+
+template <bool CommandLine::*Flag>
+Applied ClearFlag(CommandLine& line, const std::string&)
+{
+    line.*Flag = false;
+    return std::nullopt;
+}
+
+Applied SetEngine(CommandLine& line, const std::string& value)
+{
+    const std::optional<EngineKind> engine = ParseEngineKind(value);
+    if (!engine)
+        return "unknown engine \"" + value + "\" (choose " + std::string(kEngineChoices) + ")";
+    line.engine = *engine;
+    return std::nullopt;
+}
+
+Applied AddSelectionFile(CommandLine& line, const std::string& value)
+{
+    if (value.empty())
+        return std::string("--ids-from needs a file (\"-\" for standard input)");
+    line.idsFrom.push_back(value);
+    return std::nullopt;
+}
+
+Applied AddPattern(CommandLine& line, const std::string& value)
+{
+    if (value.empty())
+        return std::string("--match needs a pattern");
+    line.patterns.push_back(value);
+    return std::nullopt;
+}
+
+// The options in the order the help shows them.
+constexpr OptionSpec kOptions[] = {
+    {"json", '\0', "", true,
+     "Print the result as one JSON object on standard output (docs/json.md); a failure prints "
+     "{\"error\": {...}} there too.",
+     SetFlag<&CommandLine::json>},
+    {"ids-from", '\0', "FILE", false,
+     "Take installfeature ids from FILE, one a line; \"#\" starts a comment, blank lines are ignored. "
+     "\"-\" reads standard input. Repeatable.",
+     AddSelectionFile},
+    {"match", '\0', "GLOB", false,
+     "Choose every installfeature whose id matches GLOB (*, ?, [...]; quote it for the shell). Repeatable.",
+     AddPattern},
+    {"keep", '\0', "", false,
+     "The chosen ids are the ones to keep: remove every other installfeature that list offers.",
+     SetFlag<&CommandLine::keep>},
+    {"yes", 'y', "", false, "Do not ask; required when standard input is not a terminal.", SetFlag<&CommandLine::yes>},
+    {"dry-run", '\0', "", false, "Change nothing: trim prints what plan prints, restore which file would go where.",
+     SetFlag<&CommandLine::dryRun>},
+    {"engine", '\0', "direct|tools", false,
+     "How updateSite.zip is rewritten. direct (the default) copies the kept entries into a new archive "
+     "without expanding it, each checked against its CRC-32; tools expands it with unzip and packs it again "
+     "with zip, for archives direct refuses.",
+     SetEngine},
+    {"no-verify", '\0', "", false,
+     "With the direct engine, do not check the kept entries' data against their CRC-32 before the new "
+     "archive takes the name (faster; the records are still checked).",
+     ClearFlag<&CommandLine::verify>},
+    {"quiet", 'q', "", true,
+     "No progress, stage lines or notes; the result asked for (text or JSON) and errors still appear.",
+     SetFlag<&CommandLine::quiet>},
+    {"verbose", 'v', "", true,
+     "Echo each line of the kit's properties file on standard error, and say where zip and unzip were "
+     "not found.",
+     SetFlag<&CommandLine::verbose>},
+    {"help", 'h', "", true, "Show this help (of the command, when one is named) and exit.",
+     SetFlag<&CommandLine::help>},
+    {"version", '\0', "", true, "Show the program's name and version and exit.", SetFlag<&CommandLine::version>},
+};
+
+} // namespace
+
+std::span<const OptionSpec> AllOptions() { return kOptions; }
+
+} // namespace vorlane::cli
