@@ -1,0 +1,158 @@
+#include "operation/selection_file.h"
+
+#include "sys/file_ops.h"
+#include "sys/unique_fd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+
+namespace vorlane {
+namespace {
+
+// Far beyond any kit's installfeatures; stops a wrong file (an archive, a
+// device) from being read whole.
+constexpr std::size_t kLongestSelection = 16 << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kBlanks = " \t";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The line without its comment and without the blanks around what is left.
+std::string_view IdPart(std::string_view line)
+{
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || IsBlank(line[i - 1]))) {
+            line = line.substr(0, i);
+            break;
+        }
+    const std::size_t first = line.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(kBlanks) - first + 1);
+}
+
+// UTF-8 without control characters other than tabs (and the CR of a CRLF
+// line end): what a binary file such as an archive is not.
+bool IsText(std::string_view line)
+{
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    const bool controls = std::any_of(line.begin(), line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7F';
+    });
+    return !controls && WideToNarrow(NarrowToWide(line)) == line;
+}
+
+// An id that IdPart gives back unchanged from its own line.
+bool ReadsBackAsItself(std::string_view id)
+{
+    return !id.empty() && IsText(id) && !id.ends_with('\r') && IdPart(id) == id;
+}
+
+// Names and their comments stay on the id's line.
+std::string OneLine(std::string text)
+{
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }, ' ');
+    return text;
+}
+
+} // namespace
+
+Result<std::vector<WideString>> ParseSelection(std::string_view text, const NarrowString& shownName)
+{
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    std::vector<WideString> ids;
+    std::set<WideString> seen;
+    std::size_t lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (!IsText(line))
+            return Status::Failure(shownName + ": line " + std::to_string(lineNumber) +
+                                   " is not UTF-8 text; a selection holds one installfeature id a line");
+        const std::string_view id = IdPart(line);
+        if (id.empty())
+            continue;
+        WideString wide = NarrowToWide(id);
+        if (seen.insert(wide).second)
+            ids.push_back(std::move(wide));
+    }
+    return ids;
+}
+
+Result<std::vector<WideString>> ReadSelectionFrom(int fd, const NarrowString& shownName)
+{
+    std::string text;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Status::Failure("cannot read " + shownName + ": " + ErrnoText(errno));
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > kLongestSelection)
+            return Status::Failure(shownName + " is too long for a selection of installfeature ids");
+    }
+    return ParseSelection(text, shownName);
+}
+
+Result<std::vector<WideString>> ReadSelectionFile(const NarrowString& path)
+{
+    // Not only regular files: a pipe such as <(grep ...) is a fine source.
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return Status::Failure("cannot open " + path + ": " + ErrnoText(errno));
+    return ReadSelectionFrom(fd.get(), path);
+}
+
+Result<std::string> SelectionText(std::span<const SelectionEntry> entries)
+{
+    std::string text = "# Installfeatures to remove, one id a line\n";
+    for (const SelectionEntry& entry : entries) {
+        const NarrowString id = WideToNarrow(entry.id);
+        if (!ReadsBackAsItself(id))
+            return Status::Failure("the installfeature id \"" + OneLine(id) + "\" cannot be kept in a selection file");
+        text += id;
+        if (!entry.name.empty())
+            text += "  # " + OneLine(WideToNarrow(entry.name));
+        text += '\n';
+    }
+    return text;
+}
+
+Status WriteSelectionFile(const NarrowString& path, std::span<const SelectionEntry> entries)
+{
+    const Result<std::string> text = SelectionText(entries);
+    if (!text)
+        return text.status();
+    struct stat existing {};
+    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    NarrowString temporary = FolderOf(path) + ".vorlane-selection-XXXXXX";
+    UniqueFd fd(::mkstemp(temporary.data()));
+    if (!fd.valid())
+        return Status::Failure("cannot create a file beside " + path + ": " + ErrnoText(errno));
+    Status written = Status::Ok();
+    if (!WriteAll(fd.get(), *text) || ::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0 || !fd.Close())
+        written = Status::Failure("cannot write " + path + ": " + ErrnoText(errno));
+    if (written)
+        written = RenameDurably(temporary, path);
+    if (!written)
+        ::unlink(temporary.c_str());
+    return written;
+}
+
+} // namespace vorlane
