@@ -1,53 +1,121 @@
 #include "app/feature_list.h"
 
+#include <QCollator>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <set>
 
 namespace vorlane::app {
+namespace {
+
+const QCollator& NaturalCollator()
+{
+    static const QCollator collator = [] {
+        QCollator made(QLocale::c());
+        made.setNumericMode(true);
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        return made;
+    }();
+    return collator;
+}
+
+// Sorts names and ids as people count, sizes by their bytes.
+class FeatureRowItem : public QTreeWidgetItem {
+public:
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const int column = treeWidget() != nullptr ? treeWidget()->sortColumn() : kNameColumn;
+        if (column == kSizeColumn) {
+            return data(kNameColumn, kBytesRole).toULongLong() < other.data(kNameColumn, kBytesRole).toULongLong();
+        }
+        const QString mine = text(column);
+        const QString theirs = other.text(column);
+        if (mine.compare(theirs, Qt::CaseInsensitive) == 0) {
+            // Equal names keep id order, so the order is always the same.
+            return NaturalLess(text(kIdColumn), other.text(kIdColumn));
+        }
+        return NaturalLess(mine, theirs);
+    }
+};
+
+} // namespace
 
 QString ReadableSize(std::int64_t bytes) { return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat); }
 
+bool NaturalLess(const QString& a, const QString& b) { return NaturalCollator().compare(a, b) < 0; }
+
 FeatureList::FeatureList(QWidget* parent) : QTreeWidget(parent)
 {
-    setColumnCount(2);
-    setHeaderHidden(true);
+    setColumnCount(3);
+    setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Leaves the archive"), QStringLiteral("Id")});
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
-    setSortingEnabled(false);
+    setSortingEnabled(true);
+    sortByColumn(kNameColumn, Qt::AscendingOrder);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setTextElideMode(Qt::ElideRight);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
     header()->setSectionResizeMode(kSizeColumn, QHeaderView::ResizeToContents);
+    header()->setSectionResizeMode(kIdColumn, QHeaderView::ResizeToContents);
 }
 
-void FeatureList::ShowFeatures(const std::vector<ListedFeature>& features)
+void FeatureList::ShowFeatures(const std::vector<FeatureRow>& features)
 {
     clear();
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(features.size()));
-    for (const ListedFeature& feature : features) {
+    for (const FeatureRow& entry : features) {
+        const ListedFeature& feature = entry.feature;
         const QString name = QString::fromStdU16String(feature.displayName);
-        auto row = std::make_unique<QTreeWidgetItem>();
+        const QString id = QString::fromStdU16String(feature.id);
+        auto row = std::make_unique<FeatureRowItem>();
         row->setText(kNameColumn, name);
         row->setToolTip(kNameColumn, name);
-        row->setData(kNameColumn, kFeatureIdRole, QString::fromStdU16String(feature.id));
+        row->setData(kNameColumn, kFeatureIdRole, id);
         row->setData(kNameColumn, kDisplayNameRole, name);
-        row->setText(kSizeColumn, ReadableSize(feature.uncompressedSize));
-        row->setToolTip(kSizeColumn, QString::fromStdString(UncompressedSizeText(feature.uncompressedSize)));
+        row->setData(kNameColumn, kManifestSizeRole, QVariant::fromValue(feature.uncompressedSize));
+        row->setText(kIdColumn, id);
+        row->setToolTip(kIdColumn, id);
+        const QString manifestSize = QStringLiteral("The manifest gives %1 %2")
+                                         .arg(ReadableSize(feature.uncompressedSize))
+                                         .arg(QString::fromStdString(UncompressedSizeText(feature.uncompressedSize)));
+        if (entry.bytesLeaving) {
+            const auto bytes = static_cast<std::int64_t>(*entry.bytesLeaving);
+            row->setData(kNameColumn, kBytesRole, QVariant::fromValue(*entry.bytesLeaving));
+            row->setText(kSizeColumn, ReadableSize(bytes));
+            row->setToolTip(kSizeColumn, QStringLiteral("%1 bytes leave the archive with this installfeature alone.\n")
+                                                 .arg(*entry.bytesLeaving) +
+                                             manifestSize);
+        } else {
+            row->setText(kSizeColumn, QStringLiteral("?"));
+            row->setToolTip(kSizeColumn, QStringLiteral("The archive could not be read.\n") + manifestSize);
+        }
         row->setTextAlignment(kSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
         rows.append(row.release()); // the list owns its rows
     }
     addTopLevelItems(rows);
 }
+
+void FeatureList::SetFilter(const QString& text)
+{
+    const QString wanted = text.trimmed();
+    for (int index = 0; index < topLevelItemCount(); ++index) {
+        QTreeWidgetItem* row = topLevelItem(index);
+        const bool shown = wanted.isEmpty() || NameOf(row).contains(wanted, Qt::CaseInsensitive) ||
+                           IdOf(row).contains(wanted, Qt::CaseInsensitive);
+        row->setHidden(!shown);
+    }
+}
+
+void FeatureList::SetIdColumnShown(bool shown) { setColumnHidden(kIdColumn, !shown); }
 
 QString FeatureList::IdOf(const QTreeWidgetItem* row) const
 {
@@ -66,6 +134,32 @@ QList<QTreeWidgetItem*> FeatureList::SelectedRowsInOrder() const
         return indexOfTopLevelItem(a) < indexOfTopLevelItem(b);
     });
     return rows;
+}
+
+std::vector<WideString> FeatureList::SelectedIds() const
+{
+    std::vector<WideString> ids;
+    for (const QTreeWidgetItem* row : SelectedRowsInOrder()) {
+        ids.push_back(IdOf(row).toStdU16String());
+    }
+    return ids;
+}
+
+void FeatureList::SelectIds(const std::vector<WideString>& ids)
+{
+    const std::set<WideString> wanted(ids.begin(), ids.end());
+    for (int index = 0; index < topLevelItemCount(); ++index) {
+        QTreeWidgetItem* row = topLevelItem(index);
+        row->setSelected(wanted.count(IdOf(row).toStdU16String()) != 0);
+    }
+}
+
+void FeatureList::SelectAllShown()
+{
+    for (int index = 0; index < topLevelItemCount(); ++index) {
+        QTreeWidgetItem* row = topLevelItem(index);
+        row->setSelected(!row->isHidden());
+    }
 }
 
 bool FeatureList::viewportEvent(QEvent* event)

@@ -31,9 +31,13 @@ public:
     }
     bool Confirm(QWidget*, const QString&, const QString&) override { return false; }
     std::optional<QString> ChooseFile(QWidget*, const QString&) override { return m_kitFile; }
+    std::optional<QString> ChooseSelectionFile(QWidget*, vorlane::app::SelectionFileUse, const QString&) override
+    {
+        return std::nullopt;
+    }
     void ShowAbout(QWidget*) override {}
     bool ReportSuccess(QWidget*, const QString&) override { return false; }
-    void OpenFolder(const QString&) override {}
+    bool OpenFolder(const QString&) override { return false; }
 
 private:
     QString m_kitFile;

@@ -9,10 +9,10 @@
 
 namespace vorlane {
 
-void PlanBackupPaths(const Kit& kit, PlannedRemoval& plan)
+void PlanBackupPaths(const Kit& kit, PlannedRemoval& plan) { PlanBackupPaths(kit.ZipPath(), kit.ManifestPath(), plan); }
+
+void PlanBackupPaths(const NarrowString& archive, const NarrowString& manifest, PlannedRemoval& plan)
 {
-    const NarrowString& archive = kit.ZipPath();
-    const NarrowString& manifest = kit.ManifestPath();
     const NarrowString archiveFolder = FolderOf(archive);
     const NarrowString manifestFolder = FolderOf(manifest);
     plan.archiveBackup = FreeBackupPath(archiveFolder, archive.substr(archiveFolder.size()));

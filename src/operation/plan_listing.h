@@ -24,6 +24,7 @@ struct PlannedRemoval {
 // archive and manifest: "Copy of " in front of the name until the name is
 // free. A forecast for showing; the run takes its names itself, and says which.
 void PlanBackupPaths(const Kit& kit, PlannedRemoval& plan);
+void PlanBackupPaths(const NarrowString& archive, const NarrowString& manifest, PlannedRemoval& plan);
 
 // Plans the removal of the selected installfeatures and reads the archive's
 // directory (without expanding it) to list the files that the deletion

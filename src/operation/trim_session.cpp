@@ -19,13 +19,12 @@ ToolDiscovery TrimSession::DiscoverTools(const NarrowString& currentDir)
 
 Status TrimSession::LoadKit(const NarrowString& location, PropertiesTrace trace)
 {
-    m_kit.reset();
-    m_vecSelectedIds.clear();
-    m_vecSelectedNames.clear();
     KitLoad load = LoadManifest(location, std::move(trace));
     if (!load.kit)
         return Status::Failure(load.message);
     m_kit = std::move(load.kit);
+    m_vecSelectedIds.clear();
+    m_vecSelectedNames.clear();
     return Status::Ok();
 }
 

@@ -25,8 +25,8 @@ public:
     // Looks for zip and unzip in currentDir, then on PATH (DiscoverArchiveTools).
     ToolDiscovery DiscoverTools(const NarrowString& currentDir);
 
-    // Replaces the loaded kit. On failure no kit is loaded and the status
-    // carries the message to show.
+    // Replaces the loaded kit. On failure the kit loaded before (if any)
+    // stays, and the status carries the message to show.
     Status LoadKit(const NarrowString& location, PropertiesTrace trace = {});
     Kit* CurrentKit() { return m_kit.get(); }
 

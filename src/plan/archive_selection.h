@@ -13,7 +13,22 @@ namespace vorlane {
 struct ArchiveSelection {
     std::vector<NarrowString> entries; // raw names, sorted
     std::uint64_t bytes = 0;           // their total uncompressed size
+    std::uint64_t storedBytes = 0;     // what they take in the archive (ArchiveFile::storedBytes)
 };
 Result<ArchiveSelection> SelectArchiveEntries(const NarrowString& archivePath, const std::vector<WideString>& prefixes);
+
+// One file of an archive as its directory describes it, for planning many
+// selections from one reading.
+struct ArchiveFile {
+    NarrowString name;             // raw bytes
+    std::uint64_t size = 0;        // uncompressed
+    std::uint64_t storedBytes = 0; // what the entry takes in the archive: headers, name twice, data
+};
+
+// The archive's files (folders left out), in directory order.
+Result<std::vector<ArchiveFile>> ReadArchiveFiles(const NarrowString& archivePath);
+
+// The files that the prefixes select, by the rule of SelectArchiveEntries.
+ArchiveSelection SelectFiles(const std::vector<ArchiveFile>& files, const std::vector<WideString>& prefixes);
 
 } // namespace vorlane

@@ -10,17 +10,24 @@ constexpr int kGuardedSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
 // Read by the thread that runs the job, set by the handler on any thread.
 std::atomic<bool> g_interrupted{false};
+std::atomic<int> g_signal{0};
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free number");
 
 // A handler, not SIG_IGN: a started program gets the default action back, so
 // the tool that is running still stops.
-extern "C" void NoteInterrupt(int) { g_interrupted = true; }
+extern "C" void NoteInterrupt(int signal)
+{
+    g_signal = signal;
+    g_interrupted = true;
+}
 
 } // namespace
 
 InterruptGuard::InterruptGuard()
 {
     g_interrupted = false;
+    g_signal = 0;
     struct sigaction action {};
     action.sa_handler = NoteInterrupt;
     sigemptyset(&action.sa_mask);
@@ -36,5 +43,7 @@ InterruptGuard::~InterruptGuard()
 }
 
 bool InterruptGuard::Interrupted() const { return g_interrupted; }
+
+int InterruptGuard::Signal() const { return g_signal; }
 
 } // namespace vorlane

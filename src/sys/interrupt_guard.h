@@ -19,6 +19,8 @@ public:
 
     // True when one of the signals arrived while the guard was in place.
     bool Interrupted() const;
+    // The last of them that arrived, or 0.
+    int Signal() const;
 
 private:
     struct sigaction m_previous[3];

@@ -5,7 +5,7 @@
 
 #include "window_test_support.h"
 
-#include "app/removal_job.h"
+#include "app/trim_job_runner.h"
 #include "manifest/kit_fingerprint.h"
 #include "operation/kit_lock.h"
 #include "operation/trim_job.h"
@@ -110,10 +110,11 @@ void WindowJobTest::kitTrimmedBehindItsBackIsRefusedAndLoadedAgain()
     const QMap<QString, QByteArray> trimmed = Snapshot(kit.path());
 
     SelectId(test, QStringLiteral("com.example.spell"));
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
-    QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+    QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst()) == vorlane::JobStatus::Completed),
+             false);
 
     // Refused without a change; the question offers the kit as it is now.
     QCOMPARE(Snapshot(kit.path()), trimmed);
@@ -125,14 +126,14 @@ void WindowJobTest::kitTrimmedBehindItsBackIsRefusedAndLoadedAgain()
     QVERIFY(!test.RowIds().contains(QStringLiteral("com.example.charts")));
     QVERIFY(test.RowIds().contains(QStringLiteral("com.example.spell")));
     QVERIFY(test.Control<QPushButton>("processButton")->isEnabled());
-    QVERIFY(test.Control<QPushButton>("exitButton")->isEnabled());
+    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
     QVERIFY(!test.Control<QProgressBar>("progressBar")->isVisible());
 
     // Loaded again, the same choice goes through.
     SelectId(test, QStringLiteral("com.example.spell"));
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
-    QCOMPARE(finished.last().constFirst().toBool(), true);
+    QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.last().constFirst()) == vorlane::JobStatus::Completed), true);
     QVERIFY(!test.RowIds().contains(QStringLiteral("com.example.spell")));
     QVERIFY(QFile::exists(Folder(kit) + QStringLiteral("Copy of Copy of updateSite.zip")));
 }
@@ -152,10 +153,11 @@ void WindowJobTest::kitHeldByAnotherRunIsRefusedAndCanBeRetried()
     held.emplace(vorlane::KitLock::TryAcquire(Folder(kit).toStdString()));
     QVERIFY(held->ok());
     SelectId(test, QStringLiteral("com.example.spell"));
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
-    QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+    QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst()) == vorlane::JobStatus::Completed),
+             false);
     QCOMPARE(test.prompts.messages, QStringList{QString::fromUtf8(vorlane::kKitBusyMessage.data())});
     QCOMPARE(Snapshot(kit.path()), before);
     QCOMPARE(test.RowIds(), rowsBefore);
@@ -165,7 +167,7 @@ void WindowJobTest::kitHeldByAnotherRunIsRefusedAndCanBeRetried()
     SelectId(test, QStringLiteral("com.example.spell"));
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
-    QCOMPARE(finished.last().constFirst().toBool(), true);
+    QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.last().constFirst()) == vorlane::JobStatus::Completed), true);
 }
 
 void WindowJobTest::signalDuringARunEndsTheProgramWithTheKitWhole_data()
@@ -199,18 +201,19 @@ void WindowJobTest::signalDuringARunEndsTheProgramWithTheKitWhole()
     // Raised on the worker as the stage starts, before the run asks whether to stop.
     std::atomic<int> stages{0};
     connect(
-        &test.window->Job(), &vorlane::app::RemovalJob::StageStarted, this,
+        &test.window->TrimRunner(), &vorlane::app::TrimJobRunner::StageStarted, this,
         [&] {
             if (++stages == atStage)
                 std::raise(signalNumber);
         },
         Qt::DirectConnection);
     SelectId(test, QStringLiteral("com.example.spell"));
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
 
-    QCOMPARE(finished.constFirst().constFirst().toBool(), completes);
+    QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst()) == vorlane::JobStatus::Completed),
+             completes);
     QCOMPARE(stages.load(), completes ? 9 : atStage);
     QVERIFY(!test.window->isVisible());
     QVERIFY(test.prompts.successReports.isEmpty());

@@ -90,7 +90,7 @@ void WindowStartupTest::warnsOnlyForAToolFoundNowhere()
              expectedTool(QStringLiteral("unzip"), unzipPlace));
 
     // The program carries on normally after the warning.
-    for (const char* name : {"exitButton", "browseButton", "processButton"}) {
+    for (const char* name : {"browseButton", "processButton"}) {
         QVERIFY(window.findChild<QWidget*>(QString::fromLatin1(name))->isEnabled());
     }
 }

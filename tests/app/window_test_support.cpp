@@ -51,6 +51,14 @@ std::optional<QString> ScriptedPrompts::ChooseFile(QWidget*, const QString& star
     return files.takeFirst();
 }
 
+std::optional<QString> ScriptedPrompts::ChooseSelectionFile(QWidget*, app::SelectionFileUse, const QString&)
+{
+    if (selectionFiles.isEmpty()) {
+        return std::nullopt;
+    }
+    return selectionFiles.takeFirst();
+}
+
 void ScriptedPrompts::ShowAbout(QWidget*) { ++aboutRequests; }
 
 bool ScriptedPrompts::ReportSuccess(QWidget*, const QString& text)
@@ -59,7 +67,11 @@ bool ScriptedPrompts::ReportSuccess(QWidget*, const QString& text)
     return openFolderAnswer;
 }
 
-void ScriptedPrompts::OpenFolder(const QString& folder) { openedFolders.append(folder); }
+bool ScriptedPrompts::OpenFolder(const QString& folder)
+{
+    openedFolders.append(folder);
+    return fileManagerStarts;
+}
 
 namespace {
 
@@ -229,6 +241,9 @@ WindowUnderTest::WindowUnderTest(bool withTools, Settings settings)
     const NarrowString dir = QFile::encodeName(currentDir.path() + QLatin1Char('/')).toStdString();
     window =
         std::make_unique<app::MainWindow>(prompts, dir, [this](const WideString& line) { traced.push_back(line); });
+    // Rows in id order, as a click on the Id header puts them, so that a
+    // test names rows by their place among the ids.
+    Control<QTreeWidget>("featureList")->sortByColumn(app::kIdColumn, Qt::AscendingOrder);
 }
 
 void WindowUnderTest::Choose(const QString& path)
@@ -243,7 +258,9 @@ QStringList WindowUnderTest::RowTexts() const
     const auto* list = Control<QTreeWidget>("featureList");
     for (int row = 0; row < list->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = list->topLevelItem(row);
-        texts.append(item->text(app::kNameColumn) + QLatin1Char('\t') + item->toolTip(app::kSizeColumn));
+        const std::int64_t size = item->data(app::kNameColumn, app::kManifestSizeRole).toLongLong();
+        texts.append(item->text(app::kNameColumn) + QLatin1Char('\t') +
+                     QString::fromStdString(UncompressedSizeText(size)));
     }
     return texts;
 }

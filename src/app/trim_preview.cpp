@@ -1,4 +1,4 @@
-#include "app/removal_preview.h"
+#include "app/trim_preview.h"
 
 #include "app/chosen_path.h"
 #include "app/feature_list.h"

@@ -1,0 +1,78 @@
+#include "operation/selection_plan.h"
+
+#include "plan/planning.h"
+#include "sys/file_ops.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
+
+namespace vorlane {
+namespace {
+
+std::vector<WideString> RequirementIds(const InstallFeature& feature)
+{
+    std::vector<WideString> ids;
+    ids.reserve(feature.requirements.size());
+    for (const auto& [id, requirement] : feature.requirements)
+        ids.push_back(id);
+    return ids;
+}
+
+} // namespace
+
+Result<KitPlanner> KitPlanner::ForKit(const Kit& kit)
+{
+    Result<std::vector<ArchiveFile>> files = ReadArchiveFiles(kit.ZipPath());
+    if (!files)
+        return files.status();
+    struct stat info {};
+    if (::stat(kit.ZipPath().c_str(), &info) != 0)
+        return Status::Failure("cannot read " + kit.ZipPath() + ": " + ErrnoText(errno));
+    KitPlanner planner;
+    planner.m_archivePath = kit.ZipPath();
+    planner.m_manifestPath = kit.ManifestPath();
+    planner.m_allFeatures = kit.AllFeatures();
+    planner.m_files = std::move(files).value();
+    planner.m_archiveBytes = static_cast<std::uint64_t>(info.st_size);
+    return planner;
+}
+
+SelectionPlan KitPlanner::Plan(const std::vector<WideString>& selectedIds) const
+{
+    SelectionPlan plan;
+    PlannedRemoval& removal = plan.removal;
+    removal.features = selectedIds;
+    removal.prefixes = PlanDeletePrefixes(m_allFeatures, selectedIds);
+    PlanBackupPaths(m_archivePath, m_manifestPath, removal);
+    ArchiveSelection selection = SelectFiles(m_files, removal.prefixes);
+    removal.entries = std::move(selection.entries);
+    removal.bytes = selection.bytes;
+    plan.archiveBytes = m_archiveBytes;
+    plan.archiveBytesAfter = m_archiveBytes - std::min(m_archiveBytes, selection.storedBytes);
+
+    // Each chosen installfeature on its own, against what the whole selection keeps.
+    const std::vector<WideString> remaining = SplitRequirements(m_allFeatures, selectedIds).remaining;
+    for (const WideString& id : selectedIds) {
+        const auto found = m_allFeatures.find(id);
+        if (found == m_allFeatures.end() || found->second.requirements.empty()) {
+            plan.withoutFiles.push_back({id, NoFileReason::NoRequirements});
+            continue;
+        }
+        std::vector<WideString> own;
+        CollectDeletePrefixes(RequirementIds(found->second), remaining, own);
+        if (own.empty())
+            plan.withoutFiles.push_back({id, NoFileReason::Shared});
+        else if (SelectFiles(m_files, own).entries.empty())
+            plan.withoutFiles.push_back({id, NoFileReason::NoMatch});
+    }
+    return plan;
+}
+
+std::uint64_t KitPlanner::BytesLeavingAlone(const WideString& id) const
+{
+    return SelectFiles(m_files, PlanDeletePrefixes(m_allFeatures, {id})).bytes;
+}
+
+} // namespace vorlane
