@@ -127,10 +127,13 @@ int main(int argc, char** argv)
                 std::exit(1);
             }
             doc = std::move(loaded).value();
-            if (!vorlane::ReadAllAndShownInstallFeatures(doc, all, shown, false)) {
+            vorlane::Result<vorlane::KitFeatures> read = vorlane::ReadAllAndShownInstallFeatures(doc, false);
+            if (!read) {
                 std::fprintf(stderr, "cannot read the installfeatures of %s\n", manifest.c_str());
                 std::exit(1);
             }
+            all = std::move(read->all);
+            shown = std::move(read->shown);
             readCount = all.size() + shown.size();
         };
         auto releaseFeatures = [&] {

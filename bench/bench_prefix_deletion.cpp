@@ -111,12 +111,12 @@ int main(int argc, char** argv)
     const std::size_t prefixCount = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 500;
     const std::size_t plugins = wantedFolders / (2 + kPluginFolders.size());
 
-    std::string area;
-    const Status made = MakePrivateDirectory(TempRoot(), "vorlane-bench-", area);
+    const Result<std::string> made = MakePrivateDirectory(TempRoot(), "vorlane-bench-");
     if (!made) {
         std::fprintf(stderr, "%s\n", made.message().c_str());
         return 1;
     }
+    const std::string& area = *made;
     const std::string site = area + "site/";
     const std::string& siteText = site;
 

@@ -64,8 +64,9 @@ double ReadSeconds(const std::string& path)
 int main(int argc, char** argv)
 {
     const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 512;
-    std::string kit;
-    Require(MakePrivateDirectory(TempRoot(), "bench-restore-", kit).ok(), "cannot make a folder");
+    const Result<std::string> made = MakePrivateDirectory(TempRoot(), "bench-restore-");
+    Require(made.ok(), "cannot make a folder");
+    const std::string& kit = *made;
     Require(CreateDirectoryPath(kit + "deploy/"), "cannot make deploy/");
 
     const std::string archive = kit + "updateSite.zip";

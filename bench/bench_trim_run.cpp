@@ -11,20 +11,20 @@
 //   the entry counts of the growth kits (default 10000,20000,40000; "-"
 //   leaves them out).
 
-#include "operation/plan_listing.h"
 #include "operation/trim_job.h"
+#include "operation/trim_plan.h"
 #include "operation/trim_session.h"
 #include "sys/command_runner.h"
 #include "sys/directory_ops.h"
 #include "sys/temp_area.h"
 #include "sys/unique_fd.h"
+#include "zip/zip_reader.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <chrono>
@@ -178,12 +178,11 @@ GeneratedKit Generate(const std::string& root, int features, std::size_t fileSiz
 
 std::int64_t EntryCount(const std::string& archive)
 {
-    int error = 0;
-    zip_t* opened = zip_open(archive.c_str(), ZIP_RDONLY, &error);
-    Require(opened != nullptr, "cannot open " + archive);
-    const std::int64_t count = zip_get_num_entries(opened, 0);
-    zip_discard(opened);
-    return count;
+    UniqueFd opened(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
+    Require(opened.valid(), "cannot open " + archive);
+    const Result<ZipDirectory> directory = ReadZipDirectory(opened.get());
+    Require(directory.ok(), "cannot read " + archive + ": " + directory.message());
+    return static_cast<std::int64_t>(directory->records.size());
 }
 
 // Lets the disk settle so that one measurement does not pay for the writes of the one before.
@@ -232,7 +231,7 @@ private:
 double TimeRun(const GeneratedKit& kit, EngineKind engine, StageObserver& observer)
 {
     TrimSession session;
-    session.DiscoverTools(GetCurrentDir());
+    session.DiscoverTools();
     Require(session.LoadKit(kit.kit).ok(), "cannot load the kit");
     Require(session.SelectFeatures(kit.removedIds).ok(), "cannot select");
     session.SetEngine(engine);
@@ -281,7 +280,7 @@ double Median(std::vector<double> values)
 }
 
 struct Plan {
-    PlannedRemoval removal;
+    TrimPlan removal;
     std::vector<std::string> deleteArgs; // zip -d of the same entries on root/copy.zip
 };
 
@@ -291,7 +290,9 @@ Plan PlanFor(const GeneratedKit& kit)
     Plan plan;
     TrimSession session;
     Require(session.LoadKit(kit.kit).ok(), "cannot load the kit");
-    Require(PlanRemoval(*session.CurrentKit(), kit.removedIds, plan.removal).ok(), "cannot plan");
+    Result<TrimPlan> planned = PlanTrim(*session.CurrentKit(), kit.removedIds);
+    Require(planned.ok(), "cannot plan");
+    plan.removal = std::move(planned).value();
     plan.deleteArgs = {"zip", "-q", "-d", kit.root + "copy.zip"};
     plan.deleteArgs.insert(plan.deleteArgs.end(), plan.removal.entries.begin(), plan.removal.entries.end());
     return plan;
@@ -318,7 +319,7 @@ long DirectPeakMemoryKiB(const GeneratedKit& kit)
 {
     auto job = [&kit](bool run) {
         TrimSession session;
-        session.DiscoverTools(GetCurrentDir());
+        session.DiscoverTools();
         Require(session.LoadKit(kit.kit).ok(), "cannot load the kit");
         Require(session.SelectFeatures(kit.removedIds).ok(), "cannot select");
         session.SetEngine(EngineKind::Direct);
@@ -470,8 +471,9 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     const std::vector<int> growth = ParseCounts(argc > 3 ? argv[3] : "10000,20000,40000");
     Require(scale > 0 && rounds > 0, "usage: bench_trim_run [scale [rounds [entries,entries,...|-]]]");
-    std::string root;
-    Require(MakePrivateDirectory(TempRoot(), "bench-trim-", root).ok(), "no temporary folder");
+    const Result<std::string> made = MakePrivateDirectory(TempRoot(), "bench-trim-");
+    Require(made.ok(), "no temporary folder");
+    const std::string& root = *made;
 
     std::printf("scale %.3g (1 = about 20,000 entries, 300 MB uncompressed), %d rounds\n", scale, rounds);
     CompareEngines(root, scale, rounds);

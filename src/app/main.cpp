@@ -35,9 +35,9 @@ int main(int argc, char* argv[])
                                         QStringLiteral("Displays help on commandline options."));
     const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")},
                                            QStringLiteral("Displays version information."));
-    const QCommandLineOption engineOption(QStringLiteral("engine"),
-                                          QStringLiteral("How updateSite.zip is rewritten: tools or direct."),
-                                          FromView(vorlane::kEngineChoices));
+    const QCommandLineOption engineOption(
+        QStringLiteral("engine"), QStringLiteral("How updateSite.zip is rewritten: direct (the default) or tools."),
+        FromView(vorlane::kEngineChoices));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Echoes every properties line read for a kit."));
     parser.addOptions({helpOption, versionOption, engineOption, verboseOption});
@@ -82,7 +82,7 @@ int main(int argc, char* argv[])
         trace = [](const vorlane::WideString& line) { std::cout << vorlane::WideToNarrow(line) << '\n'; };
     }
     vorlane::app::DialogPrompts prompts;
-    vorlane::app::MainWindow window(prompts, vorlane::GetCurrentDir(), trace);
+    vorlane::app::MainWindow window(prompts, trace);
     window.Session().SetEngine(engine);
     window.show();
     // Chosen as one chosen in the window, with the same checks and messages.

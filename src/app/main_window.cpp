@@ -174,14 +174,14 @@ Enabled EnabledIn(WindowState state)
 
 } // namespace
 
-MainWindow::MainWindow(UserPrompts& prompts, const NarrowString& currentDir, PropertiesTrace trace, QWidget* parent)
+MainWindow::MainWindow(UserPrompts& prompts, PropertiesTrace trace, QWidget* parent)
     : QMainWindow(parent)
     , m_prompts(prompts)
     , m_trace(std::move(trace))
     , m_trimRunner(std::make_unique<TrimJobRunner>())
     , m_restoreRunner(std::make_unique<RestoreJobRunner>())
 {
-    const ToolDiscovery tools = m_session.DiscoverTools(currentDir);
+    const ToolDiscovery tools = m_session.DiscoverTools();
     if (!tools.message.empty()) {
         m_prompts.ShowMessage(nullptr, QString::fromStdString(tools.message), MessageKind::Refusal);
     }
@@ -596,10 +596,10 @@ void MainWindow::ChooseKit(const QString& path)
         m_prompts.ShowMessage(this, message, MessageKind::Refusal);
         return;
     }
-    const NarrowString location = KitLocationOf(*chosen);
-    if (LoadKit(location)) {
-        m_settings.AddRecentKit(ShownPath(location));
-        m_status->SetStatus(QString());
+    if (LoadKit(*chosen)) {
+        m_settings.AddRecentKit(LoadedKitFolder());
+        // What the recovery of a run that died in the kit did, if anything.
+        m_status->SetStatus(QString::fromStdString(m_session.RecoveryNote()));
         // A kit chosen elsewhere than in the field shows there; what was typed stays as typed.
         if (LocationMismatch()) {
             m_location->setText(LoadedKitFolder());
@@ -607,18 +607,18 @@ void MainWindow::ChooseKit(const QString& path)
     }
 }
 
-bool MainWindow::LoadKit(const NarrowString& location)
+bool MainWindow::LoadKit(const NarrowString& path)
 {
     const WindowState before = m_state;
     SetState(WindowState::Loading);
     m_status->SetStatus(FromView(kReadingManifestStatus));
     m_status->repaint();
-    const Status loaded = m_session.LoadKit(location, m_trace);
+    const Status loaded = m_session.LoadKit(path, m_trace);
     if (!loaded) {
         const QString message = QString::fromStdString(loaded.message());
         m_status->SetStatus(kChoiceFailed + StatusLineOf(message));
         if (LoadedKit() == nullptr) {
-            m_failedLocation = ShownPath(location);
+            m_failedLocation = ShownPath(path);
         }
         SetState(LoadedKit() != nullptr                                       ? WindowState::Loaded
                  : before == WindowState::NoKit && m_failedLocation.isEmpty() ? WindowState::NoKit
@@ -687,7 +687,7 @@ std::optional<QString> MainWindow::LocationMismatch()
         return std::nullopt;
     }
     // The same folder written another way (without the separator, or a file of it) is the same kit.
-    if (!typed.isEmpty() && KitLocationOf(FileSystemPathOf(AbsoluteClean(typed))) == kit->Location()) {
+    if (!typed.isEmpty() && KitLocationOfGivenPath(FileSystemPathOf(typed)) == kit->Location()) {
         return std::nullopt;
     }
     return QStringLiteral("The location field names another folder than the kit that is loaded:\n"
@@ -722,30 +722,30 @@ void MainWindow::OnProcess()
         ids.push_back(m_features->IdOf(row).toStdU16String());
         names.append(m_features->NameOf(row));
     }
-    if (const Status selected = m_session.SelectFeatures(ids); !selected) {
-        m_prompts.ShowMessage(this, QString::fromStdString(selected.message()), MessageKind::Refusal);
+    // The choice, its plan (what `vorlane-cli plan` prints) and the job, in one step.
+    PreparedTrim prepared = m_session.PrepareTrim(ids);
+    if (!prepared.choice.unknown.empty()) {
+        m_prompts.ShowMessage(this, QString::fromStdString(prepared.job.message()), MessageKind::Refusal);
         return;
     }
-    // The preview is the plan that `vorlane-cli plan` prints for the same choice.
-    PlannedRemoval plan;
-    if (const Status planned = PlanRemoval(*m_session.CurrentKit(), ids, plan); !planned) {
+    if (!prepared.plan) {
         m_prompts.ShowMessage(
             this,
             QStringLiteral("The kit's archive cannot be read, so nothing can be removed from it:\n     ") +
-                QString::fromStdString(planned.message()) + QStringLiteral("\n\nNothing was changed."),
+                QString::fromStdString(prepared.plan.message()) + QStringLiteral("\n\nNothing was changed."),
             MessageKind::Failure);
         return;
     }
-    if (!m_prompts.Confirm(this, ConfirmationText(names), PreviewText(LoadedKitFolder(), plan))) {
+    if (!prepared.job) {
+        m_prompts.ShowMessage(this, QString::fromStdString(prepared.job.message()), MessageKind::Failure);
+        return;
+    }
+    if (!m_prompts.Confirm(this, ConfirmationText(names), PreviewText(LoadedKitFolder(), *prepared.plan))) {
         return;
     }
 
     // The job copies the kit as it is now: from here on the window only hears from it.
-    Result<TrimJob> job = m_session.MakeJob();
-    if (!job) {
-        m_prompts.ShowMessage(this, QString::fromStdString(job.message()), MessageKind::Failure);
-        return;
-    }
+    Result<TrimJob>& job = prepared.job;
     m_progressStage = 0;
     m_progress->setValue(0);
     m_trimRunner->Start(std::move(job).value());

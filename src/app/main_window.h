@@ -4,6 +4,7 @@
 #include "l10n/properties_reader.h"
 #include "operation/selection_plan.h"
 #include "operation/trim_job.h"
+#include "operation/trim_plan.h"
 #include "operation/trim_session.h"
 #include "sys/strings.h"
 
@@ -48,11 +49,11 @@ enum class WindowState {
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Looks for the archive tools in currentDir (ending with a separator),
-    // then on PATH, and tells the user, before the window appears, when one
-    // is found in neither. The trace receives every properties line read for
-    // a kit. The kit loaded last time is offered in the location field.
-    MainWindow(UserPrompts& prompts, const NarrowString& currentDir, PropertiesTrace trace, QWidget* parent = nullptr);
+    // Looks for the archive tools on PATH and tells the user, before the
+    // window appears, when one is missing. The trace receives every
+    // properties line read for a kit. The kit loaded last time is offered in
+    // the location field.
+    MainWindow(UserPrompts& prompts, PropertiesTrace trace, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     TrimSession& Session() { return m_session; }

@@ -30,7 +30,7 @@ QString Readable(std::uint64_t bytes) { return ReadableSize(static_cast<std::int
 
 QString PlanPaneText(const SelectionPlan& plan, const QString& kitFolder, const QMap<QString, QString>& names)
 {
-    const PlannedRemoval& removal = plan.removal;
+    const TrimPlan& removal = plan.removal;
     const std::size_t chosen = removal.features.size();
     QString text = chosen == 1 ? QStringLiteral("1 installfeature chosen.\n")
                                : QStringLiteral("%1 installfeatures chosen.\n").arg(chosen);

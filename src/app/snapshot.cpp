@@ -60,10 +60,7 @@ int main(int argc, char* argv[])
 
     const QString kitFile = QDir(arguments.at(1)).absoluteFilePath(QStringLiteral("updateSite.zip"));
     SnapshotPrompts prompts(kitFile);
-    // Tools are looked for where zip is installed, so no start-up warning gets in the way.
-    const QString toolDir =
-        QFileInfo(QStandardPaths::findExecutable(QStringLiteral("zip"))).absolutePath() + QLatin1Char('/');
-    vorlane::app::MainWindow window(prompts, QFile::encodeName(toolDir).toStdString(), {});
+    vorlane::app::MainWindow window(prompts, {});
     window.findChild<QPushButton*>(QStringLiteral("browseButton"))->click();
 
     auto* list = window.findChild<QTreeWidget*>(QStringLiteral("featureList"));

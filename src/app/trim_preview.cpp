@@ -26,7 +26,7 @@ QString ConfirmationText(const QStringList& names)
     return text;
 }
 
-QString PreviewText(const QString& kitFolder, const PlannedRemoval& plan)
+QString PreviewText(const QString& kitFolder, const TrimPlan& plan)
 {
     QString text = QStringLiteral("Kit folder:\n") + kIndent + kitFolder + QLatin1Char('\n');
     if (plan.entries.empty()) {

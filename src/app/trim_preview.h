@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operation/plan_listing.h"
+#include "operation/trim_plan.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +13,7 @@ QString ConfirmationText(const QStringList& names);
 // What OK in the confirmation will do, from the plan that `vorlane-cli plan`
 // prints: the kit folder, how many archive entries and bytes go (or, plainly,
 // that no file goes and only the manifest is edited), and the backups' names.
-QString PreviewText(const QString& kitFolder, const PlannedRemoval& plan);
+QString PreviewText(const QString& kitFolder, const TrimPlan& plan);
 
 // The names of the backups relative to the kit folder, for the status line.
 QString BackupNamesInKit(const QString& kitFolder, const NarrowString& archiveBackup,

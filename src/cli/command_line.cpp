@@ -16,6 +16,8 @@ std::optional<Command> CommandNamed(std::string_view name)
         return Command::Trim;
     if (name == "restore")
         return Command::Restore;
+    if (name == "check")
+        return Command::Check;
     if (name == "help")
         return Command::Help;
     return std::nullopt;
@@ -63,6 +65,10 @@ bool ApplyOption(CommandLine& line, std::string_view option)
     }
     if ((option == "--yes" || option == "-y") && (line.command == Command::Trim || line.command == Command::Restore)) {
         line.yes = true;
+        return true;
+    }
+    if (option == "--no-verify" && line.command == Command::Trim) {
+        line.verify = false;
         return true;
     }
     if (option == "--dry-run" && line.command == Command::Restore) {
@@ -152,7 +158,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     line.kit = operands.front();
     line.ids.assign(operands.begin() + 1, operands.end());
 
-    const bool kitOnly = line.command == Command::List || line.command == Command::Restore;
+    const bool kitOnly =
+        line.command == Command::List || line.command == Command::Restore || line.command == Command::Check;
     if (kitOnly && !line.ids.empty())
         return Failure(commandName + " takes only the kit, not \"" + line.ids.front() + "\"");
     if (!kitOnly && line.ids.empty())

@@ -8,7 +8,7 @@
 
 namespace vorlane::cli {
 
-enum class Command { Help, Version, List, Plan, Trim, Restore };
+enum class Command { Help, Version, List, Plan, Trim, Restore, Check };
 
 // What the user asked for, before any file is looked at.
 struct CommandLine {
@@ -21,6 +21,7 @@ struct CommandLine {
     bool verbose = false;               // trace of the properties file on standard error
     bool quiet = false;                 // nothing but errors
     EngineKind engine = kDefaultEngine; // trim: how the archive is rewritten
+    bool verify = true;                 // trim: the direct engine checks every kept entry's data
 };
 
 struct ParsedCommandLine {

@@ -4,24 +4,6 @@
 
 namespace vorlane::cli {
 
-std::string OneLine(const WideString& text)
-{
-    WideString line = text;
-    for (char16_t& c : line)
-        if (c < 0x20 || c == 0x7F)
-            c = u' ';
-    return WideToNarrow(line);
-}
-
-std::string OneLine(std::string_view bytes)
-{
-    std::string line(bytes);
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = ' ';
-    return line;
-}
-
 std::size_t DisplayWidth(const std::string& text)
 {
     // Continuation bytes (10xxxxxx) do not start a character.

@@ -9,13 +9,6 @@
 
 namespace vorlane::cli {
 
-// A text that fits on one line of a terminal: control characters (a tab or
-// line break in a name, say) become blanks.
-std::string OneLine(const WideString& text);
-// The same for a name as the file system or archive holds it: its bytes are
-// written as they are, only control characters become blanks.
-std::string OneLine(std::string_view bytes);
-
 // Number of characters (code points) of a UTF-8 text, for aligning columns.
 std::size_t DisplayWidth(const std::string& text);
 

@@ -1,21 +1,8 @@
 #include "cli/kit_argument.h"
 
-#include "manifest/kit.h"
-
-#include <filesystem>
-#include <system_error>
-
 namespace vorlane::cli {
 
-std::optional<NarrowString> KitLocationOfArgument(const NarrowString& argument)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path path = fs::absolute(argument, error).lexically_normal();
-    if (error || !fs::exists(path, error))
-        return std::nullopt;
-    return KitLocationOf(path.string());
-}
+bool KitArgumentExists(const NarrowString& argument) { return FileExists(argument); }
 
 std::string MissingKitMessage(const NarrowString& argument)
 {

@@ -2,16 +2,13 @@
 
 #include "sys/strings.h"
 
-#include <optional>
+#include <string>
 
 namespace vorlane::cli {
 
-// The kit location (absolute, with a trailing separator) that a KIT argument
-// names, as a path chosen in the window does (KitLocationOf): a folder stands
-// for itself, a file for the folder it is in, the kit's deploy folder or a
-// file in it for the kit. Absolute, because the archive tools run in
-// a work folder of their own. None when nothing exists at that path.
-std::optional<NarrowString> KitLocationOfArgument(const NarrowString& argument);
+// True when a KIT argument names something that exists: a kit folder, or
+// any file or folder in it (the session finds the kit it stands for).
+bool KitArgumentExists(const NarrowString& argument);
 
 // "No such file or folder: ..." for a KIT argument that names nothing.
 std::string MissingKitMessage(const NarrowString& argument);

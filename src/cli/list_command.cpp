@@ -10,9 +10,10 @@ namespace vorlane::cli {
 
 int RunListCommand(const CommandLine& line)
 {
-    const std::unique_ptr<Kit> kit = LoadKitOrExplain(line);
-    if (!kit)
-        return kExitBadInput;
+    const CommandKit loaded = LoadKitOrExplain(line);
+    if (!loaded.kit)
+        return loaded.failureExit;
+    const std::unique_ptr<Kit>& kit = loaded.kit;
 
     const std::vector<ListedFeature> features = kit->ListedFeatures();
     if (line.json)

@@ -1,3 +1,4 @@
+#include "cli/check_command.h"
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "cli/list_command.h"
@@ -77,6 +78,8 @@ int main(int argc, char** argv)
         return AfterOutput(RunTrimCommand(line));
     case Command::Restore:
         return RunRestoreCommand(line);
+    case Command::Check:
+        return AfterOutput(RunCheckCommand(line));
     }
     return kExitBadInput;
 }

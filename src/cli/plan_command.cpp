@@ -5,7 +5,8 @@
 #include "cli/feature_output.h"
 #include "cli/kit_loading.h"
 #include "cli/plan_output.h"
-#include "operation/plan_listing.h"
+#include "operation/feature_choice.h"
+#include "operation/trim_plan.h"
 
 #include <iostream>
 
@@ -13,23 +14,23 @@ namespace vorlane::cli {
 
 int RunPlanCommand(const CommandLine& line)
 {
-    const std::unique_ptr<Kit> kit = LoadKitOrExplain(line);
-    if (!kit)
-        return kExitBadInput;
+    const CommandKit loaded = LoadKitOrExplain(line);
+    if (!loaded.kit)
+        return loaded.failureExit;
+    const std::unique_ptr<Kit>& kit = loaded.kit;
 
-    const FeatureChoice choice = ChooseFeatures(kit->ListedFeatures(), line.ids);
+    const FeatureChoice choice = ChooseFeatures(kit->ListedFeatures(), TypedIds(line.ids));
     if (!choice.unknown.empty()) {
         std::cerr << UnknownIdsMessage(choice.unknown) << '\n';
         return kExitBadInput;
     }
 
-    PlannedRemoval plan;
-    const Status planned = PlanRemoval(*kit, IdsOf(choice.chosen), plan);
-    if (!planned) {
-        std::cerr << "vorlane-cli: no plan could be made: " << planned.message() << '\n';
+    const Result<TrimPlan> plan = PlanTrim(*kit, IdsOf(choice.chosen));
+    if (!plan) {
+        std::cerr << "vorlane-cli: no plan could be made: " << plan.message() << '\n';
         return kExitFailed;
     }
-    std::cout << (line.json ? JsonText(PlanJson(plan)) : PlanText(plan, choice.chosen));
+    std::cout << (line.json ? JsonText(PlanJson(*plan)) : PlanText(*plan, choice.chosen));
     return kExitSuccess;
 }
 

@@ -16,7 +16,7 @@ std::string NameOf(const WideString& id, const std::vector<ListedFeature>& chose
 
 } // namespace
 
-std::string PlanText(const PlannedRemoval& plan, const std::vector<ListedFeature>& chosen)
+std::string PlanText(const TrimPlan& plan, const std::vector<ListedFeature>& chosen)
 {
     std::string text = "Installfeatures to remove:\n";
     for (const WideString& id : plan.features)
@@ -35,7 +35,7 @@ std::string PlanText(const PlannedRemoval& plan, const std::vector<ListedFeature
     return text;
 }
 
-nlohmann::ordered_json PlanJson(const PlannedRemoval& plan)
+nlohmann::ordered_json PlanJson(const TrimPlan& plan)
 {
     nlohmann::ordered_json remove = nlohmann::ordered_json::array();
     for (const WideString& id : plan.features)

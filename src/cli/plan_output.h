@@ -1,7 +1,7 @@
 #pragma once
 
 #include "manifest/kit.h"
-#include "operation/plan_listing.h"
+#include "operation/trim_plan.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,9 +12,9 @@ namespace vorlane::cli {
 
 // The plan for people: installfeatures (name and id), prefixes in order,
 // entries, and the total size.
-std::string PlanText(const PlannedRemoval& plan, const std::vector<ListedFeature>& chosen);
+std::string PlanText(const TrimPlan& plan, const std::vector<ListedFeature>& chosen);
 
 // {"remove": [ids], "prefixes": [...], "entries": [... sorted], "bytes": N}
-nlohmann::ordered_json PlanJson(const PlannedRemoval& plan);
+nlohmann::ordered_json PlanJson(const TrimPlan& plan);
 
 } // namespace vorlane::cli

@@ -4,8 +4,10 @@
 #include "cli/exit_codes.h"
 #include "cli/feature_output.h"
 #include "cli/kit_argument.h"
+#include "cli/kit_loading.h"
 #include "cli/restore_output.h"
 #include "cli/terminal.h"
+#include "manifest/kit.h"
 #include "operation/restore_job.h"
 #include "operation/restore_text.h"
 #include "sys/interrupt_guard.h"
@@ -39,14 +41,16 @@ bool Confirmed(const CommandLine& line, const RestorePlan& plan)
 
 int RunRestoreCommand(const CommandLine& line)
 {
-    const std::optional<NarrowString> location = KitLocationOfArgument(line.kit);
-    if (!location) {
+    if (!KitArgumentExists(line.kit)) {
         std::cerr << MissingKitMessage(line.kit) << '\n';
         return kExitBadInput;
     }
+    const NarrowString location = KitLocationOfGivenPath(line.kit);
+    if (!RecoverKitOrExplain(location))
+        return kExitFailed;
     if (!line.quiet)
-        std::cerr << "Checking the backups of " << *location << " ..." << std::endl;
-    const Result<RestorePlan> plan = PlanRestore(*location);
+        std::cerr << "Checking the backups of " << location << " ..." << std::endl;
+    const Result<RestorePlan> plan = PlanRestore(location);
     if (!plan) {
         std::cerr << "vorlane-cli: cannot restore: " << plan.message() << '\n';
         return kExitBadInput;
@@ -60,7 +64,7 @@ int RunRestoreCommand(const CommandLine& line)
 
     // A signal does not end the program halfway; a restore is short anyway.
     const InterruptGuard guard;
-    const RestoreResult result = RestoreKit(*location, *plan);
+    const RestoreResult result = RestoreKit(location, *plan);
     if (result.status != RestoreStatus::Restored) {
         std::cerr << "vorlane-cli: cannot restore: " << result.outcome.message() << '\n';
         return result.status == RestoreStatus::Refused ? kExitBadInput : kExitFailed;

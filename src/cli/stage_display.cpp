@@ -2,6 +2,7 @@
 
 #include "cli/feature_output.h"
 #include "cli/terminal.h"
+#include "engine/engine_texts.h"
 
 #include <unistd.h>
 
@@ -43,6 +44,9 @@ void StageDisplay::FirstStep()
 void StageDisplay::AdvanceStage(const std::string& statusText)
 {
     Step();
+    // An engine with fewer stages than the tools engine ends full all the same.
+    if (statusText == kCompleteStatus)
+        m_percent = 100;
     ShowStep();
     m_text = statusText;
     ShowText();

@@ -11,7 +11,8 @@ namespace vorlane::cli {
 
 // Shows the stages of a trim run. The bar runs from 0 to 100 in steps of 10:
 // the first step is taken before the run starts, the run's stages take the
-// other nine, so a complete run with the tools engine ends full. No pauses:
+// other nine (the tools engine's), and the closing text fills it whatever
+// the engine. No pauses:
 // they are for the window's display, a terminal is shown every stage as it
 // comes.
 class StageDisplay : public StageObserver {

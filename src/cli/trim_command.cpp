@@ -5,9 +5,11 @@
 #include "cli/feature_choice.h"
 #include "cli/feature_output.h"
 #include "cli/kit_argument.h"
+#include "cli/kit_loading.h"
 #include "cli/properties_trace.h"
 #include "cli/stage_display.h"
 #include "cli/terminal.h"
+#include "operation/feature_choice.h"
 #include "operation/trim_session.h"
 #include "sys/interrupt_guard.h"
 
@@ -78,6 +80,8 @@ int Report(const CommandLine& line, const std::vector<WideString>& removedIds, c
             std::cout << "Previous archive kept as " << result.archiveBackup << "\nPrevious manifest kept as "
                       << result.manifestBackup << '\n';
         std::cout.flush();
+        if (!result.note.empty() && !line.quiet)
+            std::cerr << result.note << '\n';
         return kExitSuccess;
     case JobStatus::KitBusy:
     case JobStatus::KitChanged:
@@ -98,50 +102,46 @@ int Report(const CommandLine& line, const std::vector<WideString>& removedIds, c
 int RunTrimCommand(const CommandLine& line)
 {
     TrimSession session;
-    const ToolDiscovery tools = session.DiscoverTools(GetCurrentDir());
+    const ToolDiscovery tools = session.DiscoverTools();
     if (line.verbose && !tools.message.empty())
         std::cerr << tools.message << '\n';
 
-    const std::optional<NarrowString> location = KitLocationOfArgument(line.kit);
-    if (!location) {
+    if (!KitArgumentExists(line.kit)) {
         std::cerr << MissingKitMessage(line.kit) << '\n';
         return kExitBadInput;
     }
-    const Status loaded = session.LoadKit(*location, PropertiesTraceFor(line.verbose));
+    if (!RecoverKitOrExplain(KitLocationOfGivenPath(line.kit)))
+        return kExitFailed;
+    const Status loaded = session.LoadKit(line.kit, PropertiesTraceFor(line.verbose));
     if (!loaded) {
         std::cerr << loaded.message() << '\n';
         return kExitBadInput;
     }
 
-    const FeatureChoice choice = ChooseFeatures(session.CurrentKit()->ListedFeatures(), line.ids);
-    if (!choice.unknown.empty()) {
-        std::cerr << UnknownIdsMessage(choice.unknown) << '\n';
-        return kExitBadInput;
-    }
-    if (!Confirmed(line, choice.chosen))
-        return kExitBadInput;
-
-    if (const Status selected = session.SelectFeatures(IdsOf(choice.chosen)); !selected) {
-        std::cerr << selected.message() << '\n';
-        return kExitBadInput;
-    }
     session.SetEngine(line.engine);
-    Result<TrimJob> job = session.MakeJob();
-    if (!job) {
-        std::cerr << "vorlane-cli: " << job.message() << "\nNothing was changed.\n";
+    session.SetVerify(line.verify);
+    PreparedTrim prepared = session.PrepareTrim(TypedIds(line.ids));
+    if (!prepared.choice.unknown.empty()) {
+        std::cerr << UnknownIdsMessage(prepared.choice.unknown) << '\n';
         return kExitBadInput;
     }
+    if (!prepared.job) {
+        std::cerr << "vorlane-cli: " << prepared.job.message() << "\nNothing was changed.\n";
+        return kExitBadInput;
+    }
+    if (!Confirmed(line, prepared.choice.chosen))
+        return kExitBadInput;
 
     const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess(line.quiet);
     const InterruptGuard guard;
     GuardedDisplay observer(*display, guard);
     display->FirstStep();
-    const TrimJobResult result = std::move(job).value().Run(observer);
+    const TrimJobResult result = std::move(prepared.job).value().Run(observer);
     display->Finish();
 
     if (guard.Interrupted() && result.status == JobStatus::Completed)
         std::cerr << "vorlane-cli: interrupted; the run was not stopped halfway and has completed.\n";
-    return Report(line, session.SelectedIds(), result);
+    return Report(line, IdsOf(prepared.choice.chosen), result);
 }
 
 } // namespace vorlane::cli

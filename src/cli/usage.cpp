@@ -7,8 +7,9 @@ std::string_view UsageText()
     return R"(Usage:
   vorlane-cli list KIT [--json]
   vorlane-cli plan KIT ID... [--json]
-  vorlane-cli trim KIT ID... [--yes] [--json] [--engine direct|tools]
+  vorlane-cli trim KIT ID... [--yes] [--json] [--engine direct|tools] [--no-verify]
   vorlane-cli restore KIT [--yes] [--json] [--dry-run]
+  vorlane-cli check KIT [--json]
   vorlane-cli --help
   vorlane-cli --version
 
@@ -37,6 +38,11 @@ Commands:
          original kit. Refused, changing nothing, when the backups are not
          the two that trim kept or the kit was changed since.
          Asks for confirmation on a terminal.
+  check  Changes nothing: reads the manifest and checks every archive entry
+         (its records, and its data against its CRC-32), that every
+         requirement of every installfeature still has files in the archive,
+         and lists the backups, the run records and what an interrupted run
+         left. Exit status 0 when all is well, 1 with the findings listed.
 
 ID is an installfeature id exactly as "list" shows it.
 
@@ -48,10 +54,15 @@ Options:
   --yes, -y  trim, restore: do not ask; required when standard input is not
              a terminal.
   --dry-run  restore: show which files would go where, change nothing.
+  --no-verify
+             trim: with the direct engine, do not check the kept entries'
+             data against their CRC-32 before the new archive takes the name
+             (faster; the records are still checked).
   --engine direct|tools
-             trim: how updateSite.zip is rewritten. tools (the default)
-             expands it with unzip and packs it again with zip; direct copies
-             the kept entries into a new archive without expanding it.
+             trim: how updateSite.zip is rewritten. direct (the default)
+             copies the kept entries into a new archive without expanding it,
+             each checked against its CRC-32; tools expands it with unzip and
+             packs it again with zip, for archives direct refuses.
   --verbose, -v
              Echo each line of the kit's properties file on standard error,
              and say where zip and unzip were not found.
@@ -61,8 +72,8 @@ Options:
   --help, -h Show this text.
   --version  Show the program's name and version.
 
-zip and unzip are taken from the current directory when they are there, else
-from PATH.
+zip and unzip (the tools engine) are taken from PATH only, never from the
+current directory.
 
 Exit status:
   0  success

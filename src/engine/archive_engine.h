@@ -15,22 +15,21 @@
 namespace vorlane {
 
 // How a removal run rewrites updateSite.zip. The run (TrimJob) holds the kit
-// lock, checks the kit, plans, and edits the manifest; an engine only
-// replaces the archive by one without the files the prefixes select, and
-// gives the original archive its backup name.
+// lock, checks the kit, plans, journals and takes every step that changes
+// the kit: the archive's backup name, the new archive taking its place, the
+// manifest. An engine only writes the new archive into the file it is given.
 //
 // Adding an engine:
 //   1. a class derived from ArchiveEngine whose Begin returns an
 //      ArchiveRewrite of its own; everything it needs is copied into it
 //      (settings in the engine's constructor, the run's data in ArchiveTask);
-//   2. its stages, each with a status text of its own: RewriteStages leave
-//      the new archive at updateSite.zip and the original whole under the
-//      backup name, ClosingStages (may be none) run after the manifest
-//      stages; a stage that fails returns the reason, the job then calls
-//      PutBack and RemoveLeftovers and reports "Failed at <stage text>";
-//   3. PutBack must work from any point: before the first stage, after any
-//      stage (also a failed one, whatever it left halfway), after all of them;
-//   4. a case in MakeEngine (trim/engine_factory.cpp) and in EngineKind;
+//   2. its stages, each with a status text of its own: RewriteStages write
+//      the new archive into ArchiveTask::newArchive and say where the run
+//      takes its kit steps (KitStep); ClosingStages (may be none) run after
+//      the manifest stages; a stage that fails returns the reason, the run
+//      then puts the kit back and reports "Failed at <stage text>";
+//   3. RemoveLeftovers removes what it made outside the kit, from any point;
+//   4. a case in MakeEngine (engine/engine_factory.cpp) and in EngineKind;
 //   5. a row in the stage tables of tests/operation/trim_job_test.cpp, which
 //      fail and cancel the run at every stage of every engine.
 // The observer given to Begin may be asked (CancelRequested) inside a long
@@ -41,19 +40,26 @@ struct ArchiveTask {
     NarrowString kitFolder;   // absolute, with a trailing separator
     NarrowString archivePath; // kitFolder + updateSite.zip
     std::vector<WideString> deletePrefixes;
+    int newArchive = -1; // an empty file, open for writing, that the run puts in the archive's place
 };
+
+// A step of the run's own that a stage of the engine carries: the archive's
+// backup name taken before the stage's work, or the new archive put in the
+// archive's place after it.
+enum class KitStep { None, BackUpArchive, PlaceArchive };
 
 // One stage of a run: the text the front end shows, then the work.
 struct RunStage {
     std::string_view statusText;
     std::function<Status()> work;
+    KitStep kitStep = KitStep::None;
 };
 
 // What a rewrite did, once its stages are through.
 struct ArchiveFigures {
-    NarrowString archiveBackup; // the name the original archive got
     std::uint64_t entriesRemoved = 0;
     std::uint64_t bytesRemoved = 0; // uncompressed
+    std::string note;               // what the user should know of a rewrite that worked; may be empty
 };
 
 // One run's rewrite of the archive.
@@ -64,13 +70,9 @@ public:
     virtual std::vector<RunStage> RewriteStages() = 0;
     virtual std::vector<RunStage> ClosingStages() = 0;
 
-    // Makes the archive what it was before the run (the original back at
-    // updateSite.zip, no backup name of this run left). What could not be
-    // undone is appended to problems, one "\n     " line each.
-    virtual void PutBack(std::string& problems) = 0;
-    // Removes what the run made outside the kit (a private area); returns
-    // what is left of it, for the message, or nothing.
-    virtual std::string RemoveLeftovers() = 0;
+    // Removes what the run made outside the kit (a private area), from any
+    // point of the run.
+    virtual Status RemoveLeftovers() = 0;
 
     virtual ArchiveFigures Figures() const = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sys/status.h"
+#include "sys/step_result.h"
 #include "sys/strings.h"
 
 #include <string_view>
@@ -26,15 +27,19 @@ NarrowString FreeBackupPath(const NarrowString& folder, const NarrowString& name
 // entry is durable.
 Result<NarrowString> LinkAsBackup(const NarrowString& path, const NarrowString& folder, const NarrowString& name);
 
-// Undoes LinkAsBackup of an archive: once the archive was replaced, the
-// original goes back over it from its backup name; before that, the archive
-// is still the original and only its second name goes.
-Status UndoArchiveBackup(const NarrowString& backupPath, const NarrowString& archivePath, bool archiveReplaced);
-
 // Copies the regular file at path, with its permission bits, to the first
 // free backup name of name in folder: written beside, synced, then moved to
 // the name. The name shows either nothing or the whole copy. Returns the path
 // it took.
 Result<NarrowString> CopyAsBackup(const NarrowString& path, const NarrowString& folder, const NarrowString& name);
+
+// Exact names, for a run that chose its backup names beforehand: the file at
+// path gets target as a second name (a hard link), or a copy of it, or both
+// where the file system has no hard links (BackUpAs). Each fails with EEXIST,
+// changing nothing, when target is taken, and tells a step that happened
+// though its folder's sync failed.
+StepResult LinkAs(const NarrowString& path, const NarrowString& target);
+StepResult CopyAs(const NarrowString& path, const NarrowString& target);
+StepResult BackUpAs(const NarrowString& path, const NarrowString& target);
 
 } // namespace vorlane

@@ -9,17 +9,27 @@ namespace vorlane {
 inline constexpr std::string_view kBackingUpStatus = "Backing up updateSite.zip";
 inline constexpr std::string_view kWritingStatus = "Writing new updateSite.zip";
 
-// Rewrites the archive in-process and never expands it: the original gets
-// its backup name as a second name, the kept entries are copied untouched
-// into a new file beside it in the kit folder, which is synced and renamed
-// over updateSite.zip. updateSite.zip is never missing, the original is
-// always whole under one of its names, and nothing goes outside the kit
-// folder; entries that could not safely reach a file system (links, "../"
+// Rewrites the archive in-process and never expands it: the kept entries
+// are copied untouched into the new file the run gives it in the kit
+// folder, and nothing goes outside the kit folder; entries that could not safely reach a file system (links, "../"
 // names, duplicates) are copied as bytes like any other.
+//
+// Before the new archive takes the name, every kept entry's data is checked
+// against its CRC-32 and sizes (unless settings say not to), on all cores
+// while the copy goes on; a damaged entry fails the run, naming it.
+struct DirectEngineSettings {
+    bool verify = true;
+    unsigned threads = 0; // for the check; 0: one per core
+};
+
 class DirectEngine : public ArchiveEngine {
 public:
+    explicit DirectEngine(DirectEngineSettings settings = {}) : m_settings(settings) {}
     EngineKind Kind() const override { return EngineKind::Direct; }
     Result<std::unique_ptr<ArchiveRewrite>> Begin(ArchiveTask task, StageObserver& observer) override;
+
+private:
+    DirectEngineSettings m_settings;
 };
 
 } // namespace vorlane

@@ -11,7 +11,7 @@ enum class EngineKind {
     Direct, // copy the kept entries into a new archive, never expanding it
 };
 
-inline constexpr EngineKind kDefaultEngine = EngineKind::Tools;
+inline constexpr EngineKind kDefaultEngine = EngineKind::Direct;
 
 // "tools", "direct": the names that command lines take and print.
 std::string_view EngineKindName(EngineKind kind);

@@ -21,35 +21,25 @@ Result<NarrowString> LocateTool(const NarrowString& name)
     }
     if (std::optional<NarrowString> found = FindOnPath(name))
         return std::move(*found);
-    return Status::Failure("\"" + name + "\" was found neither in the current directory nor on PATH");
+    return Status::Failure("\"" + name + "\" was not found on PATH");
 }
 
-ToolDiscovery DiscoverArchiveTools(const NarrowString& currentDir)
+ToolDiscovery DiscoverArchiveTools()
 {
-    NarrowString current = currentDir;
-    AddTrailingSeparator(current);
     ToolDiscovery found;
-    found.zipFound = FileExists(current + "zip");
-    found.unzipFound = FileExists(current + "unzip");
-    found.zipOnPath = !found.zipFound && FindOnPath("zip").has_value();
-    found.unzipOnPath = !found.unzipFound && FindOnPath("unzip").has_value();
-    found.zipTool = found.zipFound ? current + "zip" : NarrowString("zip");
-    found.unzipTool = found.unzipFound ? current + "unzip" : NarrowString("unzip");
-
-    const bool zipMissing = !found.zipFound && !found.zipOnPath;
-    const bool unzipMissing = !found.unzipFound && !found.unzipOnPath;
-    if (!zipMissing && !unzipMissing)
+    found.zipOnPath = FindOnPath("zip").has_value();
+    found.unzipOnPath = FindOnPath("unzip").has_value();
+    if (found.zipOnPath && found.unzipOnPath)
         return found;
 
-    const NarrowString& shown = current;
-    if (zipMissing)
-        found.message += std::string(kZipNotFound) + shown + "\n";
-    if (unzipMissing)
-        found.message += std::string(kUnzipNotFound) + shown + "\n";
+    if (!found.zipOnPath)
+        found.message += std::string(kZipNotFound) + "\n";
+    if (!found.unzipOnPath)
+        found.message += std::string(kUnzipNotFound) + "\n";
     std::string folders;
     for (const std::string& folder : SearchPathFolders())
         folders += (folders.empty() ? "" : ":") + folder;
-    found.message += std::string(kNorOnPath) + (folders.empty() ? std::string(kNoPathFolders) : folders) + "\n";
+    found.message += std::string(kPathSearched) + (folders.empty() ? std::string(kNoPathFolders) : folders) + "\n";
     found.message += kToolsNeeded;
     return found;
 }

@@ -13,20 +13,19 @@ namespace vorlane {
 // failure, when there is no such file, tells where it was looked for.
 Result<NarrowString> LocateTool(const NarrowString& tool);
 
-// Where the archive tools were found at start-up.
+// Where the archive tools were found at start-up: on PATH only. A program
+// that happens to sit in the current folder (a downloaded kit's, say) is
+// never run.
 struct ToolDiscovery {
-    bool zipFound = false; // in the current directory
-    bool unzipFound = false;
-    bool zipOnPath = false; // else on PATH
+    bool zipOnPath = false;
     bool unzipOnPath = false;
-    NarrowString zipTool; // how a run invokes it: the current directory's, else the bare name
-    NarrowString unzipTool;
-    std::string message; // the start-up warning; empty when both were found somewhere
+    NarrowString zipTool = "zip"; // how a run invokes it: the bare name, looked up on PATH when the run starts
+    NarrowString unzipTool = "unzip";
+    std::string message; // the start-up warning; empty when both were found
 };
 
-// Looks for zip and unzip in currentDir (a separator is added when missing),
-// then on PATH. The warning names only a tool found in neither place, and
-// says where it was looked for.
-ToolDiscovery DiscoverArchiveTools(const NarrowString& currentDir);
+// Looks for zip and unzip on PATH. The warning names only a tool that is not
+// there, and says which folders were looked in.
+ToolDiscovery DiscoverArchiveTools();
 
 } // namespace vorlane

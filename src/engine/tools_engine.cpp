@@ -1,6 +1,5 @@
 #include "engine/tools_engine.h"
 
-#include "engine/backup_names.h"
 #include "engine/tool_lookup.h"
 #include "manifest/kit.h"
 #include "plan/archive_selection.h"
@@ -12,6 +11,8 @@
 #include "sys/temp_area.h"
 #include "sys/unique_fd.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,8 +23,14 @@ namespace {
 // The scripts hold fixed text only; every path reaches them as an argument.
 const std::vector<WideString> kExpandScript = {uR"("$1" -qq "$2" -d "$3")"};
 // "*" rather than "*.*": zip's "*.*" would leave out every name without a dot.
-// -y keeps links as links instead of packing what they point at.
-const std::vector<WideString> kPackScript = {uR"(cd "$1" || exit 1)", uR"("$2" -R -q -y "$3" '*')"};
+// -y keeps links as links instead of packing what they point at. zip packs
+// standard input for a file named "-" at the top, so that file is given as
+// standard input too.
+const std::vector<WideString> kPackScript = {
+    uR"(cd "$1" || exit 1)",
+    uR"(if [ -f ./- ] && [ ! -L ./- ]; then exec "$2" -R -q -y "$3" '*' < ./-; fi)",
+    uR"(exec "$2" -R -q -y "$3" '*' < /dev/null)",
+};
 
 constexpr int kZipNothingToDo = 12;
 constexpr std::size_t kFailedNamesShown = 5;
@@ -61,9 +68,9 @@ public:
     {
         return {
             {kExpandingStatus, [this] { return Expand(); }},
-            {kRenamingStatus, [this] { return BackUpArchive(); }},
+            {kRenamingStatus, [] { return Status::Ok(); }, KitStep::BackUpArchive},
             {kDeletingStatus, [this] { return DeleteFeatureFiles(); }},
-            {kCreatingStatus, [this] { return Pack(); }},
+            {kCreatingStatus, [this] { return Pack(); }, KitStep::PlaceArchive},
         };
     }
 
@@ -72,40 +79,22 @@ public:
         return {{kCleaningStatus, [this] { return CleanUp(); }}};
     }
 
-    void PutBack(std::string& problems) override
+    Status RemoveLeftovers() override
     {
-        auto note = [&problems](const Status& status) {
-            if (!status)
-                problems += "\n     " + status.message();
-        };
-        if (!m_newArchiveFolder.empty() && !RemoveDirectoryTree(m_newArchiveFolder, DotFolders::Include))
-            note(Status::Failure("cannot remove " + m_newArchiveFolder));
-        m_newArchiveFolder.clear();
-        if (m_archiveBackup.empty())
-            return;
-        note(UndoArchiveBackup(m_archiveBackup, m_task.archivePath, m_archiveReplaced));
-        m_archiveBackup.clear();
-        m_archiveReplaced = false;
+        if (m_areaRemoved)
+            return Status::Ok();
+        return CleanUp();
     }
 
-    std::string RemoveLeftovers() override
-    {
-        if (m_areaRemoved || RemoveDirectoryTree(m_area, DotFolders::Include)) {
-            m_areaRemoved = true;
-            return {};
-        }
-        return "The temporary area " + m_area + " could not be removed.";
-    }
-
-    ArchiveFigures Figures() const override { return {m_archiveBackup, m_removedEntries, m_removedBytes}; }
+    ArchiveFigures Figures() const override { return {m_removedEntries, m_removedBytes, {}}; }
 
 private:
     Status RunScript(const NarrowString& name, const std::vector<WideString>& lines,
                      std::vector<NarrowString> arguments, std::string_view tool)
     {
         const NarrowString script = m_area + name;
-        if (!WriteShellScript(script, lines))
-            return Status::Failure("cannot write the script " + script);
+        if (Status written = WriteShellScript(script, lines); !written)
+            return written;
         arguments.insert(arguments.begin(), {m_settings.shell, script});
         const CommandResult result = RunCommand(arguments);
         if (!result.Succeeded())
@@ -116,7 +105,7 @@ private:
     Status Expand()
     {
         if (!CreateDirectoryPath(m_workDir))
-            return Status::Failure("cannot create the work folder " + m_workDir);
+            return Status::Failure("cannot create the work folder " + m_workDir + ": " + ErrnoText(errno));
         // Both tools are looked for now, so that a missing zip stops the run
         // before anything has changed.
         const Result<NarrowString> unzip = LocateTool(m_settings.unzipTool);
@@ -139,15 +128,6 @@ private:
         return Status::Ok();
     }
 
-    Status BackUpArchive()
-    {
-        Result<NarrowString> backup = LinkAsBackup(m_task.archivePath, m_task.kitFolder, NarrowString(kArchiveName));
-        if (!backup)
-            return backup.status();
-        m_archiveBackup = std::move(backup).value();
-        return Status::Ok();
-    }
-
     Status DeleteFeatureFiles()
     {
         const FileDeletion deletion = DeleteMatchingPrefixes(m_workDir, m_task.deletePrefixes);
@@ -161,28 +141,20 @@ private:
 
     Status Pack()
     {
-        // The new archive is made in a fresh folder of the kit folder and
-        // renamed into place only when it is whole.
-        NarrowString folder;
-        Status made = MakePrivateDirectory(m_task.kitFolder, ".updateSite-new-", folder);
-        if (!made)
-            return made;
-        m_newArchiveFolder = folder;
-        const NarrowString newArchive = m_newArchiveFolder + NarrowString(kArchiveName);
-        Status packed = RunScript("pack.sh", kPackScript, {m_workDir, m_zip, newArchive}, "zip");
-        if (!packed)
-            return packed;
-        if (!SomethingAt(newArchive))
-            return Status::Failure("zip reported success but made no archive");
-        if (Status synced = SyncFile(newArchive); !synced)
-            return synced;
-        if (Status moved = RenameDurably(newArchive, m_task.archivePath); !moved)
-            return moved;
-        m_archiveReplaced = true;
-        if (Status removed = RemoveEmptyPrivateDirectory(m_newArchiveFolder); !removed)
-            return removed;
-        m_newArchiveFolder.clear();
-        return SyncFolder(m_task.kitFolder);
+        struct stat dash {};
+        if (::lstat((m_workDir + "-").c_str(), &dash) == 0 && S_ISLNK(dash.st_mode))
+            return Status::Failure(std::string(kDashLinkRefused));
+        // zip packs into the private area; the run's new file in the kit
+        // folder takes a copy once the archive is whole.
+        const NarrowString packed = m_area + NarrowString(kArchiveName);
+        if (Status done = RunScript("pack.sh", kPackScript, {m_workDir, m_zip, packed}, "zip"); !done)
+            return done;
+        UniqueFd archive(::open(packed.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (!archive.valid())
+            return Status::Failure("zip reported success but made no archive: " + ErrnoText(errno));
+        if (Status copied = CopyContent(archive.get(), m_task.newArchive); !copied)
+            return Status::Failure("cannot copy the new archive into " + m_task.kitFolder + ": " + copied.message());
+        return Status::Ok();
     }
 
     Status CleanUp()
@@ -200,9 +172,6 @@ private:
     // Held until the area is gone: until then a sweep of another run leaves it alone.
     UniqueFd m_areaLock;
     NarrowString m_zip;
-    NarrowString m_archiveBackup;
-    NarrowString m_newArchiveFolder;
-    bool m_archiveReplaced = false;
     bool m_areaRemoved = false;
     std::uint64_t m_removedEntries = 0;
     std::uint64_t m_removedBytes = 0;
@@ -218,12 +187,11 @@ Result<std::unique_ptr<ArchiveRewrite>> ToolsEngine::Begin(ArchiveTask task, Sta
     AddTrailingSeparator(root);
     // Areas of runs that were killed before they could remove them.
     RemoveAbandonedPrivateDirectories(root, kAreaPrefix);
-    NarrowString area;
-    UniqueFd areaLock;
-    if (const Status made = MakeLockedPrivateDirectory(root, kAreaPrefix, area, areaLock); !made)
-        return Status::Failure(std::string(kNoTempDirMessage) + "\n" + made.message());
+    Result<LockedDirectory> area = MakeLockedPrivateDirectory(root, kAreaPrefix);
+    if (!area)
+        return Status::Failure(std::string(kNoTempDirMessage) + "\n" + area.message());
     return std::unique_ptr<ArchiveRewrite>(
-        std::make_unique<ToolsRewrite>(std::move(task), m_settings, AbsolutePath(area), std::move(areaLock)));
+        std::make_unique<ToolsRewrite>(std::move(task), m_settings, AbsolutePath(area->path), std::move(area->lock)));
 }
 
 } // namespace vorlane

@@ -1,5 +1,7 @@
 #include "manifest/install_feature_reader.h"
 
+#include "manifest/manifest_texts.h"
+
 #include <array>
 #include <cstring>
 #include <cwctype>
@@ -220,13 +222,14 @@ bool SelectFeatureElements(const XmlDocument& document, std::u16string_view quer
 
 } // namespace
 
-bool ReadInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, std::u16string_view query,
-                         bool evaluateActions)
+Result<InstallFeatureMap> ReadInstallFeatures(const XmlDocument& document, std::u16string_view query,
+                                              bool evaluateActions)
 {
     std::vector<xmlNode*> nodes;
     if (!SelectFeatureElements(document, query, nodes))
-        return false;
+        return Status::Failure(std::string(kFeaturesUnselectable));
 
+    InstallFeatureMap target;
     std::vector<const xmlNode*> entries;
     AttributeValues<kFeatureSlots> values;
     for (xmlNode* node : nodes) {
@@ -240,16 +243,18 @@ bool ReadInstallFeatures(const XmlDocument& document, InstallFeatureMap& target,
         InstallFeature feature = BuildFeature(node, values, entries, evaluateActions);
         target.emplace_hint(*place, feature.id, std::move(feature));
     }
-    return true;
+    return target;
 }
 
-bool ReadAllAndShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& all, InstallFeatureMap& shown,
-                                    bool evaluateActions)
+Result<KitFeatures> ReadAllAndShownInstallFeatures(const XmlDocument& document, bool evaluateActions)
 {
     std::vector<xmlNode*> nodes;
     if (!SelectFeatureElements(document, kAllFeaturesQuery, nodes))
-        return false;
+        return Status::Failure(std::string(kFeaturesUnselectable));
 
+    KitFeatures features;
+    InstallFeatureMap& all = features.all;
+    InstallFeatureMap& shown = features.shown;
     const XPathQuery shownCondition(document, kShownCondition);
     std::vector<xmlNode*> selected;
     std::vector<const xmlNode*> entries;
@@ -273,7 +278,7 @@ bool ReadAllAndShownInstallFeatures(const XmlDocument& document, InstallFeatureM
         const auto place = allPlace ? *allPlace : *shownPlace;
         target.emplace_hint(place, feature.id, std::move(feature));
     }
-    return true;
+    return features;
 }
 
 void FindRequirementEntries(const xmlNode* installfeature, std::vector<const xmlNode*>& entries)
@@ -294,14 +299,14 @@ void FindRequirementEntries(const xmlNode* installfeature, std::vector<const xml
     }
 }
 
-bool ReadAllInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions)
+Result<InstallFeatureMap> ReadAllInstallFeatures(const XmlDocument& document, bool evaluateActions)
 {
-    return ReadInstallFeatures(document, target, kAllFeaturesQuery, evaluateActions);
+    return ReadInstallFeatures(document, kAllFeaturesQuery, evaluateActions);
 }
 
-bool ReadShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions)
+Result<InstallFeatureMap> ReadShownInstallFeatures(const XmlDocument& document, bool evaluateActions)
 {
-    return ReadInstallFeatures(document, target, kShownFeaturesQuery, evaluateActions);
+    return ReadInstallFeatures(document, kShownFeaturesQuery, evaluateActions);
 }
 
 WideString LowerCase(std::u16string_view text)

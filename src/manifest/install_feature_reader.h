@@ -2,6 +2,7 @@
 
 #include "manifest/install_feature.h"
 #include "manifest/xml_document.h"
+#include "sys/status.h"
 #include "sys/strings.h"
 
 #include <cstdint>
@@ -19,20 +20,25 @@ inline constexpr std::u16string_view kRequirementsQuery = u"requirements/feature
 // Stands in a field whose attribute is absent (an empty attribute gives an empty text).
 inline constexpr std::u16string_view kUndefinedText = u"undefined";
 
-// Adds a record for every installfeature that the query selects and whose id
-// is not yet in the target; earlier entries stay. True when the query could be
-// run on a loaded document (also when it selects nothing).
-[[nodiscard]] bool ReadInstallFeatures(const XmlDocument& document, InstallFeatureMap& target,
-                                       std::u16string_view query, bool evaluateActions);
-[[nodiscard]] bool ReadAllInstallFeatures(const XmlDocument& document, InstallFeatureMap& target, bool evaluateActions);
-[[nodiscard]] bool ReadShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& target,
-                                            bool evaluateActions);
+// A record for every installfeature that the query selects, the first
+// element of each id. Fails (kFeaturesUnselectable) without a loaded document
+// or when the query cannot be run; selecting nothing is an empty map. Merging
+// the result into a map (std::map::merge) adds only the ids it lacks.
+Result<InstallFeatureMap> ReadInstallFeatures(const XmlDocument& document, std::u16string_view query,
+                                              bool evaluateActions);
+Result<InstallFeatureMap> ReadAllInstallFeatures(const XmlDocument& document, bool evaluateActions);
+Result<InstallFeatureMap> ReadShownInstallFeatures(const XmlDocument& document, bool evaluateActions);
 
-// Fills both maps as ReadAllInstallFeatures into all followed by
-// ReadShownInstallFeatures into shown would, running one query and reading each
-// element once; the two maps still get separate records.
-[[nodiscard]] bool ReadAllAndShownInstallFeatures(const XmlDocument& document, InstallFeatureMap& all,
-                                                  InstallFeatureMap& shown, bool evaluateActions);
+// Every installfeature and the shown ones.
+struct KitFeatures {
+    InstallFeatureMap all;
+    InstallFeatureMap shown;
+};
+
+// Both maps as ReadAllInstallFeatures and ReadShownInstallFeatures give them,
+// running one query and reading each element once; the two maps still get
+// separate records.
+Result<KitFeatures> ReadAllAndShownInstallFeatures(const XmlDocument& document, bool evaluateActions);
 
 // The nodes that kRequirementsQuery selects relative to an installfeature
 // element, in document order, found by walking its children (the reader runs

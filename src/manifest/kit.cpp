@@ -2,6 +2,7 @@
 
 #include "manifest/install_feature_reader.h"
 #include "manifest/manifest_texts.h"
+#include "sys/file_ops.h"
 
 #include <filesystem>
 #include <system_error>
@@ -13,6 +14,12 @@ namespace {
 
 NarrowString ManifestTextOf(const NarrowString& location) { return location + NarrowString(kManifestName); }
 NarrowString ArchiveTextOf(const NarrowString& location) { return location + NarrowString(kArchiveName); }
+
+// A kit file that is there but cannot be used: what, where, and why.
+Status Unloadable(std::string_view what, const NarrowString& path, const Status& why)
+{
+    return Status::Failure(std::string(what) + path + "\n     " + why.message() + "\n\n" + std::string(kChooseAgain));
+}
 
 } // namespace
 
@@ -37,6 +44,8 @@ NarrowString KitLocationOf(const NarrowString& chosenPath)
         folder.resize(folder.size() - kDeploy.size() + 1);
     return folder;
 }
+
+NarrowString KitLocationOfGivenPath(const NarrowString& path) { return KitLocationOf(AbsoluteNormalPath(path)); }
 
 std::string UncompressedSizeText(std::int64_t bytes) { return "(" + std::to_string(bytes) + " bytes uncompressed)"; }
 
@@ -66,48 +75,37 @@ std::vector<ListedFeature> Kit::ListedFeatures()
     return listed;
 }
 
-KitLoad LoadManifest(const NarrowString& location, PropertiesTrace trace)
+Result<std::unique_ptr<Kit>> LoadManifest(const NarrowString& location, PropertiesTrace trace)
 {
     const NarrowString manifestText = ManifestTextOf(location);
     const NarrowString archiveText = ArchiveTextOf(location);
     const bool manifestFound = FileExists(manifestText);
     const bool archiveFound = FileExists(archiveText);
 
-    KitLoad load;
     if (!manifestFound || !archiveFound) {
+        std::string message;
         if (!manifestFound)
-            load.message += std::string(kManifestMissing) + manifestText + "\n\n";
+            message += std::string(kManifestMissing) + manifestText + "\n\n";
         if (!archiveFound)
-            load.message += std::string(kArchiveMissing) + archiveText + "\n\n";
-        load.message += kChooseAgain;
-        return load;
+            message += std::string(kArchiveMissing) + archiveText + "\n\n";
+        message += kChooseAgain;
+        return Status::Failure(std::move(message));
     }
 
     Result<std::string> bytes = ReadRegularFile(manifestText);
     Result<XmlDocument> loaded = bytes ? ParseXmlDocument(*bytes, manifestText) : Result<XmlDocument>(bytes.status());
-    if (!loaded) {
-        // Saying so beats showing an empty list for a kit that is really there.
-        load.message = std::string(kManifestUnreadable) + manifestText + "\n     " + loaded.message() + "\n\n" +
-                       std::string(kChooseAgain);
-        return load;
-    }
+    // Saying so beats showing an empty list for a kit that is really there.
+    if (!loaded)
+        return Unloadable(kManifestUnreadable, manifestText, loaded.status());
     XmlDocument document = std::move(loaded).value();
-    InstallFeatureMap all;
-    InstallFeatureMap shown;
-    if (!ReadAllAndShownInstallFeatures(document, all, shown, false)) {
-        load.message = std::string(kManifestUnreadable) + manifestText + "\n     " +
-                       std::string(kFeaturesUnselectable) + "\n\n" + std::string(kChooseAgain);
-        return load;
-    }
+    Result<KitFeatures> features = ReadAllAndShownInstallFeatures(document, false);
+    if (!features)
+        return Unloadable(kManifestUnreadable, manifestText, features.status());
     const Result<FileIdentity> archive = IdentityOf(archiveText);
-    if (!archive) {
-        load.message = std::string(kArchiveUnreadable) + archiveText + "\n     " + archive.message() + "\n\n" +
-                       std::string(kChooseAgain);
-        return load;
-    }
-    load.kit = std::make_unique<Kit>(location, std::move(document), KitFingerprint{std::move(bytes).value(), *archive},
-                                     std::move(all), std::move(shown), std::move(trace));
-    return load;
+    if (!archive)
+        return Unloadable(kArchiveUnreadable, archiveText, archive.status());
+    return std::make_unique<Kit>(location, std::move(document), KitFingerprint{std::move(bytes).value(), *archive},
+                                 std::move(features->all), std::move(features->shown), std::move(trace));
 }
 
 } // namespace vorlane

@@ -5,6 +5,7 @@
 #include "manifest/kit_fingerprint.h"
 #include "manifest/manifest_texts.h"
 #include "manifest/xml_document.h"
+#include "sys/status.h"
 #include "sys/strings.h"
 
 #include <cstdint>
@@ -26,6 +27,10 @@ inline constexpr std::u16string_view kRequiredTrue = u"true";
 // and including its last separator; a kit's deploy folder, or a file in it,
 // stands for the kit.
 NarrowString KitLocationOf(const NarrowString& chosenPath);
+
+// KitLocationOf a path as the user gives it (typed, an argument): made
+// absolute and lexically normal first, bytes as they are.
+NarrowString KitLocationOfGivenPath(const NarrowString& path);
 
 // "(N bytes uncompressed)", as the feature list shows a size.
 std::string UncompressedSizeText(std::int64_t bytes);
@@ -70,15 +75,10 @@ private:
     TextLookup m_texts;
 };
 
-// Either a loaded kit, or the message that tells the user why there is none.
-struct KitLoad {
-    std::unique_ptr<Kit> kit;
-    std::string message;
-};
-
 // Checks that the folder holds the manifest and the archive, loads the
 // manifest and reads its installfeatures. The manifest is read once: the
-// document and the fingerprint come from the same bytes.
-KitLoad LoadManifest(const NarrowString& location, PropertiesTrace trace = {});
+// document and the fingerprint come from the same bytes. A failure tells the
+// user why there is no kit.
+Result<std::unique_ptr<Kit>> LoadManifest(const NarrowString& location, PropertiesTrace trace = {});
 
 } // namespace vorlane

@@ -1,5 +1,7 @@
 #include "manifest/kit_fingerprint.h"
 
+#include "sys/file_ops.h"
+
 namespace vorlane {
 
 Result<KitFingerprint> TakeKitFingerprint(const NarrowString& manifestPath, const NarrowString& archivePath)
@@ -17,6 +19,9 @@ Status CheckKitUnchanged(const KitFingerprint& loaded, const NarrowString& manif
                          const NarrowString& archivePath)
 {
     const Result<KitFingerprint> now = TakeKitFingerprint(manifestPath, archivePath);
+    // A file that is there but cannot be read is an I/O error, not a change.
+    if (!now && SomethingAt(manifestPath) && SomethingAt(archivePath))
+        return now.status();
     if (!now || *now != loaded)
         return Status::Failure(std::string(kKitChangedMessage));
     return Status::Ok();

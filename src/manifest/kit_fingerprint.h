@@ -26,8 +26,8 @@ struct KitFingerprint {
 Result<KitFingerprint> TakeKitFingerprint(const NarrowString& manifestPath, const NarrowString& archivePath);
 
 // Ok when the kit is still what loaded describes; otherwise the failure is
-// kKitChangedMessage (a manifest or archive that is gone or cannot be read
-// any more has changed too).
+// kKitChangedMessage (a manifest or archive that is gone has changed too),
+// or the reason a file that is there cannot be read.
 Status CheckKitUnchanged(const KitFingerprint& loaded, const NarrowString& manifestPath,
                          const NarrowString& archivePath);
 

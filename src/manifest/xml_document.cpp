@@ -1,5 +1,6 @@
 #include "manifest/xml_document.h"
 
+#include "sys/atomic_file.h"
 #include "sys/file_ops.h"
 #include "sys/unique_fd.h"
 
@@ -337,31 +338,14 @@ Status SaveXmlDocument(const XmlDocument& doc, const NarrowString& target)
         mode = info.st_mode & 07777;
     }
 
-    const NarrowString folder = FolderOf(target);
-    NarrowString pattern = folder + "." + target.substr(folder.size()) + ".XXXXXX";
-    UniqueFd file(::mkstemp(pattern.data()));
-    if (file.get() < 0)
-        return Status::Failure("cannot create a file in " + (folder.empty() ? NarrowString(".") : folder) + ": " +
-                               ErrnoText(errno));
-    const NarrowString temporary = pattern;
-
-    Status written = WriteDocument(doc, file.get());
-    if (written && ::fchmod(file.get(), mode) != 0)
-        written = Status::Failure(ErrnoText(errno));
-    if (written && ::fsync(file.get()) != 0)
-        written = Status::Failure(ErrnoText(errno));
-    if (written && !file.Close())
-        written = Status::Failure(ErrnoText(errno));
-    if (written && ::rename(temporary.c_str(), target.c_str()) != 0)
-        written = Status::Failure(ErrnoText(errno));
-    if (!written) {
-        ::unlink(temporary.c_str());
+    Result<AtomicFile> file = AtomicFile::Create(FolderOf(target), mode);
+    if (!file)
+        return Status::Failure("cannot save " + target + ": " + file.message());
+    if (Status written = WriteDocument(doc, file->fd()); !written)
         return Status::Failure("cannot save " + target + ": " + written.message());
-    }
-
-    // Make the rename itself durable. The new file is complete and in place
-    // whatever this gives, so the save has succeeded.
-    static_cast<void>(SyncFolder(folder));
+    const StepResult saved = file->Commit(target, CommitMode::Replace);
+    if (!saved)
+        return Status::Failure("cannot save " + target + ": " + saved.message());
     return Status::Ok();
 }
 

@@ -1,6 +1,7 @@
 #include "operation/restore_job.h"
 
 #include "operation/kit_lock.h"
+#include "operation/kit_recovery.h"
 
 namespace vorlane {
 namespace {
@@ -24,6 +25,11 @@ RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confi
     if (!lock) {
         result.status = RestoreStatus::KitBusy;
         result.outcome = Status::Failure(lock.message() + "\nNothing was changed.");
+        return result;
+    }
+    if (Result<std::string> recovered = RecoverLockedKit(kitFolder); !recovered) {
+        result.status = RestoreStatus::Refused;
+        result.outcome = recovered.status();
         return result;
     }
     Result<RestorePlan> plan = PlanRestore(kitFolder);

@@ -1,27 +1,17 @@
 #include "operation/restore_run.h"
 
 #include "manifest/kit.h"
-#include "sys/directory_ops.h"
+#include "operation/kit_journal.h"
+#include "operation/kit_recovery.h"
 #include "sys/file_ops.h"
 #include "sys/rename_ops.h"
 #include "sys/temp_area.h"
-#include "sys/unique_fd.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <optional>
+#include <type_traits>
 
 namespace vorlane {
 namespace {
-
-// The folders that hold the run's files between being set aside and the end
-// of the restore; those of a restore that was killed go at the next one.
-constexpr std::string_view kSetAsidePrefix = ".vorlane-restore-";
-
-struct SetAsideFolder {
-    NarrowString path;
-    UniqueFd lock;
-};
 
 class RestoreRun {
 public:
@@ -29,52 +19,75 @@ public:
 
     RestoreOutcome Run()
     {
-        RemoveAbandonedPrivateDirectories(m_plan.kitFolder, kSetAsidePrefix);
-        RemoveAbandonedPrivateDirectories(FolderOf(m_plan.manifest.currentPath), kSetAsidePrefix);
-
-        Status done = Step("making a folder for the archive that is replaced",
-                           [&] { return MakeSetAside(FolderOf(m_plan.archive.currentPath), m_archiveAside); });
+        Status done = BeginJournal();
+        if (done)
+            done = Step("making a folder for the archive that is replaced",
+                        [&] { return MakeSetAside(FolderOf(m_plan.archive.currentPath), m_archiveAside); });
         if (done)
             done = Step("making a folder for the manifest that is replaced",
                         [&] { return MakeSetAside(FolderOf(m_plan.manifest.currentPath), m_manifestAside); });
         if (done && m_plan.manifest.state == PutBack::Pending)
-            done = Step("putting back the manifest", [&] {
-                Status swapped = ExchangeEntries(m_plan.manifest.backupPath, m_plan.manifest.currentPath);
-                m_manifestSwapped = swapped.ok();
-                return swapped;
-            });
+            done = Step("putting back the manifest",
+                        [&] { return ExchangeEntries(m_plan.manifest.backupPath, m_plan.manifest.currentPath); });
         if (done && m_plan.archive.state == PutBack::Pending)
-            done = Step("putting back the archive", [&] {
-                Status swapped = ExchangeEntries(m_plan.archive.backupPath, m_plan.archive.currentPath);
-                m_archiveSwapped = swapped.ok();
-                return swapped;
-            });
+            done = Step("putting back the archive",
+                        [&] { return ExchangeEntries(m_plan.archive.backupPath, m_plan.archive.currentPath); });
         if (done && m_plan.archive.state != PutBack::Done)
-            done = Step("setting the replaced archive aside", [&] {
-                Status moved = RenameNoReplace(m_plan.archive.backupPath, ArchiveAsidePath());
-                m_archiveSetAside = moved.ok();
-                return moved;
-            });
+            done = Step("setting the replaced archive aside",
+                        [&] { return RenameNoReplace(m_plan.archive.backupPath, ArchiveAsidePath()); });
         if (done && m_plan.manifest.state != PutBack::Done)
-            done = Step("setting the replaced manifest aside", [&] {
-                Status moved = RenameNoReplace(m_plan.manifest.backupPath, ManifestAsidePath());
-                m_manifestSetAside = moved.ok();
-                return moved;
-            });
+            done = Step("setting the replaced manifest aside",
+                        [&] { return RenameNoReplace(m_plan.manifest.backupPath, ManifestAsidePath()); });
+        // The commit point: the run record leaves its name in one rename.
         if (done)
-            done = Step("removing the run record", [&] { return RemoveRecord(); });
+            done = Step("removing the run record", [&] {
+                return RenameNoReplace(m_plan.recordPath,
+                                       m_archiveAside + m_plan.recordPath.substr(m_plan.kitFolder.size()));
+            });
         if (!done)
             return RestoreOutcome{Status::Failure(done.message() + PutEverythingBack()), {}};
 
+        // While the journal is there, the restore can still be undone; once it
+        // is gone, what was set aside is only removed.
+        m_step = "removing the journal";
+        if (const StepResult journalGone = m_journal->Remove(); !journalGone.happened())
+            return RestoreOutcome{Status::Failure(Failed(journalGone.status()).message() + PutEverythingBack()), {}};
         RestoreOutcome outcome;
-        for (const SetAsideFolder* folder : {&m_archiveAside, &m_manifestAside})
-            if (!RemoveDirectoryTree(folder->path, DotFolders::Include))
-                outcome.warning += "The folder " + folder->path +
-                                   " with the replaced file could not be removed; the next restore removes it.\n";
+        Status removed = RemoveRunLeftovers(m_plan.kitFolder);
+        if (!removed) // once more, for an error that passes
+            removed = RemoveRunLeftovers(m_plan.kitFolder);
+        if (!removed)
+            outcome.warning = "What the restore set aside could not all be removed (" + removed.message() +
+                              "); the next command removes it.\n";
         return outcome;
     }
 
 private:
+    Status BeginJournal()
+    {
+        m_step = "writing the journal";
+        JournalPlan plan;
+        plan.operation = "restore";
+        plan.commitCreates = false;
+        const NarrowString& kit = m_plan.kitFolder;
+        plan.commitName = m_plan.recordPath.substr(kit.size());
+        for (const NarrowString* path :
+             {&m_plan.archive.currentPath, &m_plan.archive.backupPath, &m_plan.manifest.currentPath,
+              &m_plan.manifest.backupPath, &m_plan.recordPath}) {
+            Result<JournalName> now = NameNow(kit, path->substr(kit.size()));
+            if (!now)
+                return Failed(now.status());
+            plan.names.push_back(std::move(now).value());
+        }
+        Result<KitJournal> journal = KitJournal::Begin(kit, std::move(plan));
+        if (!journal)
+            return Failed(journal.status());
+        m_journal = std::move(journal).value();
+        return Status::Ok();
+    }
+
+    // One step: a folder made, or a rename; recorded in the journal once it
+    // happened, even when its sync failed (the undo then finds it).
     template <typename Action>
     Status Step(std::string_view what, Action action)
     {
@@ -82,8 +95,19 @@ private:
         if (m_check)
             if (Status allowed = m_check(what); !allowed)
                 return Failed(allowed);
-        Status done = action();
-        return done ? done : Failed(done);
+        auto result = action();
+        if constexpr (std::is_same_v<decltype(result), StepResult>) {
+            if (result.happened())
+                if (Status recorded = m_journal->Done(what); !recorded)
+                    return Failed(recorded);
+            return result ? Status::Ok() : Failed(result.status());
+        } else {
+            if (!result)
+                return Failed(result);
+            if (Status recorded = m_journal->Done(what); !recorded)
+                return Failed(recorded);
+            return Status::Ok();
+        }
     }
 
     Status Failed(const Status& why) const
@@ -91,54 +115,40 @@ private:
         return Status::Failure("The restore failed while " + m_step + ": " + why.message());
     }
 
-    static Status MakeSetAside(const NarrowString& folder, SetAsideFolder& made)
+    // A private folder, not locked: the kit lock keeps every other run away,
+    // and the undo and the recovery remove it like the folder of a dead run.
+    static Status MakeSetAside(const NarrowString& folder, NarrowString& made)
     {
-        return MakeLockedPrivateDirectory(folder, kSetAsidePrefix, made.path, made.lock);
+        Result<NarrowString> created = MakePrivateDirectory(folder, kSetAsidePrefix);
+        if (!created)
+            return created.status();
+        made = std::move(created).value();
+        return Status::Ok();
     }
 
-    NarrowString ArchiveAsidePath() const { return m_archiveAside.path + NarrowString(kArchiveName); }
-    NarrowString ManifestAsidePath() const { return m_manifestAside.path + std::string(kManifestFileName); }
+    NarrowString ArchiveAsidePath() const { return m_archiveAside + NarrowString(kArchiveName); }
+    NarrowString ManifestAsidePath() const { return m_manifestAside + std::string(kManifestFileName); }
 
-    Status RemoveRecord() const
-    {
-        if (::unlink(m_plan.recordPath.c_str()) != 0)
-            return Status::Failure("cannot remove " + m_plan.recordPath + ": " + ErrnoText(errno));
-        return SyncFolder(m_plan.kitFolder);
-    }
-
-    // Undoes the steps done, newest first; what could not be undone is told.
+    // Undoes the steps done, from the journal.
     std::string PutEverythingBack()
     {
-        std::string problems;
-        auto note = [&problems](const Status& status) {
-            if (!status)
-                problems += "\n     " + status.message();
-        };
-        if (m_manifestSetAside)
-            note(RenameNoReplace(ManifestAsidePath(), m_plan.manifest.backupPath));
-        if (m_archiveSetAside)
-            note(RenameNoReplace(ArchiveAsidePath(), m_plan.archive.backupPath));
-        if (m_archiveSwapped)
-            note(ExchangeEntries(m_plan.archive.backupPath, m_plan.archive.currentPath));
-        if (m_manifestSwapped)
-            note(ExchangeEntries(m_plan.manifest.backupPath, m_plan.manifest.currentPath));
-        for (const SetAsideFolder* folder : {&m_archiveAside, &m_manifestAside})
-            if (!folder->path.empty())
-                note(RemoveEmptyPrivateDirectory(folder->path));
-        if (problems.empty())
+        if (!m_journal)
             return "\nThe kit was left as it was.";
-        return "\nThe kit could not be put back completely:" + problems;
+        if (Status back = RollBack(m_plan.kitFolder, m_journal->plan()); !back)
+            return "\nThe kit could not be put back completely: " + back.message() +
+                   "\nThe next command that opens the kit puts it back.";
+        if (const StepResult removed = m_journal->Remove(); !removed)
+            return "\nThe kit was put back, but its journal could not be removed: " + removed.message() +
+                   "\nThe next command that opens the kit removes it.";
+        return "\nThe kit was left as it was.";
     }
 
     const RestorePlan& m_plan;
     const RestoreStepCheck& m_check;
     std::string m_step;
-    SetAsideFolder m_archiveAside;
-    SetAsideFolder m_manifestAside;
-    bool m_manifestSwapped = false;
-    bool m_archiveSwapped = false;
-    bool m_archiveSetAside = false;
-    bool m_manifestSetAside = false;
+    std::optional<KitJournal> m_journal;
+    NarrowString m_archiveAside;  // with a trailing separator
+    NarrowString m_manifestAside; // with a trailing separator
 };
 
 } // namespace

@@ -3,16 +3,6 @@
 namespace vorlane {
 namespace {
 
-// Ids and names from a manifest may hold line breaks; each stays on its line.
-std::string OnOneLine(const WideString& text)
-{
-    WideString line = text;
-    for (char16_t& c : line)
-        if (c < 0x20 || c == 0x7F)
-            c = u' ';
-    return WideToNarrow(line);
-}
-
 std::string StateNote(PutBack state)
 {
     switch (state) {
@@ -31,8 +21,9 @@ std::string StateNote(PutBack state)
 std::string RestoreDescription(const RestorePlan& plan)
 {
     std::string text = "Undo the removal of:\n";
+    // Ids and names from a manifest may hold line breaks; each stays on its line.
     for (const RemovedFeature& feature : plan.record.removed)
-        text += "     " + OnOneLine(feature.displayName) + "  (" + OnOneLine(feature.id) + ")\n";
+        text += "     " + OneLine(feature.displayName) + "  (" + OneLine(feature.id) + ")\n";
     text += "Put back:\n";
     for (const RestoredFile* file : {&plan.archive, &plan.manifest})
         text += "     " + file->backupPath + "  ->  " + file->currentPath + StateNote(file->state) + "\n";

@@ -1,6 +1,7 @@
 #include "operation/run_record.h"
 
 #include "manifest/kit.h"
+#include "sys/atomic_file.h"
 #include "sys/file_ops.h"
 #include "sys/sha256.h"
 #include "sys/unique_fd.h"
@@ -156,12 +157,21 @@ std::vector<FoundRecord> KitRunRecords(const NarrowString& kitFolder)
 Result<FileFingerprint> FingerprintOf(const NarrowString& path)
 {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!fd.valid())
+        return Status::Failure("cannot open " + path + ": " + ErrnoText(errno));
+    return FingerprintOfDescriptor(fd.get(), path);
+}
+
+Result<FileFingerprint> FingerprintOfDescriptor(int fd, const NarrowString& path)
+{
     struct stat info {};
-    if (!fd.valid() || ::fstat(fd.get(), &info) != 0)
+    if (::fstat(fd, &info) != 0)
         return Status::Failure("cannot open " + path + ": " + ErrnoText(errno));
     if (!S_ISREG(info.st_mode))
         return Status::Failure(path + " is not a regular file");
-    Result<std::string> hash = Sha256OfDescriptor(fd.get());
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return Status::Failure("cannot read " + path + ": " + ErrnoText(errno));
+    Result<std::string> hash = Sha256OfDescriptor(fd);
     if (!hash)
         return Status::Failure(path + ": " + hash.message());
     return FileFingerprint{static_cast<std::uint64_t>(info.st_size), std::move(hash).value()};
@@ -258,24 +268,15 @@ Result<RunRecord> ParseRunRecord(std::string_view text)
     return record;
 }
 
-Status WriteRunRecord(const NarrowString& kitFolder, const RunRecord& record)
+StepResult WriteRunRecord(const NarrowString& kitFolder, const RunRecord& record)
 {
     const NarrowString path = kitFolder + RunRecordName(record.archiveBackupName);
-    NarrowString temporary = kitFolder + ".vorlane-record-XXXXXX";
-    UniqueFd fd(::mkstemp(temporary.data()));
-    if (!fd.valid())
-        return Status::Failure("cannot create a file in " + kitFolder + ": " + ErrnoText(errno));
-    const std::string text = RunRecordText(record);
-    Status written = Status::Ok();
-    if (!WriteAll(fd.get(), text))
-        written = Status::Failure("cannot write " + temporary + ": " + ErrnoText(errno));
-    if (written && (::fchmod(fd.get(), 0644) != 0 || ::fsync(fd.get()) != 0 || !fd.Close()))
-        written = Status::Failure("cannot write " + temporary + ": " + ErrnoText(errno));
-    if (written)
-        written = RenameDurably(temporary, path);
-    if (!written)
-        ::unlink(temporary.c_str());
-    return written;
+    Result<AtomicFile> file = AtomicFile::Create(kitFolder, 0644);
+    if (!file)
+        return StepResult::NotDone(file.status());
+    if (Status written = file->Write(RunRecordText(record)); !written)
+        return StepResult::NotDone(written);
+    return file->Commit(path, CommitMode::Replace);
 }
 
 Result<RunRecord> ReadRunRecord(const NarrowString& path)
@@ -305,15 +306,21 @@ Result<RunRecord> ReadRunRecord(const NarrowString& path)
     return record;
 }
 
+std::uint64_t NextRunSequence(const NarrowString& kitFolder)
+{
+    std::uint64_t highest = 0;
+    for (const FoundRecord& found : KitRunRecords(kitFolder))
+        if (found.record)
+            highest = std::max(highest, found.record->sequence);
+    return highest + 1;
+}
+
 Status RecordRun(const NarrowString& archivePath, const NarrowString& archiveBackupPath,
                  const NarrowString& manifestPath, const NarrowString& manifestBackupPath,
                  std::vector<RemovedFeature> removed)
 {
     RunRecord record;
-    for (const FoundRecord& found : KitRunRecords(FolderOf(archivePath)))
-        if (found.record)
-            record.sequence = std::max(record.sequence, found.record->sequence);
-    ++record.sequence;
+    record.sequence = NextRunSequence(FolderOf(archivePath));
     record.archiveBackupName = archiveBackupPath.substr(FolderOf(archiveBackupPath).size());
     record.manifestBackupName = manifestBackupPath.substr(FolderOf(manifestBackupPath).size());
     record.removed = std::move(removed);
@@ -335,7 +342,7 @@ Status RecordRun(const NarrowString& archivePath, const NarrowString& archiveBac
             return taken.status();
         *files[i].second = std::move(taken).value();
     }
-    return WriteRunRecord(FolderOf(archivePath), record);
+    return WriteRunRecord(FolderOf(archivePath), record).status();
 }
 
 } // namespace vorlane

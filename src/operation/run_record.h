@@ -2,6 +2,7 @@
 
 #include "engine/backup_names.h"
 #include "sys/status.h"
+#include "sys/step_result.h"
 #include "sys/strings.h"
 
 #include <cstdint>
@@ -30,6 +31,8 @@ struct FileFingerprint {
 
 // The fingerprint of the regular file at path (a link is refused).
 Result<FileFingerprint> FingerprintOf(const NarrowString& path);
+// Of an open regular file, read from its start; path names it in a failure.
+Result<FileFingerprint> FingerprintOfDescriptor(int fd, const NarrowString& path);
 
 struct RemovedFeature {
     WideString id;
@@ -71,11 +74,15 @@ std::vector<FoundRecord> KitRunRecords(const NarrowString& kitFolder);
 std::string RunRecordText(const RunRecord& record);
 Result<RunRecord> ParseRunRecord(std::string_view text);
 
-// Writes the record into the kit folder (with a trailing separator): beside
-// its place, synced, then renamed into place. A record of the same name can
-// only be stale (its backup name was free for this run) and is replaced.
-Status WriteRunRecord(const NarrowString& kitFolder, const RunRecord& record);
+// Writes the record into the kit folder (with a trailing separator) as an
+// AtomicFile. A record of the same name can only be stale (its backup name
+// was free for this run) and is replaced.
+StepResult WriteRunRecord(const NarrowString& kitFolder, const RunRecord& record);
 Result<RunRecord> ReadRunRecord(const NarrowString& path);
+
+// The sequence number for the next run record of the kit folder: one more
+// than the highest of its readable records.
+std::uint64_t NextRunSequence(const NarrowString& kitFolder);
 
 // Records a completed run: fingerprints of both backups and of the files it
 // left at archivePath and manifestPath, and the installfeatures it removed;

@@ -1,5 +1,6 @@
 #include "operation/selection_file.h"
 
+#include "sys/atomic_file.h"
 #include "sys/file_ops.h"
 #include "sys/unique_fd.h"
 
@@ -54,14 +55,6 @@ bool IsText(std::string_view line)
 bool ReadsBackAsItself(std::string_view id)
 {
     return !id.empty() && IsText(id) && !id.ends_with('\r') && IdPart(id) == id;
-}
-
-// Names and their comments stay on the id's line.
-std::string OneLine(std::string text)
-{
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }, ' ');
-    return text;
 }
 
 } // namespace
@@ -141,18 +134,12 @@ Status WriteSelectionFile(const NarrowString& path, std::span<const SelectionEnt
         return text.status();
     struct stat existing {};
     const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    NarrowString temporary = FolderOf(path) + ".vorlane-selection-XXXXXX";
-    UniqueFd fd(::mkstemp(temporary.data()));
-    if (!fd.valid())
-        return Status::Failure("cannot create a file beside " + path + ": " + ErrnoText(errno));
-    Status written = Status::Ok();
-    if (!WriteAll(fd.get(), *text) || ::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0 || !fd.Close())
-        written = Status::Failure("cannot write " + path + ": " + ErrnoText(errno));
-    if (written)
-        written = RenameDurably(temporary, path);
-    if (!written)
-        ::unlink(temporary.c_str());
-    return written;
+    Result<AtomicFile> file = AtomicFile::Create(FolderOf(path), mode);
+    if (!file)
+        return Status::Failure("cannot create a file beside " + path + ": " + file.message());
+    if (Status written = file->Write(*text); !written)
+        return Status::Failure("cannot write " + path + ": " + written.message());
+    return file->Commit(path, CommitMode::Replace).status();
 }
 
 } // namespace vorlane

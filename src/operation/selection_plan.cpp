@@ -1,12 +1,8 @@
 #include "operation/selection_plan.h"
 
 #include "plan/planning.h"
-#include "sys/file_ops.h"
 
 #include <algorithm>
-#include <cerrno>
-
-#include <sys/stat.h>
 
 namespace vorlane {
 namespace {
@@ -24,25 +20,22 @@ std::vector<WideString> RequirementIds(const InstallFeature& feature)
 
 Result<KitPlanner> KitPlanner::ForKit(const Kit& kit)
 {
-    Result<std::vector<ArchiveFile>> files = ReadArchiveFiles(kit.ZipPath());
-    if (!files)
-        return files.status();
-    struct stat info {};
-    if (::stat(kit.ZipPath().c_str(), &info) != 0)
-        return Status::Failure("cannot read " + kit.ZipPath() + ": " + ErrnoText(errno));
+    Result<ArchiveListing> listing = ReadArchiveListing(kit.ZipPath());
+    if (!listing)
+        return listing.status();
     KitPlanner planner;
     planner.m_archivePath = kit.ZipPath();
     planner.m_manifestPath = kit.ManifestPath();
     planner.m_allFeatures = kit.AllFeatures();
-    planner.m_files = std::move(files).value();
-    planner.m_archiveBytes = static_cast<std::uint64_t>(info.st_size);
+    planner.m_archiveBytes = listing->archiveBytes;
+    planner.m_files = std::move(listing->files);
     return planner;
 }
 
 SelectionPlan KitPlanner::Plan(const std::vector<WideString>& selectedIds) const
 {
     SelectionPlan plan;
-    PlannedRemoval& removal = plan.removal;
+    TrimPlan& removal = plan.removal;
     removal.features = selectedIds;
     removal.prefixes = PlanDeletePrefixes(m_allFeatures, selectedIds);
     PlanBackupPaths(m_archivePath, m_manifestPath, removal);

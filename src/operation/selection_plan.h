@@ -2,7 +2,7 @@
 
 #include "manifest/install_feature.h"
 #include "manifest/kit.h"
-#include "operation/plan_listing.h"
+#include "operation/trim_plan.h"
 #include "plan/archive_selection.h"
 #include "sys/status.h"
 #include "sys/strings.h"
@@ -25,10 +25,10 @@ struct FeatureWithoutFiles {
 };
 
 // What removing one selection would do to the kit: the plan that
-// PlanRemoval makes, the archive's size now and after, and the chosen
+// PlanTrim makes, the archive's size now and after, and the chosen
 // installfeatures that leave only the manifest.
 struct SelectionPlan {
-    PlannedRemoval removal;
+    TrimPlan removal;
     std::uint64_t archiveBytes = 0;
     std::uint64_t archiveBytesAfter = 0; // an estimate: the entries' records leave whole
     std::vector<FeatureWithoutFiles> withoutFiles;
@@ -37,7 +37,7 @@ struct SelectionPlan {
 // Plans any number of selections of one kit from a single reading of its
 // archive's directory, so a plan can follow every change of a selection. It
 // holds copies of what it needs and shares nothing with the kit, so it may
-// plan on another thread. Its plans are those of PlanRemoval.
+// plan on another thread. Its plans are those of PlanTrim.
 class KitPlanner {
 public:
     static Result<KitPlanner> ForKit(const Kit& kit);

@@ -2,17 +2,50 @@
 
 #include "engine/backup_names.h"
 #include "manifest/kit.h"
+#include "operation/kit_journal.h"
 #include "operation/kit_lock.h"
+#include "operation/kit_recovery.h"
 #include "operation/run_record.h"
+#include "plan/archive_selection.h"
 #include "plan/planning.h"
+#include "sys/atomic_file.h"
 #include "sys/file_ops.h"
+#include "sys/unique_fd.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <future>
+#include <optional>
 
 namespace vorlane {
 namespace {
+
+// The journal's names for the steps of a trim that change the kit.
+constexpr std::string_view kStepArchiveBackup = "archive backup taken";
+constexpr std::string_view kStepArchivePlaced = "new archive in place";
+constexpr std::string_view kStepManifestBackup = "manifest backup taken";
+constexpr std::string_view kStepManifestSaved = "edited manifest in place";
+
+// A fingerprint made on a thread of its own while the run goes on, from a
+// descriptor opened now (so it is of the file as it is now).
+class PendingFingerprint {
+public:
+    void Start(UniqueFd fd, NarrowString path)
+    {
+        m_future = std::async(std::launch::async | std::launch::deferred,
+                              [fd = std::make_shared<UniqueFd>(std::move(fd)), path = std::move(path)] {
+                                  return FingerprintOfDescriptor(fd->get(), path);
+                              });
+    }
+    bool started() const { return m_future.valid(); }
+    Result<FileFingerprint> Get() { return m_future.get(); }
+
+private:
+    std::future<Result<FileFingerprint>> m_future;
+};
 
 class JobRun {
 public:
@@ -22,50 +55,74 @@ public:
         , m_observer(observer)
         , m_archivePath(input.kitFolder + NarrowString(kArchiveName))
         , m_manifestPath(input.kitFolder + NarrowString(kManifestName))
+        , m_deployFolder(FolderOf(m_manifestPath))
     {
         m_result.engine = engine.Kind();
     }
 
     TrimJobResult Go()
     {
-        // Both refusals come before anything is done: the kit is not touched.
+        // Every refusal comes before anything is done: the kit is not touched.
         Result<KitLock> lock = KitLock::TryAcquire(m_input.kitFolder);
         if (!lock)
             return Refuse(JobStatus::KitBusy, lock.status());
+        if (Result<std::string> recovered = RecoverLockedKit(m_input.kitFolder); !recovered)
+            return Refuse(JobStatus::Failed, recovered.status());
         if (Status unchanged = CheckKitUnchanged(m_input.fingerprint, m_manifestPath, m_archivePath); !unchanged)
-            return Refuse(JobStatus::KitChanged, unchanged);
+            return Refuse(unchanged.message() == kKitChangedMessage ? JobStatus::KitChanged : JobStatus::Failed,
+                          unchanged);
 
         if (!Enter(kDeterminingStatus))
             return Cancelled(kDeterminingStatus, "before");
         m_result.deletePrefixes = PlanDeletePrefixes(m_input.allFeatures, m_input.selectedIds);
+        if (Status prepared = Prepare(); !prepared)
+            return Failed(kDeterminingStatus, prepared);
+        // The engine's own refusal, before anything is done.
         Result<std::unique_ptr<ArchiveRewrite>> begun =
-            m_engine.Begin(ArchiveTask{m_input.kitFolder, m_archivePath, m_result.deletePrefixes}, m_observer);
+            m_engine.Begin(ArchiveTask{m_input.kitFolder, m_archivePath, m_result.deletePrefixes,
+                                       m_newArchive ? m_newArchive->fd() : -1},
+                           m_observer);
         if (!begun)
             return Refuse(JobStatus::Failed, begun.status());
         m_rewrite = std::move(begun).value();
 
         std::vector<RunStage> stages = m_rewrite->RewriteStages();
+        // When nothing leaves the archive, the engine has nothing to write;
+        // its stages carry only the archive's backup.
+        if (m_keepArchive)
+            for (RunStage& stage : stages)
+                stage.work = [] { return Status::Ok(); };
         stages.push_back({kCopyingStatus, [this] { return BackUpManifest(); }});
         stages.push_back({kModifyingStatus, [this] { return EditManifest(); }});
         for (RunStage& closing : m_rewrite->ClosingStages())
             stages.push_back(std::move(closing));
-        for (const RunStage& stage : stages) {
+        if (Status journalled = BeginJournal(stages); !journalled)
+            return Failed(kDeterminingStatus, journalled);
+        for (RunStage& stage : stages) {
             if (!Enter(stage.statusText))
                 return Cancelled(stage.statusText, "before");
             // An engine that stops inside a stage when asked fails it; the
             // run was cancelled all the same.
-            if (const Status done = stage.work(); !done)
+            if (const Status done = RunStep(stage); !done)
                 return m_observer.CancelRequested() ? Cancelled(stage.statusText, "during")
                                                     : Failed(stage.statusText, done);
         }
+        if (Status recorded = RecordThisRun(); !recorded)
+            return Failed(stages.back().statusText, recorded);
+        // A journal left in place would have the next command finish a run
+        // that this one reports; while it is still here, the run can be undone.
+        if (const StepResult removed = m_journal->Remove(); !removed.happened())
+            return Failed(stages.back().statusText, removed.status());
         m_observer.AdvanceStage(std::string(kCompleteStatus));
 
         const ArchiveFigures figures = m_rewrite->Figures();
         m_result.status = JobStatus::Completed;
-        m_result.archiveBackup = figures.archiveBackup;
+        m_result.archiveBackup = m_archiveBackup;
         m_result.manifestBackup = m_manifestBackup;
+        m_result.archiveKept = m_keepArchive;
         m_result.entriesRemoved = figures.entriesRemoved;
         m_result.bytesRemoved = figures.bytesRemoved;
+        m_result.note = figures.note;
         m_result.editedManifest = std::move(m_input.manifest);
         return std::move(m_result);
     }
@@ -80,15 +137,97 @@ private:
         return true;
     }
 
-    Status BackUpManifest()
+    // Everything that comes before the journal and changes nothing in the
+    // kit: what leaves the archive, the names the run will take, the file
+    // for the new archive (unnamed, or under a private name).
+    Status Prepare()
     {
-        const NarrowString folder = FolderOf(m_manifestPath);
-        Result<NarrowString> backup = CopyAsBackup(m_manifestPath, folder, m_manifestPath.substr(folder.size()));
-        if (!backup)
-            return backup.status();
-        m_manifestBackup = std::move(backup).value();
+        // Nothing leaves the archive: it keeps its bytes, and its backup is
+        // a second name of the same file. An archive that cannot be read
+        // here fails at the engine's stage that reads it, with its reason.
+        const Result<ArchiveSelection> selected = SelectArchiveEntries(m_archivePath, m_result.deletePrefixes);
+        m_keepArchive = selected && selected->entries.empty();
+        m_archiveBackup = FreeBackupPath(m_input.kitFolder, NarrowString(kArchiveName));
+        m_manifestBackup = FreeBackupPath(m_deployFolder, m_manifestPath.substr(m_deployFolder.size()));
+        m_recordName = RunRecordName(m_archiveBackup.substr(m_input.kitFolder.size()));
+
+        if (!m_keepArchive) {
+            struct stat info {};
+            if (::stat(m_archivePath.c_str(), &info) != 0)
+                return Status::Failure("cannot open " + m_archivePath + ": " + ErrnoText(errno));
+            Result<AtomicFile> file = AtomicFile::Create(m_input.kitFolder, info.st_mode & 07777);
+            if (!file)
+                return Status::Failure("cannot make the new archive: " + file.message());
+            // The new archive takes the original's owner where this user may
+            // give it (an administrator trimming someone's kit).
+            if (::fchown(file->fd(), info.st_uid, info.st_gid) != 0 && errno != EPERM)
+                return Status::Failure("cannot set the new archive's owner: " + ErrnoText(errno));
+            m_newArchive = std::move(file).value();
+        }
         return Status::Ok();
     }
+
+    Status BeginJournal(const std::vector<RunStage>& stages)
+    {
+        const NarrowString& kit = m_input.kitFolder;
+        JournalPlan plan;
+        plan.operation = "trim";
+        plan.commitName = m_recordName;
+        for (const auto& [path, byContent] :
+             {std::pair{m_archivePath, false}, std::pair{m_archiveBackup, false}, std::pair{m_manifestPath, true},
+              std::pair{m_manifestBackup, false}, std::pair{kit + m_recordName, false}}) {
+            Result<JournalName> now = NameNow(kit, path.substr(kit.size()), byContent);
+            if (!now)
+                return now.status();
+            plan.names.push_back(std::move(now).value());
+        }
+        m_manifestBefore = {plan.names[2].size, plan.names[2].sha256};
+        for (const RunStage& stage : stages)
+            plan.steps.emplace_back(stage.statusText);
+        Result<KitJournal> journal = KitJournal::Begin(kit, std::move(plan));
+        if (!journal)
+            return journal.status();
+        m_journal = std::move(journal).value();
+
+        // The original is hashed for the run record while the run goes on.
+        UniqueFd original(::open(m_archivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (!original.valid())
+            return Status::Failure("cannot open " + m_archivePath + ": " + ErrnoText(errno));
+        m_archiveBefore.Start(std::move(original), m_archiveBackup);
+        return Status::Ok();
+    }
+
+    // The engine's work for a stage, with the run's own step where the
+    // stage carries one; each step is in the journal before the next.
+    Status RunStep(RunStage& stage)
+    {
+        const bool place = stage.kitStep == KitStep::PlaceArchive && !m_keepArchive;
+        if (stage.kitStep == KitStep::BackUpArchive)
+            if (Status done = Journalled(BackUpAs(m_archivePath, m_archiveBackup), kStepArchiveBackup); !done)
+                return done;
+        if (Status done = stage.work(); !done)
+            return done;
+        if (!place)
+            return Status::Ok();
+        // Hashed while its sync waits.
+        UniqueFd written(::dup(m_newArchive->fd()));
+        if (!written.valid())
+            return Status::Failure("cannot read the new archive: " + ErrnoText(errno));
+        m_archiveLeft.Start(std::move(written), m_archivePath);
+        return Journalled(m_newArchive->Commit(m_archivePath, CommitMode::Replace), kStepArchivePlaced);
+    }
+
+    // A step that happened is in the journal, even when its sync failed (the
+    // failure then stops the run, and the undo finds the step).
+    Status Journalled(const StepResult& step, std::string_view name)
+    {
+        if (step.happened())
+            if (Status recorded = m_journal->Done(name); !recorded)
+                return recorded;
+        return step.status();
+    }
+
+    Status BackUpManifest() { return Journalled(CopyAs(m_manifestPath, m_manifestBackup), kStepManifestBackup); }
 
     Status EditManifest()
     {
@@ -99,65 +238,68 @@ private:
                                   u".//install/installfeature[@id = " + XPathStringLiteral(id) + u"]"))
                 return Status::Failure("the manifest has no installfeature " + WideToNarrow(id) + " to remove");
         }
-        Status saved = SaveXmlDocument(m_input.manifest, m_manifestPath);
-        // A failed save leaves the manifest as it was.
-        m_manifestReplaced = saved.ok();
-        if (!saved)
+        if (Status saved = SaveXmlDocument(m_input.manifest, m_manifestPath); !saved)
             return saved;
-        return RecordThisRun();
+        return m_journal->Done(kStepManifestSaved);
     }
 
-    // The record that lets a restore take this run's backups back; written
-    // whole or not at all, and removed again when the run is put back.
+    // The commit point: the record that lets a restore take this run's
+    // backups back, put at its name in one step.
     Status RecordThisRun()
     {
-        std::vector<RemovedFeature> removed;
+        RunRecord record;
+        record.sequence = NextRunSequence(m_input.kitFolder);
+        record.archiveBackupName = m_archiveBackup.substr(m_input.kitFolder.size());
+        record.manifestBackupName = m_manifestBackup.substr(m_deployFolder.size());
         for (std::size_t i = 0; i < m_input.selectedIds.size(); ++i)
-            removed.push_back({m_input.selectedIds[i],
-                               i < m_input.selectedNames.size() ? m_input.selectedNames[i] : m_input.selectedIds[i]});
-        const NarrowString archiveBackup = m_rewrite->Figures().archiveBackup;
-        if (Status recorded =
-                RecordRun(m_archivePath, archiveBackup, m_manifestPath, m_manifestBackup, std::move(removed));
-            !recorded)
-            return Status::Failure("cannot record the run for a later restore: " + recorded.message());
-        m_record = m_input.kitFolder + RunRecordName(archiveBackup.substr(FolderOf(archiveBackup).size()));
+            record.removed.push_back({m_input.selectedIds[i], i < m_input.selectedNames.size()
+                                                                  ? m_input.selectedNames[i]
+                                                                  : m_input.selectedIds[i]});
+        Result<FileFingerprint> before = m_archiveBefore.Get();
+        if (!before)
+            return before.status();
+        record.archiveBefore = *before;
+        if (m_archiveLeft.started()) {
+            Result<FileFingerprint> left = m_archiveLeft.Get();
+            if (!left)
+                return left.status();
+            record.archiveLeft = *left;
+        } else {
+            record.archiveLeft = *before;
+        }
+        record.manifestBefore = m_manifestBefore;
+        Result<FileFingerprint> manifestLeft = FingerprintOf(m_manifestPath);
+        if (!manifestLeft)
+            return manifestLeft.status();
+        record.manifestLeft = *manifestLeft;
+        const StepResult written = WriteRunRecord(m_input.kitFolder, record);
+        if (!written)
+            return Status::Failure("cannot record the run for a later restore: " + written.message());
         return Status::Ok();
     }
 
-    // Undoes what the run did, newest first; what could not be undone is
-    // appended to problems.
-    void PutKitBack(std::string& problems)
+    // Undoes what the run did, from the journal; the text for the message.
+    std::string PutKitBack()
     {
-        if (!m_record.empty() && ::unlink(m_record.c_str()) != 0)
-            problems += "\n     cannot remove " + m_record + ": " + ErrnoText(errno);
-        if (!m_manifestBackup.empty()) {
-            Status back = Status::Ok();
-            if (m_manifestReplaced)
-                back = RenameDurably(m_manifestBackup, m_manifestPath);
-            else if (::unlink(m_manifestBackup.c_str()) != 0)
-                back = Status::Failure("cannot remove " + m_manifestBackup + ": " + ErrnoText(errno));
-            if (!back)
-                problems += "\n     " + back.message();
+        std::string text(kKitLeftAsItWas);
+        if (m_journal) {
+            if (Status back = RollBack(m_input.kitFolder, m_journal->plan()); !back)
+                return "The kit could not be put back completely: " + back.message() +
+                       "\nThe next command that opens the kit puts it back.";
+            if (const StepResult removed = m_journal->Remove(); !removed)
+                return "The kit was put back, but its journal could not be removed: " + removed.message() +
+                       "\nThe next command that opens the kit removes it.";
         }
         if (m_rewrite)
-            m_rewrite->PutBack(problems);
-    }
-
-    std::string AfterPutBack()
-    {
-        std::string problems;
-        PutKitBack(problems);
-        std::string text =
-            problems.empty() ? std::string(kKitLeftAsItWas) : "The kit could not be put back completely:" + problems;
-        if (m_rewrite)
-            if (const std::string leftovers = m_rewrite->RemoveLeftovers(); !leftovers.empty())
-                text += "\n" + leftovers;
+            if (Status left = m_rewrite->RemoveLeftovers(); !left)
+                text += "\n" + left.message();
         return text;
     }
 
     TrimJobResult Failed(std::string_view stage, const Status& why)
     {
-        const std::string text = AfterPutBack();
+        WaitForHashes();
+        const std::string text = PutKitBack();
         return Refuse(JobStatus::Failed,
                       Status::Failure("Failed at \"" + std::string(stage) + "\":\n" + why.message() + "\n\n" + text));
     }
@@ -165,9 +307,18 @@ private:
     // when: "before" the stage, or "during" it
     TrimJobResult Cancelled(std::string_view stage, std::string_view when)
     {
-        const std::string text = AfterPutBack();
+        WaitForHashes();
+        const std::string text = PutKitBack();
         return Refuse(JobStatus::Cancelled, Status::Failure("Cancelled " + std::string(when) + " \"" +
                                                             std::string(stage) + "\".\n\n" + text));
+    }
+
+    // The threads read files that the undo is about to move.
+    void WaitForHashes()
+    {
+        for (PendingFingerprint* pending : {&m_archiveBefore, &m_archiveLeft})
+            if (pending->started())
+                static_cast<void>(pending->Get());
     }
 
     TrimJobResult Refuse(JobStatus status, Status why)
@@ -182,10 +333,17 @@ private:
     StageObserver& m_observer;
     const NarrowString m_archivePath;
     const NarrowString m_manifestPath;
+    const NarrowString m_deployFolder;
     std::unique_ptr<ArchiveRewrite> m_rewrite;
+    bool m_keepArchive = false;
+    NarrowString m_archiveBackup;
     NarrowString m_manifestBackup;
-    bool m_manifestReplaced = false;
-    NarrowString m_record; // the run record, once written
+    NarrowString m_recordName;
+    std::optional<AtomicFile> m_newArchive;
+    std::optional<KitJournal> m_journal;
+    FileFingerprint m_manifestBefore;
+    PendingFingerprint m_archiveBefore;
+    PendingFingerprint m_archiveLeft;
     TrimJobResult m_result;
 };
 

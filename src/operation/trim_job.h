@@ -41,10 +41,12 @@ struct TrimJobResult {
     // Only what the run actually used, and only after a complete run.
     NarrowString archiveBackup;
     NarrowString manifestBackup;
+    bool archiveKept = false; // nothing left the archive: it kept its bytes, its backup is a second name of it
     XmlDocument editedManifest;
     std::vector<WideString> deletePrefixes; // as planned, in the order found
     std::uint64_t entriesRemoved = 0;
     std::uint64_t bytesRemoved = 0; // uncompressed
+    std::string note;               // the engine's note on a complete run (entries it could not check); may be empty
 };
 
 // One removal run, model of a job that owns what it works on. Run holds the

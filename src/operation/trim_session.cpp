@@ -2,52 +2,63 @@
 
 #include "engine/engine_factory.h"
 #include "engine/engine_texts.h"
+#include "operation/kit_recovery.h"
 #include "sys/file_ops.h"
 #include "sys/temp_area.h"
 
 namespace vorlane {
 
-ToolDiscovery TrimSession::DiscoverTools(const NarrowString& currentDir)
+ToolDiscovery TrimSession::DiscoverTools()
 {
-    ToolDiscovery found = DiscoverArchiveTools(currentDir);
-    m_strCurrentDir = currentDir;
-    AddTrailingSeparator(m_strCurrentDir);
+    ToolDiscovery found = DiscoverArchiveTools();
     m_strZipTool = found.zipTool;
     m_strUnzipTool = found.unzipTool;
     return found;
 }
 
-Status TrimSession::LoadKit(const NarrowString& location, PropertiesTrace trace)
+Status TrimSession::LoadKit(const NarrowString& path, PropertiesTrace trace)
 {
-    KitLoad load = LoadManifest(location, std::move(trace));
-    if (!load.kit)
-        return Status::Failure(load.message);
-    m_kit = std::move(load.kit);
+    m_strRecoveryNote.clear();
+    const NarrowString location = KitLocationOfGivenPath(path);
+    Result<std::string> recovered = RecoverKit(location);
+    if (!recovered)
+        return recovered.status();
+    m_strRecoveryNote = std::move(recovered).value();
+    Result<std::unique_ptr<Kit>> kit = LoadManifest(location, std::move(trace));
+    if (!kit)
+        return kit.status();
+    m_kit = std::move(kit).value();
     m_vecSelectedIds.clear();
     m_vecSelectedNames.clear();
     return Status::Ok();
+}
+
+PreparedTrim TrimSession::PrepareTrim(const std::vector<WideString>& ids)
+{
+    if (!m_kit) {
+        const Status none = Status::Failure(std::string(kNoKitLoaded));
+        return PreparedTrim{FeatureChoice{{}, ids}, none, none};
+    }
+    FeatureChoice choice = ChooseFeatures(m_kit->ListedFeatures(), ids);
+    if (!choice.unknown.empty()) {
+        const Status refused = Status::Failure(UnknownIdsMessage(choice.unknown));
+        return PreparedTrim{std::move(choice), refused, refused};
+    }
+    std::vector<WideString> chosenIds = IdsOf(choice.chosen);
+    Result<TrimPlan> plan = PlanTrim(*m_kit, chosenIds);
+    Result<TrimJob> job = JobOf(JobInput(std::move(chosenIds), NamesOf(choice.chosen)));
+    return PreparedTrim{std::move(choice), std::move(plan), std::move(job)};
 }
 
 Status TrimSession::SelectFeatures(const std::vector<WideString>& ids)
 {
     if (!m_kit)
         return Status::Failure(std::string(kNoKitLoaded));
-    std::vector<WideString> names;
-    std::string refused;
-    for (const WideString& id : ids) {
-        auto shown = m_kit->ShownFeatures().find(id);
-        if (shown == m_kit->ShownFeatures().end()) {
-            refused += "\"" + WideToNarrow(id) + "\" is not one of the optional installfeatures of this kit.\n";
-            continue;
-        }
-        names.push_back(shown->second.GetDisplayName(m_kit->Texts()));
-    }
-    if (!refused.empty()) {
-        refused.pop_back();
-        return Status::Failure(refused);
-    }
-    m_vecSelectedIds = ids;
-    m_vecSelectedNames = std::move(names);
+    FeatureChoice choice = ChooseFeatures(m_kit->ListedFeatures(), ids);
+    if (!choice.unknown.empty())
+        return Status::Failure(UnknownIdsMessage(choice.unknown));
+    m_vecSelectedIds = IdsOf(choice.chosen);
+    m_vecSelectedNames = NamesOf(choice.chosen);
     return Status::Ok();
 }
 
@@ -62,14 +73,16 @@ ToolsEngineSettings TrimSession::ToolsSettings() const
     return tools;
 }
 
-Result<TrimJobInput> TrimSession::MakeJobInput() const
+Result<TrimJobInput> TrimSession::MakeJobInput() const { return JobInput(m_vecSelectedIds, m_vecSelectedNames); }
+
+Result<TrimJobInput> TrimSession::JobInput(std::vector<WideString> ids, std::vector<WideString> names) const
 {
     if (!m_kit)
         return Status::Failure(std::string(kNoKitLoaded));
     TrimJobInput input;
-    input.kitFolder = AbsolutePath(m_kit->Location());
-    input.selectedIds = m_vecSelectedIds;
-    input.selectedNames = m_vecSelectedNames;
+    input.kitFolder = m_kit->Location();
+    input.selectedIds = std::move(ids);
+    input.selectedNames = std::move(names);
     input.allFeatures = m_kit->AllFeatures();
     input.manifest = CopyXmlDocument(m_kit->Document());
     input.fingerprint = m_kit->Fingerprint();
@@ -78,12 +91,13 @@ Result<TrimJobInput> TrimSession::MakeJobInput() const
     return input;
 }
 
-Result<TrimJob> TrimSession::MakeJob() const
+Result<TrimJob> TrimSession::MakeJob() const { return JobOf(MakeJobInput()); }
+
+Result<TrimJob> TrimSession::JobOf(Result<TrimJobInput> input) const
 {
-    Result<TrimJobInput> input = MakeJobInput();
     if (!input)
         return input.status();
-    Result<std::unique_ptr<ArchiveEngine>> engine = MakeEngine(m_engine, ToolsSettings());
+    Result<std::unique_ptr<ArchiveEngine>> engine = MakeEngine(m_engine, ToolsSettings(), m_direct);
     if (!engine)
         return engine.status();
     return TrimJob(std::move(input).value(), std::move(engine).value());

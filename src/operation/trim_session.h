@@ -1,12 +1,15 @@
 #pragma once
 
+#include "engine/direct_engine.h"
 #include "engine/engine_kind.h"
 #include "engine/stage_observer.h"
 #include "engine/tool_lookup.h"
 #include "engine/tools_engine.h"
 #include "l10n/properties_reader.h"
 #include "manifest/kit.h"
+#include "operation/feature_choice.h"
 #include "operation/trim_job.h"
+#include "operation/trim_plan.h"
 #include "sys/status.h"
 #include "sys/strings.h"
 
@@ -16,23 +19,42 @@
 
 namespace vorlane {
 
+// What a front end needs to confirm and run one trim: the checked choice, its
+// plan, and a job ready to run. When any id is unknown, or no kit is loaded,
+// neither a plan nor a job is made and both say why.
+struct PreparedTrim {
+    FeatureChoice choice;
+    Result<TrimPlan> plan; // the forecast; fails when the archive's directory cannot be read
+    Result<TrimJob> job;   // fails when the choice is refused or the engine cannot be made
+};
+
 // What a front end has chosen: the loaded kit, the selection, the tools and
-// the engine. It makes removal jobs, which take copies of what they need and
-// share nothing with it, so a job can run on another thread while the
-// session stays with the front end.
+// the engine; the one way from a kit path and chosen ids to a trim job. Jobs
+// take copies of what they need and share nothing with the session, so a job
+// can run on another thread while the session stays with the front end.
 class TrimSession {
 public:
-    // Looks for zip and unzip in currentDir, then on PATH (DiscoverArchiveTools).
-    ToolDiscovery DiscoverTools(const NarrowString& currentDir);
+    // Looks for zip and unzip on PATH (DiscoverArchiveTools).
+    ToolDiscovery DiscoverTools();
 
-    // Replaces the loaded kit. On failure the kit loaded before (if any)
-    // stays, and the status carries the message to show.
-    Status LoadKit(const NarrowString& location, PropertiesTrace trace = {});
+    // Replaces the loaded kit by the kit that path stands for: any path in
+    // the kit folder (KitLocationOfGivenPath), after the recovery of a run
+    // that died in it (RecoverKit). On failure the kit loaded before (if
+    // any) stays, and the status carries the message to show; a kit that
+    // recovery could not bring back is refused.
+    Status LoadKit(const NarrowString& path, PropertiesTrace trace = {});
+    // What the last load's recovery did, in one line (empty: nothing).
+    const std::string& RecoveryNote() const { return m_strRecoveryNote; }
     Kit* CurrentKit() { return m_kit.get(); }
 
+    // Checks the ids chosen for removal (ChooseFeatures), plans their trim and
+    // makes the job with the chosen engine. Changes nothing in the session.
+    PreparedTrim PrepareTrim(const std::vector<WideString>& ids);
+
     // Chooses the installfeatures to remove (ids of the listed ones, in list
-    // order) with their display names. An id that the list does not offer is
-    // refused: the selection stays as it was and the status names the id.
+    // order) with their display names, for MakeJob. An id that the list does
+    // not offer is refused: the selection stays as it was and the status
+    // names the id.
     Status SelectFeatures(const std::vector<WideString>& ids);
 
     // The folder in which a run makes its private area, in place of $TMPDIR
@@ -40,6 +62,9 @@ public:
     void SetTempRoot(NarrowString folder) { m_strTempRootOverride = std::move(folder); }
     void SetEngine(EngineKind kind) { m_engine = kind; }
     EngineKind Engine() const { return m_engine; }
+    // The direct engine checks every kept entry's data unless this is off.
+    void SetVerify(bool verify) { m_direct.verify = verify; }
+    bool Verify() const { return m_direct.verify; }
 
     // A job that removes the selection from the loaded kit with the chosen
     // engine; fails when no kit is loaded or the engine cannot be made.
@@ -57,14 +82,18 @@ public:
     const NarrowString& UnzipTool() const { return m_strUnzipTool; }
 
 private:
+    Result<TrimJobInput> JobInput(std::vector<WideString> ids, std::vector<WideString> names) const;
+    Result<TrimJob> JobOf(Result<TrimJobInput> input) const;
+
     std::unique_ptr<Kit> m_kit;
     std::vector<WideString> m_vecSelectedIds;
     std::vector<WideString> m_vecSelectedNames;
-    NarrowString m_strCurrentDir;
     NarrowString m_strZipTool = "zip";
     NarrowString m_strUnzipTool = "unzip";
     NarrowString m_strTempRootOverride;
+    std::string m_strRecoveryNote;
     EngineKind m_engine = kDefaultEngine;
+    DirectEngineSettings m_direct;
 };
 
 } // namespace vorlane

@@ -1,67 +1,49 @@
 #include "plan/archive_selection.h"
 
 #include "plan/prefix_deletion.h"
+#include "sys/file_ops.h"
+#include "sys/unique_fd.h"
+#include "zip/zip_reader.h"
 
-#include <zip.h>
+#include <fcntl.h>
 
 #include <algorithm>
-#include <memory>
+#include <cerrno>
 
 namespace vorlane {
 namespace {
 
-struct ZipClose {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-using ZipArchive = std::unique_ptr<zip_t, ZipClose>;
-
-std::string ZipErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
-}
-
-// Local and central header without extra fields.
-constexpr std::uint64_t kHeaderBytes = 30 + 46;
+constexpr std::uint64_t kDescriptorBytes = 16;
 
 } // namespace
 
-Result<std::vector<ArchiveFile>> ReadArchiveFiles(const NarrowString& path)
+Result<ArchiveListing> ReadArchiveListing(const NarrowString& path)
 {
-    int errorCode = 0;
-    ZipArchive archive(zip_open(path.c_str(), ZIP_RDONLY, &errorCode));
-    if (!archive)
-        return Status::Failure("cannot read " + path + ": " + ZipErrorText(errorCode));
+    const UniqueFd archive(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!archive.valid())
+        return Status::Failure("cannot read " + path + ": " + ErrnoText(errno));
+    const Result<ZipDirectory> directory = ReadZipDirectory(archive.get());
+    if (!directory)
+        return Status::Failure("cannot read " + path + ": " + directory.message());
 
-    std::vector<ArchiveFile> files;
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t index = 0; index < count; ++index) {
-        zip_stat_t info;
-        zip_stat_init(&info);
-        // Raw names: unzip writes the stored bytes as the file names.
-        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW, &info) != 0 ||
-            !(info.valid & ZIP_STAT_NAME))
-            return Status::Failure("cannot read " + path + ": " + zip_strerror(archive.get()));
+    ArchiveListing listing;
+    listing.archiveBytes = directory->fileSize;
+    listing.files.reserve(directory->records.size());
+    for (const zip::CentralRecord& record : directory->records) {
         ArchiveFile file;
-        file.name = info.name;
-        if (file.name.empty() || file.name.back() == '/')
-            continue; // folders stay
-        file.size = (info.valid & ZIP_STAT_SIZE) ? info.size : 0;
-        const std::uint64_t compressed = (info.valid & ZIP_STAT_COMP_SIZE) ? info.comp_size : 0;
-        file.storedBytes = kHeaderBytes + 2 * file.name.size() + compressed;
-        files.push_back(std::move(file));
+        file.name = NarrowString(record.name); // raw: unzip writes the stored bytes as the file names
+        file.size = record.uncompressedSize;
+        const std::uint64_t descriptor = (record.flags & zip::kFlagDataDescriptor) != 0 ? kDescriptorBytes : 0;
+        file.storedBytes =
+            zip::kLocalHeaderSize + record.name.size() + record.compressedSize + descriptor + record.size;
+        listing.files.push_back(std::move(file));
     }
-    return files;
+    return listing;
 }
 
 ArchiveSelection SelectFiles(const std::vector<ArchiveFile>& files, const std::vector<WideString>& prefixes)
 {
     ArchiveSelection selection;
-    if (prefixes.empty())
-        return selection;
     // The matcher behind IsSelectedForDeletion, built once for all entries.
     const PrefixMatcher matcher(prefixes);
     for (const ArchiveFile& file : files) {
@@ -77,10 +59,10 @@ ArchiveSelection SelectFiles(const std::vector<ArchiveFile>& files, const std::v
 
 Result<ArchiveSelection> SelectArchiveEntries(const NarrowString& path, const std::vector<WideString>& prefixes)
 {
-    Result<std::vector<ArchiveFile>> files = ReadArchiveFiles(path);
-    if (!files)
-        return files.status();
-    return SelectFiles(*files, prefixes);
+    Result<ArchiveListing> listing = ReadArchiveListing(path);
+    if (!listing)
+        return listing.status();
+    return SelectFiles(listing->files, prefixes);
 }
 
 } // namespace vorlane

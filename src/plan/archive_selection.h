@@ -13,20 +13,24 @@ namespace vorlane {
 struct ArchiveSelection {
     std::vector<NarrowString> entries; // raw names, sorted
     std::uint64_t bytes = 0;           // their total uncompressed size
-    std::uint64_t storedBytes = 0;     // what they take in the archive (ArchiveFile::storedBytes)
+    std::uint64_t storedBytes = 0;     // what their records take in the archive (ArchiveFile::storedBytes)
 };
 Result<ArchiveSelection> SelectArchiveEntries(const NarrowString& archivePath, const std::vector<WideString>& prefixes);
 
-// One file of an archive as its directory describes it, for planning many
+// One entry of an archive as its directory describes it, for planning many
 // selections from one reading.
 struct ArchiveFile {
     NarrowString name;             // raw bytes
     std::uint64_t size = 0;        // uncompressed
-    std::uint64_t storedBytes = 0; // what the entry takes in the archive: headers, name twice, data
+    std::uint64_t storedBytes = 0; // its local header (without extra field), data, descriptor and central record
 };
 
-// The archive's files (folders left out), in directory order.
-Result<std::vector<ArchiveFile>> ReadArchiveFiles(const NarrowString& archivePath);
+struct ArchiveListing {
+    std::vector<ArchiveFile> files; // in directory order
+    std::uint64_t archiveBytes = 0; // the archive file's size
+};
+
+Result<ArchiveListing> ReadArchiveListing(const NarrowString& archivePath);
 
 // The files that the prefixes select, by the rule of SelectArchiveEntries.
 ArchiveSelection SelectFiles(const std::vector<ArchiveFile>& files, const std::vector<WideString>& prefixes);

@@ -58,10 +58,16 @@ bool PrefixMatcher::SelectsFile(std::string_view relativePath) const
     if (relativePath.empty() || relativePath.back() == '/')
         return false;
     bool selected = false;
+    bool leading = true; // "./a" and "a" are one name, as unzip writes them
     std::size_t start = 0;
     while (true) {
         const std::size_t end = relativePath.find('/', start);
         const std::string_view component = relativePath.substr(start, end - start);
+        if (leading && end != std::string_view::npos && (component.empty() || component == ".")) {
+            start = end + 1;
+            continue;
+        }
+        leading = false;
         if (end == std::string_view::npos)
             return selected || Matches(component);
         if (component.starts_with('.'))

@@ -26,7 +26,8 @@ public:
     // For a path relative to the walked folder ("a/b/c.jar"; a trailing "/"
     // marks a folder): true when it names a file that the prefix deletion
     // removes, i.e. no folder on the way begins with "." and the file or one
-    // of the folders above it matches a prefix.
+    // of the folders above it matches a prefix. Leading "./" and "/" and
+    // repeated "/" are not part of the name ("./a//b" is "a/b").
     bool SelectsFile(std::string_view relativePath) const;
 
 private:

@@ -3,9 +3,11 @@
 #include "sys/name_match.h"
 #include "sys/open_folder.h"
 #include "sys/system_path.h"
+#include "sys/temp_area.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -85,7 +87,14 @@ bool ListFolders(OpenFolder& folder, const std::string& base, std::vector<Narrow
 {
     std::vector<FolderEntry> entries;
     bool ok = folder.ReadEntries(entries);
+    // A private folder's mark goes last, and only once all else went: a
+    // folder emptied in part is still known as ours, and the next sweep
+    // goes on with it.
+    std::stable_partition(entries.begin(), entries.end(),
+                          [](const FolderEntry& entry) { return entry.name != kPrivateFolderMark; });
     for (const FolderEntry& entry : entries) {
+        if (entry.name == kPrivateFolderMark && !ok)
+            break;
         if (!entry.isFolder || IsDotName(entry.name))
             continue;
         const std::string path = base + entry.name;
@@ -101,7 +110,14 @@ bool ListFolders(OpenFolder& folder, const std::string& base, std::vector<Narrow
 {
     std::vector<FolderEntry> entries;
     bool ok = folder.ReadEntries(entries);
+    // A private folder's mark goes last, and only once all else went: a
+    // folder emptied in part is still known as ours, and the next sweep
+    // goes on with it.
+    std::stable_partition(entries.begin(), entries.end(),
+                          [](const FolderEntry& entry) { return entry.name != kPrivateFolderMark; });
     for (const FolderEntry& entry : entries) {
+        if (entry.name == kPrivateFolderMark && !ok)
+            break;
         if (entry.isFolder) {
             if (IsDotName(entry.name) && dotFolders == DotFolders::Skip) {
                 ok = false;

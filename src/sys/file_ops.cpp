@@ -1,14 +1,17 @@
 #include "sys/file_ops.h"
 
+#include "sys/atomic_file.h"
 #include "sys/unique_fd.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace vorlane {
@@ -52,6 +55,11 @@ NarrowString AbsolutePath(const NarrowString& path)
     return GetCurrentDir() + path;
 }
 
+NarrowString AbsoluteNormalPath(const NarrowString& path)
+{
+    return std::filesystem::path(AbsolutePath(path)).lexically_normal().string();
+}
+
 NarrowString FolderOf(const NarrowString& path)
 {
     const auto slash = path.rfind('/');
@@ -72,52 +80,42 @@ Status SyncFolder(const NarrowString& folder)
     return Status::Ok();
 }
 
-Status SyncFile(const NarrowString& path)
+Result<AtomicFile> CopyToNewFile(const NarrowString& from, const NarrowString& folder)
 {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd.valid() || ::fsync(fd.get()) != 0)
-        return Status::Failure("cannot sync " + path + ": " + ErrnoText(errno));
-    return Status::Ok();
-}
-
-Status RenameDurably(const NarrowString& from, const NarrowString& to)
-{
-    if (::rename(from.c_str(), to.c_str()) != 0)
-        return Status::Failure("cannot rename " + from + " to " + to + ": " + ErrnoText(errno));
-    Status synced = SyncFolder(FolderOf(to));
-    if (synced && FolderOf(from) != FolderOf(to))
-        synced = SyncFolder(FolderOf(from));
-    return synced;
-}
-
-Status CopyFileDurably(const NarrowString& from, const NarrowString& to)
-{
-    UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
     if (!source.valid() || ::fstat(source.get(), &info) != 0)
         return Status::Failure("cannot open " + from + ": " + ErrnoText(errno));
     if (!S_ISREG(info.st_mode))
         return Status::Failure(from + " is not a regular file");
+    Result<AtomicFile> copy = AtomicFile::Create(folder, info.st_mode & 07777);
+    if (!copy)
+        return copy.status();
+    if (Status copied = copy->CopyFrom(source.get()); !copied)
+        return copied;
+    return copy;
+}
 
-    NarrowString temporary = FolderOf(to) + ".copy-XXXXXX";
-    UniqueFd target(::mkstemp(temporary.data()));
-    if (!target.valid())
-        return Status::Failure("cannot create a file in " + FolderOf(to) + ": " + ErrnoText(errno));
+Status CopyFileDurably(const NarrowString& from, const NarrowString& to)
+{
+    Result<AtomicFile> copy = CopyToNewFile(from, FolderOf(to));
+    if (!copy)
+        return Status::Failure("cannot copy " + from + " to " + to + ": " + copy.message());
+    return copy->Commit(to, CommitMode::Replace).status();
+}
 
-    Status copied = CopyContent(source.get(), target.get());
-    if (copied && ::fchmod(target.get(), info.st_mode & 07777) != 0)
-        copied = Status::Failure("cannot set permissions: " + ErrnoText(errno));
-    if (copied && ::fsync(target.get()) != 0)
-        copied = Status::Failure("cannot write: " + ErrnoText(errno));
-    if (copied && !target.Close())
-        copied = Status::Failure("cannot write: " + ErrnoText(errno));
-    if (copied)
-        copied = RenameDurably(temporary, to);
-    if (!copied) {
-        ::unlink(temporary.c_str());
-        return Status::Failure("cannot copy " + from + " to " + to + ": " + copied.message());
+NarrowString RandomEnding()
+{
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+        return {};
+    static constexpr char kDigits[] = "0123456789abcdef";
+    NarrowString text;
+    for (unsigned char byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
     }
-    return Status::Ok();
+    return text;
 }
 
 } // namespace vorlane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sys/atomic_file.h"
 #include "sys/status.h"
 #include "sys/strings.h"
 
@@ -26,6 +27,10 @@ Status CopyContent(int from, int to);
 // path as it is when it begins with "/", else the current directory + path.
 NarrowString AbsolutePath(const NarrowString& path);
 
+// AbsolutePath with "." and ".." parts and repeated separators taken out by
+// the text alone (no link is followed); a trailing separator stays.
+NarrowString AbsoluteNormalPath(const NarrowString& path);
+
 // The folder part of a path, up to and including its last "/" (empty when none).
 NarrowString FolderOf(const NarrowString& path);
 
@@ -36,15 +41,17 @@ bool SomethingAt(const NarrowString& path);
 // is the current directory.
 Status SyncFolder(const NarrowString& folder);
 
-// Makes a file's content durable.
-Status SyncFile(const NarrowString& path);
+// A copy of the regular file at from, with its permission bits, as an
+// AtomicFile in folder, not yet committed.
+Result<AtomicFile> CopyToNewFile(const NarrowString& from, const NarrowString& folder);
 
-// Renames and makes the renaming durable in both folders.
-Status RenameDurably(const NarrowString& from, const NarrowString& to);
-
-// Copies a regular file with its permission bits: written beside the target,
-// synced and renamed into place, so the target is absent or whole.
+// Copies a regular file with its permission bits as an AtomicFile, so the
+// target is as it was or the whole copy.
 Status CopyFileDurably(const NarrowString& from, const NarrowString& to);
+
+// Twelve random hex digits for a unique name (empty when the system has no
+// randomness to give).
+NarrowString RandomEnding();
 
 // Closes a folder stream when it goes.
 struct DirCloser {

@@ -4,33 +4,61 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 namespace vorlane {
 namespace {
 
-Status RenameWithFlags(const NarrowString& from, const NarrowString& to, unsigned int flags,
-                       const NarrowString& failure)
+StepResult SyncAfter(const NarrowString& from, const NarrowString& to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) != 0)
-        return Status::Failure(failure + ": " + ErrnoText(errno));
     Status synced = SyncFolder(FolderOf(to));
     if (synced && FolderOf(from) != FolderOf(to))
         synced = SyncFolder(FolderOf(from));
-    return synced;
+    if (!synced)
+        return StepResult::NotDurable(Status::Failure(from + " was renamed to " + to + ", but " + synced.message()));
+    return StepResult::Done();
+}
+
+StepResult RenameWithFlags(const NarrowString& from, const NarrowString& to, unsigned int flags,
+                           const NarrowString& failure)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) != 0) {
+        const int error = errno;
+        return StepResult::NotDone(Status::Failure(failure + ": " + ErrnoText(error)), error);
+    }
+    return SyncAfter(from, to);
 }
 
 } // namespace
 
-Status RenameNoReplace(const NarrowString& from, const NarrowString& to)
+StepResult RenameReplacing(const NarrowString& from, const NarrowString& to)
+{
+    return RenameWithFlags(from, to, 0, "cannot rename " + from + " to " + to);
+}
+
+StepResult RenameNoReplace(const NarrowString& from, const NarrowString& to)
 {
     return RenameWithFlags(from, to, RENAME_NOREPLACE, "cannot move " + from + " to " + to);
 }
 
-Status ExchangeEntries(const NarrowString& first, const NarrowString& second)
+StepResult ExchangeEntries(const NarrowString& first, const NarrowString& second)
 {
     return RenameWithFlags(first, second, RENAME_EXCHANGE, "cannot exchange " + first + " and " + second);
+}
+
+StepResult RemoveName(const NarrowString& path)
+{
+    if (::unlink(path.c_str()) != 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return StepResult::Done();
+        return StepResult::NotDone(Status::Failure("cannot remove " + path + ": " + ErrnoText(error)), error);
+    }
+    if (Status synced = SyncFolder(FolderOf(path)); !synced)
+        return StepResult::NotDurable(Status::Failure(path + " was removed, but " + synced.message()));
+    return StepResult::Done();
 }
 
 } // namespace vorlane

@@ -1,6 +1,8 @@
 #include "sys/shell_script.h"
 
+#include "sys/atomic_file.h"
 #include "sys/file_ops.h"
+#include "sys/sys_texts.h"
 #include "sys/system_path.h"
 #include "sys/unique_fd.h"
 
@@ -35,32 +37,29 @@ bool IsStorableLine(const WideString& line)
 
 } // namespace
 
-bool WriteShellScript(const NarrowString& path, const std::vector<WideString>& lines)
+Status WriteShellScript(const NarrowString& path, const std::vector<WideString>& lines)
 {
     const std::optional<std::string> target = ToSystemPath(path);
     if (!target)
-        return false;
+        return Status::Failure("cannot write the script " + path + ": " + std::string(kInvalidName));
     std::string script;
     for (const WideString& line : lines) {
         if (!IsStorableLine(line))
-            return false;
+            return Status::Failure("cannot write the script " + path + ": a line cannot be stored");
         script += WideToNarrow(line);
         script += '\n';
     }
     script += "exit\n";
 
-    // Written beside the target and renamed over it: the file is either the
-    // old one or the whole new one, and a link planted at the name is
-    // replaced rather than followed.
-    std::string temporary = *target + ".XXXXXX";
-    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.valid())
-        return false;
-    const bool written = ::fchmod(fd.get(), 0700) == 0 && WriteAll(fd.get(), script) && fd.Close() &&
-                         ::rename(temporary.c_str(), target->c_str()) == 0;
-    if (!written)
-        ::unlink(temporary.c_str());
-    return written;
+    // An AtomicFile: the name holds the old script or the whole new one, and
+    // a link planted at the name is replaced rather than followed.
+    const NarrowString folder = FolderOf(*target);
+    Result<AtomicFile> file = AtomicFile::Create(folder, 0700);
+    if (!file)
+        return file.status();
+    if (Status written = file->Write(script); !written)
+        return written;
+    return file->Commit(*target, CommitMode::Replace).status();
 }
 
 } // namespace vorlane

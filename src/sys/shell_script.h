@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sys/status.h"
 #include "sys/strings.h"
 
 #include <vector>
@@ -7,9 +8,9 @@
 namespace vorlane {
 
 // Writes a shell script (mode 0700, text as UTF-8): each line followed by LF,
-// then "exit". The new file replaces an existing one only once it is whole.
-// False, with nothing written, when the file cannot be written or a line
-// cannot be stored as one line: a lone surrogate, a zero, CR or LF in it.
-[[nodiscard]] bool WriteShellScript(const NarrowString& path, const std::vector<WideString>& lines);
+// then "exit", as an AtomicFile: it replaces an existing one only once whole.
+// A failure, with the file and the reason, when the file cannot be written or
+// a line cannot be stored as one line: a lone surrogate, a zero, CR or LF in it.
+Status WriteShellScript(const NarrowString& path, const std::vector<WideString>& lines);
 
 } // namespace vorlane

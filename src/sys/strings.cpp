@@ -130,6 +130,24 @@ void AddTrailingSeparator(NarrowString& path)
         path += kPathSeparator;
 }
 
+NarrowString OneLine(const WideString& text)
+{
+    WideString line = text;
+    for (char16_t& c : line)
+        if (c < 0x20 || c == 0x7F)
+            c = u' ';
+    return WideToNarrow(line);
+}
+
+NarrowString OneLine(std::string_view bytes)
+{
+    NarrowString line(bytes);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return line;
+}
+
 bool FileExists(const NarrowString& path)
 {
     // A zero inside the text would make the system see a shorter path.

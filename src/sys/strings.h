@@ -20,6 +20,13 @@ NarrowString WideToNarrow(std::u16string_view wide);
 // UTF-8 to UTF-16. Each malformed sequence becomes U+FFFD.
 WideString NarrowToWide(std::string_view narrow);
 
+// A text that fits on one line of a terminal or a file: control characters
+// (a tab or line break in a name, say) become blanks.
+NarrowString OneLine(const WideString& text);
+// The same for a name as the file system or archive holds it: its bytes are
+// kept as they are, only control characters become blanks.
+NarrowString OneLine(std::string_view bytes);
+
 // Appends the path separator unless the text is empty or already ends with it.
 void AddTrailingSeparator(NarrowString& path);
 

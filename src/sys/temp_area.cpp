@@ -28,7 +28,7 @@ constexpr std::string_view kUniqueEnding = "XXXXXX";
 // Made in every private folder as it is created: a sweep removes only folders
 // that hold it, so a folder of the same shape that is not ours (other programs
 // name their temporary folders after themselves too) is never emptied.
-constexpr const char* kAreaMark = ".vorlane-area";
+constexpr const char* kAreaMark = kPrivateFolderMark.data();
 // A new folder is lost to another run's sweep only in the moment before it
 // is locked; a second or third try is all but certain to get one.
 constexpr int kLockedFolderAttempts = 3;
@@ -82,7 +82,7 @@ NarrowString TempRoot()
     return root;
 }
 
-Status MakePrivateDirectory(const NarrowString& parent, std::string_view namePrefix, NarrowString& made)
+Result<NarrowString> MakePrivateDirectory(const NarrowString& parent, std::string_view namePrefix)
 {
     const std::optional<std::string> folder = ToSystemPath(parent);
     if (!folder || namePrefix.find('/') != std::string_view::npos || namePrefix.find('\0') != std::string_view::npos)
@@ -102,9 +102,8 @@ Status MakePrivateDirectory(const NarrowString& parent, std::string_view namePre
         ::rmdir(pattern.c_str());
         return Status::Failure("Cannot make a private folder in \"" + *folder + "\": " + ErrnoText(errorCode));
     }
-    made = pattern;
-    AddTrailingSeparator(made);
-    return Status::Ok();
+    AddTrailingSeparator(pattern);
+    return pattern;
 }
 
 Status RemoveEmptyPrivateDirectory(const NarrowString& folder)
@@ -119,7 +118,7 @@ Status RemoveEmptyPrivateDirectory(const NarrowString& folder)
     return Status::Ok();
 }
 
-Status LockPrivateDirectory(const NarrowString& folder, UniqueFd& lock)
+Result<UniqueFd> LockPrivateDirectory(const NarrowString& folder)
 {
     const std::optional<std::string> path = ToSystemPath(folder);
     if (!path)
@@ -127,10 +126,8 @@ Status LockPrivateDirectory(const NarrowString& folder, UniqueFd& lock)
     // Without its trailing separator, so that a link there is not followed.
     const std::string target = WithoutTrailingSeparators(*path);
     SystemResult<UniqueFd> locked = TryLock(AT_FDCWD, target.c_str());
-    if (locked) {
-        lock = std::move(*locked);
-        return Status::Ok();
-    }
+    if (locked)
+        return std::move(*locked);
     const int errorCode = locked.errorCode();
     const std::string why = errorCode == EWOULDBLOCK ? std::string(kFolderInUse)
                             : errorCode == EPERM     ? std::string(kFolderNotOurs)
@@ -138,23 +135,21 @@ Status LockPrivateDirectory(const NarrowString& folder, UniqueFd& lock)
     return Status::Failure(std::string(kCannotLockFolder) + target + "\": " + why);
 }
 
-Status MakeLockedPrivateDirectory(const NarrowString& parent, std::string_view namePrefix, NarrowString& made,
-                                  UniqueFd& lock)
+Result<LockedDirectory> MakeLockedPrivateDirectory(const NarrowString& parent, std::string_view namePrefix)
 {
-    Status locked = Status::Ok();
+    Status refused = Status::Ok();
     for (int attempt = 0; attempt < kLockedFolderAttempts; ++attempt) {
-        NarrowString folder;
-        if (Status status = MakePrivateDirectory(parent, namePrefix, folder); !status)
-            return status;
-        locked = LockPrivateDirectory(folder, lock);
-        if (locked) {
-            made = folder;
-            return Status::Ok();
-        }
+        Result<NarrowString> folder = MakePrivateDirectory(parent, namePrefix);
+        if (!folder)
+            return folder.status();
+        Result<UniqueFd> locked = LockPrivateDirectory(*folder);
+        if (locked)
+            return LockedDirectory{std::move(folder).value(), std::move(locked).value()};
+        refused = locked.status();
         // Holds only its mark if it is there at all.
-        static_cast<void>(RemoveEmptyPrivateDirectory(folder));
+        static_cast<void>(RemoveEmptyPrivateDirectory(*folder));
     }
-    return locked;
+    return refused;
 }
 
 void RemoveAbandonedPrivateDirectories(const NarrowString& root, std::string_view namePrefix)

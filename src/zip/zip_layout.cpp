@@ -106,6 +106,35 @@ bool HasZip64Field(std::string_view extra)
     return false;
 }
 
+// The sizes of a local header's ZIP64 field: where it holds both, the size
+// first; else the one whose 32-bit field is at its maximum.
+void ReadLocalZip64Sizes(std::string_view extra, LocalHeader& header)
+{
+    std::size_t at = 0;
+    while (at + 4 <= extra.size()) {
+        const std::uint16_t id = Load16(extra, at);
+        const std::size_t length = Load16(extra, at + 2);
+        if (at + 4 + length > extra.size())
+            return;
+        if (id == kZip64ExtraId) {
+            const std::string_view data = extra.substr(at + 4, length);
+            if (data.size() >= 16) {
+                if (header.uncompressedSize == kMax32)
+                    header.uncompressedSize = Load64(data, 0);
+                if (header.compressedSize == kMax32)
+                    header.compressedSize = Load64(data, 8);
+            } else if (data.size() >= 8) {
+                if (header.uncompressedSize == kMax32)
+                    header.uncompressedSize = Load64(data, 0);
+                else if (header.compressedSize == kMax32)
+                    header.compressedSize = Load64(data, 0);
+            }
+            return;
+        }
+        at += 4 + length;
+    }
+}
+
 } // namespace
 
 std::uint16_t Load16(std::string_view bytes, std::size_t at)
@@ -136,19 +165,31 @@ void Store64(std::string& bytes, std::size_t at, std::uint64_t value)
         bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
 }
 
-Result<EndOfDirectory> ParseEndRecord(std::string_view tail, std::uint64_t tailOffset)
+std::vector<std::size_t> EndRecordCandidates(std::string_view tail, std::size_t limit)
 {
+    std::vector<std::size_t> exact;
+    std::vector<std::size_t> followed;
     if (tail.size() < kEndSize)
-        return Status::Failure("the file is too short to be a zip archive");
-    std::size_t found = std::string_view::npos;
-    const std::size_t lowest = tail.size() > kEndSize + kMaxCommentSize ? tail.size() - kEndSize - kMaxCommentSize : 0;
-    for (std::size_t at = tail.size() - kEndSize + 1; at-- > lowest;) {
-        if (Load32(tail, at) == kEndSignature && at + kEndSize + Load16(tail, at + 20) == tail.size()) {
-            found = at;
-            break;
-        }
+        return exact;
+    for (std::size_t at = tail.size() - kEndSize + 1; at-- > 0 && exact.size() + followed.size() < limit;) {
+        if (Load32(tail, at) != kEndSignature)
+            continue;
+        const std::size_t end = at + kEndSize + Load16(tail, at + 20);
+        if (end == tail.size())
+            exact.push_back(at);
+        else if (end < tail.size())
+            followed.push_back(at);
     }
-    if (found == std::string_view::npos)
+    exact.insert(exact.end(), followed.begin(), followed.end());
+    return exact;
+}
+
+Result<EndOfDirectory> ParseEndRecordAt(std::string_view tail, std::size_t found, std::uint64_t tailOffset)
+{
+    if (found > tail.size() || tail.size() - found < kEndSize || Load32(tail, found) != kEndSignature)
+        return Status::Failure("no end of central directory record: not a zip archive, or cut short");
+    const std::size_t commentSize = Load16(tail, found + 20);
+    if (tail.size() - found - kEndSize < commentSize)
         return Status::Failure("no end of central directory record: not a zip archive, or cut short");
 
     const std::uint16_t disk = Load16(tail, found + 4);
@@ -158,8 +199,10 @@ Result<EndOfDirectory> ParseEndRecord(std::string_view tail, std::uint64_t tailO
     end.entries = Load16(tail, found + 10);
     end.directorySize = Load32(tail, found + 12);
     end.directoryOffset = Load32(tail, found + 16);
-    end.comment = std::string(tail.substr(found + kEndSize));
-    end.endRecordsOffset = tailOffset + found;
+    end.comment = std::string(tail.substr(found + kEndSize, commentSize));
+    end.trailing = tail.size() - found - kEndSize - commentSize;
+    end.endOffset = tailOffset + found;
+    end.endRecordsOffset = end.endOffset;
     end.zip64 = found >= kZip64LocatorSize && Load32(tail, found - kZip64LocatorSize) == kZip64LocatorSignature;
     if (end.zip64) {
         const std::size_t locator = found - kZip64LocatorSize;
@@ -174,6 +217,11 @@ Result<EndOfDirectory> ParseEndRecord(std::string_view tail, std::uint64_t tailO
     if (disk != 0 || directoryDisk != 0 || entriesHere != end.entries)
         return Status::Failure("the archive spans several disks, which is not supported");
     return end;
+}
+
+bool EndRecordNeedsZip64(const EndOfDirectory& end)
+{
+    return end.entries == kMax16 || end.directorySize == kMax32 || end.directoryOffset == kMax32;
 }
 
 Status ApplyZip64End(std::string_view record, EndOfDirectory& end)
@@ -204,7 +252,8 @@ Status ApplyZip64End(std::string_view record, EndOfDirectory& end)
     return Status::Ok();
 }
 
-Result<std::vector<CentralRecord>> ParseCentralDirectory(std::string_view directory, std::uint64_t entries)
+Result<std::vector<CentralRecord>> ParseCentralDirectory(std::string_view directory, std::uint64_t entries,
+                                                         bool countWraps)
 {
     std::vector<CentralRecord> records;
     records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entries, directory.size() / kCentralHeaderSize)));
@@ -240,7 +289,8 @@ Result<std::vector<CentralRecord>> ParseCentralDirectory(std::string_view direct
         records.push_back(record);
         at += size;
     }
-    if (records.size() != entries)
+    const bool wrapped = countWraps && records.size() > kMax16 && records.size() % (std::size_t{kMax16} + 1) == entries;
+    if (records.size() != entries && !wrapped)
         return Status::Failure("the central directory holds " + std::to_string(records.size()) +
                                " entries where the end record says " + std::to_string(entries));
     return records;
@@ -253,6 +303,9 @@ Result<LocalHeader> ParseLocalHeaderStart(std::string_view fixed)
     LocalHeader header;
     header.flags = Load16(fixed, 6);
     header.method = Load16(fixed, 8);
+    header.crc = Load32(fixed, 14);
+    header.compressedSize = Load32(fixed, 18);
+    header.uncompressedSize = Load32(fixed, 22);
     header.nameSize = Load16(fixed, 26);
     header.headerSize = kLocalHeaderSize + header.nameSize + Load16(fixed, 28);
     return header;
@@ -263,10 +316,29 @@ Status CheckLocalHeaderRest(std::string_view rest, const CentralRecord& central,
     if (rest.size() + kLocalHeaderSize != header.headerSize || header.nameSize != central.name.size() ||
         rest.substr(0, header.nameSize) != central.name)
         return Status::Failure("its local header names another entry");
-    if ((header.flags & kFlagDataDescriptor) != (central.flags & kFlagDataDescriptor) ||
-        header.method != central.method)
-        return Status::Failure("its local and central headers disagree");
-    header.zip64 = HasZip64Field(rest.substr(header.nameSize));
+    if (header.method != central.method)
+        return Status::Failure("its local header gives compression method " + std::to_string(header.method) +
+                               ", the central directory " + std::to_string(central.method));
+    if (header.flags != central.flags)
+        return Status::Failure("its local header gives other flags than the central directory");
+    const std::string_view extra = rest.substr(header.nameSize);
+    header.zip64 = HasZip64Field(extra);
+    if (header.zip64)
+        ReadLocalZip64Sizes(extra, header);
+    const bool descriptor = (header.flags & kFlagDataDescriptor) != 0;
+    // With a data descriptor the local fields are zero (some writers fill
+    // them in); the descriptor is checked after the data.
+    auto differs = [descriptor](std::uint64_t local, std::uint64_t expected) {
+        return local != expected && !(descriptor && local == 0);
+    };
+    if (differs(header.crc, central.crc))
+        return Status::Failure("its local header gives another CRC-32 than the central directory");
+    if (differs(header.compressedSize, central.compressedSize))
+        return Status::Failure("its local header gives a compressed size of " + std::to_string(header.compressedSize) +
+                               " bytes, the central directory " + std::to_string(central.compressedSize));
+    if (differs(header.uncompressedSize, central.uncompressedSize))
+        return Status::Failure("its local header gives a size of " + std::to_string(header.uncompressedSize) +
+                               " bytes, the central directory " + std::to_string(central.uncompressedSize));
     return Status::Ok();
 }
 
@@ -290,10 +362,10 @@ Result<std::size_t> DataDescriptorSize(std::string_view following, const Central
 }
 
 std::string EndRecords(std::uint64_t entries, std::uint64_t directorySize, std::uint64_t directoryOffset,
-                       std::string_view comment)
+                       std::string_view comment, bool forceZip64)
 {
     std::string bytes;
-    if (entries >= kMax16 || directorySize >= kMax32 || directoryOffset >= kMax32) {
+    if (forceZip64 || entries >= kMax16 || directorySize >= kMax32 || directoryOffset >= kMax32) {
         Append32(bytes, kZip64EndSignature);
         Append64(bytes, kZip64EndRemaining);
         Append16(bytes, kZip64Version);
@@ -319,6 +391,11 @@ std::string EndRecords(std::uint64_t entries, std::uint64_t directorySize, std::
     Append16(bytes, Saturated16(comment.size()));
     bytes.append(comment.substr(0, kMaxCommentSize));
     return bytes;
+}
+
+bool ReadsAsLocator(std::string_view fourBytes)
+{
+    return fourBytes.size() >= 4 && Load32(fourBytes, 0) == kZip64LocatorSignature;
 }
 
 } // namespace vorlane::zip

@@ -43,21 +43,32 @@ void Store64(std::string& bytes, std::size_t at, std::uint64_t value);
 
 // Where the central directory is, from the end records.
 struct EndOfDirectory {
-    std::uint64_t entries = 0;
+    std::uint64_t entries = 0; // as the end records say; a 16-bit count may have wrapped
     std::uint64_t directorySize = 0;
-    std::uint64_t directoryOffset = 0;
+    std::uint64_t directoryOffset = 0;  // as stored: relative to the archive's first byte plus `base`
     std::uint64_t endRecordsOffset = 0; // where the ZIP64 end record, or else the end record, begins
+    std::uint64_t endOffset = 0;        // where the end record begins
     bool zip64 = false;                 // a ZIP64 locator stands before the end record
     std::uint64_t zip64EndOffset = 0;   // from the locator, when zip64
+    std::uint64_t trailing = 0;         // bytes after the end record's comment, not part of the archive
     std::string comment;
 };
 
-// Finds the end record in the last bytes of an archive (tail, which ends at
-// the end of the file and begins at tailOffset): the last end signature whose
-// comment reaches exactly the end of the file. When a ZIP64 locator precedes
-// it, zip64 is set and the caller reads the ZIP64 end record with
-// ApplyZip64End.
-Result<EndOfDirectory> ParseEndRecord(std::string_view tail, std::uint64_t tailOffset);
+// Decodes the end record that begins at `at` in tail (the last bytes of the
+// archive, which begin at tailOffset and end at the end of the file). The
+// comment must fit in the file; what follows it is counted as trailing. When
+// a ZIP64 locator precedes it, zip64 is set and the caller reads the ZIP64
+// end record with ApplyZip64End.
+Result<EndOfDirectory> ParseEndRecordAt(std::string_view tail, std::size_t at, std::uint64_t tailOffset);
+
+// Where end records may begin in tail, most likely first: those whose
+// comment reaches exactly the end of the file, from the end backwards, then
+// those followed by other bytes. At most `limit` of them.
+std::vector<std::size_t> EndRecordCandidates(std::string_view tail, std::size_t limit);
+
+// True when the end record fields need the ZIP64 end record (a field is at
+// its maximum).
+bool EndRecordNeedsZip64(const EndOfDirectory& end);
 
 // Completes end with the ZIP64 end record (its first kZip64EndSize bytes).
 Status ApplyZip64End(std::string_view record, EndOfDirectory& end);
@@ -78,14 +89,19 @@ struct CentralRecord {
 };
 
 // Decodes a central directory that must hold exactly `entries` records and
-// nothing else.
-Result<std::vector<CentralRecord>> ParseCentralDirectory(std::string_view directory, std::uint64_t entries);
+// nothing else. Where countWraps (no ZIP64 end record), `entries` may be
+// the true count modulo 65,536, as writers without ZIP64 records give it.
+Result<std::vector<CentralRecord>> ParseCentralDirectory(std::string_view directory, std::uint64_t entries,
+                                                         bool countWraps = false);
 
 // What the local record of an entry spans, from its header (the fixed part
 // with its name and extra field, as read from the file).
 struct LocalHeader {
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t compressedSize = 0; // 32-bit fields; CheckLocalHeaderRest completes them from ZIP64
+    std::uint64_t uncompressedSize = 0;
     std::size_t nameSize = 0;
     std::size_t headerSize = 0; // fixed part + name + extra field
     bool zip64 = false;         // it carries a ZIP64 extra field (64-bit data descriptor sizes)
@@ -93,8 +109,10 @@ struct LocalHeader {
 
 // Reads the fixed part (kLocalHeaderSize bytes) of a local header.
 Result<LocalHeader> ParseLocalHeaderStart(std::string_view fixed);
-// Checks name and extra field (the bytes after the fixed part) against the
-// central record and completes header.
+// Checks the local header against the central record and completes it from
+// its name and extra field (the bytes after the fixed part): the same name,
+// method and flags, and where no data descriptor follows the data the same
+// CRC-32 and sizes. A mismatch says which field differs.
 Status CheckLocalHeaderRest(std::string_view rest, const CentralRecord& central, LocalHeader& header);
 
 // Length of the data descriptor that begins at following (the bytes after the
@@ -105,8 +123,14 @@ Result<std::size_t> DataDescriptorSize(std::string_view following, const Central
                                        const LocalHeader& header);
 
 // The end records for a central directory of `entries` records: a ZIP64 end
-// record and locator first when a count or offset does not fit the end record.
+// record and locator first when a count or offset does not fit the end record,
+// or when forceZip64 (the bytes before the end record would otherwise read as
+// a ZIP64 locator).
 std::string EndRecords(std::uint64_t entries, std::uint64_t directorySize, std::uint64_t directoryOffset,
-                       std::string_view comment);
+                       std::string_view comment, bool forceZip64 = false);
+
+// True when 4 bytes, the first of the 20 before an end record, are the ZIP64
+// locator's signature: a reader would take them for one.
+bool ReadsAsLocator(std::string_view fourBytes);
 
 } // namespace vorlane::zip

@@ -3,7 +3,6 @@
 #include "sys/file_ops.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,37 +14,13 @@ namespace {
 
 using namespace zip;
 
-constexpr std::size_t kLongestDescriptor = 24;
 constexpr std::size_t kCopyBlock = 1 << 20;
-constexpr std::uint64_t kStopCheckEvery = 256;
-
-Status ReadAt(int fd, std::uint64_t offset, std::size_t size, char* into, std::size_t& got)
-{
-    got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, into + got, size - got, static_cast<off_t>(offset + got));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return Status::Failure("cannot read the archive: " + ErrnoText(errno));
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return Status::Ok();
-}
-
-// Reads up to size bytes (fewer only at the end of the file).
-Result<std::string> ReadUpTo(int fd, std::uint64_t offset, std::size_t size)
-{
-    std::string bytes(size, '\0');
-    std::size_t got = 0;
-    if (Status read = ReadAt(fd, offset, size, bytes.data(), got); !read)
-        return read;
-    bytes.resize(got);
-    return bytes;
-}
+// The copy goes in pieces of this size: progress and stop requests act
+// between them.
+constexpr std::uint64_t kPiece = std::uint64_t{4} << 20;
+// The kernel is asked to start writing back every this many bytes, so the
+// final sync has little left to wait for.
+constexpr std::uint64_t kWritebackEvery = std::uint64_t{32} << 20;
 
 Status WriteAt(int fd, std::uint64_t offset, std::string_view bytes)
 {
@@ -93,7 +68,7 @@ public:
                 m_block.resize(kCopyBlock);
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, m_block.size()));
             std::size_t got = 0;
-            if (Status read = ReadAt(m_source, from, want, m_block.data(), got); !read)
+            if (Status read = ReadFileAt(m_source, from, want, m_block.data(), got); !read)
                 return read;
             if (got != want)
                 return Status::Failure("the archive ends inside an entry");
@@ -113,201 +88,100 @@ private:
     std::vector<char> m_block;
 };
 
-// The bytes one kept entry occupies in the source, its local record.
-struct Span {
-    std::uint64_t start = 0;
+// A run of source bytes that goes to the new archive in one piece.
+struct Run {
+    std::uint64_t from = 0;
     std::uint64_t length = 0;
-    std::size_t record = 0; // index in the directory
 };
 
-std::string Label(const CentralRecord& record, std::size_t index)
+// The leading bytes, then the kept records, neighbours joined.
+std::vector<Run> CopyRuns(std::uint64_t leadingSize, const std::vector<EntrySpan>& spans)
 {
-    return "entry " + std::to_string(index + 1) + " (" + std::string(record.name) + ")";
+    std::vector<Run> runs;
+    if (leadingSize > 0)
+        runs.push_back({0, leadingSize});
+    for (const EntrySpan& span : spans) {
+        if (!runs.empty() && runs.back().from + runs.back().length == span.start)
+            runs.back().length += span.length;
+        else
+            runs.push_back({span.start, span.length});
+    }
+    return runs;
 }
 
-// Reads the small pieces around entries (local headers, data descriptors)
-// through one window of the file, so that neighbouring entries cost one read.
-class WindowReader {
-public:
-    explicit WindowReader(int fd) : m_fd(fd) {}
-
-    // Up to size bytes at offset (fewer only at the end of the file).
-    Result<std::string_view> Read(std::uint64_t offset, std::size_t size)
-    {
-        if (offset < m_start || offset + size > m_start + m_bytes.size()) {
-            Result<std::string> window = ReadUpTo(m_fd, offset, std::max(size, kWindow));
-            if (!window)
-                return window.status();
-            m_start = offset;
-            m_bytes = std::move(*window);
-        }
-        const std::size_t from = static_cast<std::size_t>(offset - m_start);
-        return std::string_view(m_bytes).substr(from, size);
-    }
-
-private:
-    static constexpr std::size_t kWindow = std::size_t{64} * 1024;
-    int m_fd;
-    std::uint64_t m_start = 0;
-    std::string m_bytes;
-};
-
-// The local record of a central record: header, data and data descriptor,
-// all before the central directory (at limit).
-Result<Span> LocalSpan(WindowReader& reader, const CentralRecord& record, std::size_t index, std::uint64_t limit)
+// The first 4 of the 20 bytes before position at of the new archive, where
+// `tail` holds what goes at [tailStart, at) and the file the rest.
+Result<std::string> FourBytesBefore(int target, std::uint64_t at, std::string_view tail, std::uint64_t tailStart)
 {
-    const auto failure = [&](const std::string& what) { return Status::Failure(Label(record, index) + ": " + what); };
-    if (record.localOffset >= limit || limit - record.localOffset < kLocalHeaderSize)
-        return failure("it points outside the archive's entries");
-    Result<std::string_view> fixed = reader.Read(record.localOffset, kLocalHeaderSize);
-    if (!fixed)
-        return fixed.status();
-    Result<LocalHeader> header = ParseLocalHeaderStart(*fixed);
-    if (!header)
-        return failure(header.message());
-    if (header->headerSize > limit - record.localOffset)
-        return failure("its local header runs into the central directory");
-    Result<std::string_view> rest =
-        reader.Read(record.localOffset + kLocalHeaderSize, header->headerSize - kLocalHeaderSize);
-    if (!rest)
-        return rest.status();
-    if (Status checked = CheckLocalHeaderRest(*rest, record, *header); !checked)
-        return failure(checked.message());
-
-    const std::uint64_t dataStart = record.localOffset + header->headerSize;
-    if (record.compressedSize > limit - dataStart)
-        return failure("its data runs into the central directory");
-    std::uint64_t end = dataStart + record.compressedSize;
-    if (header->flags & kFlagDataDescriptor) {
-        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(kLongestDescriptor, limit - end));
-        Result<std::string_view> following = reader.Read(end, room);
-        if (!following)
-            return following.status();
-        Result<std::size_t> descriptor = DataDescriptorSize(*following, record, *header);
-        if (!descriptor)
-            return failure(descriptor.message());
-        end += *descriptor;
-    }
-    return Span{record.localOffset, end - record.localOffset, index};
+    if (at < kZip64LocatorSize)
+        return std::string();
+    const std::uint64_t from = at - kZip64LocatorSize;
+    if (from >= tailStart)
+        return std::string(tail.substr(static_cast<std::size_t>(from - tailStart), 4));
+    std::string bytes(4, '\0');
+    std::size_t got = 0;
+    // The file holds [from, tailStart); the rest of the four bytes come from tail.
+    const std::size_t inFile = static_cast<std::size_t>(std::min<std::uint64_t>(4, tailStart - from));
+    if (Status read = ReadFileAt(target, from, inFile, bytes.data(), got); !read)
+        return read;
+    if (got != inFile)
+        return Status::Failure("cannot read back the new archive");
+    for (std::size_t i = inFile; i < 4; ++i)
+        bytes[i] = tail[i - inFile];
+    return bytes;
 }
 
 } // namespace
 
-Result<ZipDirectory> ReadZipDirectory(int archive)
-{
-    struct stat info {};
-    if (::fstat(archive, &info) != 0)
-        return Status::Failure("cannot read the archive: " + ErrnoText(errno));
-    if (!S_ISREG(info.st_mode))
-        return Status::Failure("the archive is not a regular file");
-    ZipDirectory directory;
-    directory.fileSize = static_cast<std::uint64_t>(info.st_size);
-
-    const std::size_t tailSize = static_cast<std::size_t>(
-        std::min<std::uint64_t>(directory.fileSize, kEndSize + kMaxCommentSize + kZip64LocatorSize));
-    const std::uint64_t tailOffset = directory.fileSize - tailSize;
-    Result<std::string> tail = ReadUpTo(archive, tailOffset, tailSize);
-    if (!tail)
-        return tail.status();
-    Result<EndOfDirectory> end = ParseEndRecord(*tail, tailOffset);
-    if (!end)
-        return end.status();
-    if (end->zip64) {
-        if (end->zip64EndOffset > directory.fileSize || directory.fileSize - end->zip64EndOffset < kZip64EndSize)
-            return Status::Failure("the ZIP64 locator points outside the archive");
-        Result<std::string> record = ReadUpTo(archive, end->zip64EndOffset, kZip64EndSize);
-        if (!record)
-            return record.status();
-        if (Status applied = ApplyZip64End(*record, *end); !applied)
-            return applied;
-    }
-    if (end->directoryOffset > end->endRecordsOffset ||
-        end->endRecordsOffset - end->directoryOffset != end->directorySize)
-        return Status::Failure("the central directory does not end where the end records begin");
-
-    directory.end = std::move(*end);
-    directory.bytes.resize(static_cast<std::size_t>(directory.end.directorySize));
-    std::size_t got = 0;
-    if (Status read =
-            ReadAt(archive, directory.end.directoryOffset, directory.bytes.size(), directory.bytes.data(), got);
-        !read)
-        return read;
-    if (got != directory.bytes.size())
-        return Status::Failure("the archive ends inside its central directory");
-    Result<std::vector<CentralRecord>> records =
-        ParseCentralDirectory(std::string_view(directory.bytes.data(), directory.bytes.size()), directory.end.entries);
-    if (!records)
-        return records.status();
-    directory.records = std::move(*records);
-    return directory;
-}
-
-Result<RewriteFigures> RewriteArchive(int source, int target, const RemovesEntry& removes, const StopRequested& stop)
+Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptions& options)
 {
     Result<ZipDirectory> read = ReadZipDirectory(source);
     if (!read)
         return read.status();
     const ZipDirectory& directory = *read;
     const std::string_view directoryBytes(directory.bytes.data(), directory.bytes.size());
-    const auto stopped = [&](std::uint64_t step) { return step % kStopCheckEvery == 0 && stop && stop(); };
+    const auto stopped = [&options] { return options.stop && options.stop(); };
 
     RewriteFigures figures;
-    std::vector<Span> spans;
-    std::vector<bool> kept(directory.records.size(), false);
-    WindowReader reader(source);
+    std::vector<std::size_t> kept;
+    std::vector<bool> keeps(directory.records.size(), false);
     for (std::size_t index = 0; index < directory.records.size(); ++index) {
-        if (stopped(index))
-            return Status::Failure(std::string(kRewriteStopped));
         const CentralRecord& record = directory.records[index];
-        if (removes(record.name)) {
+        if (options.removes && options.removes(record.name)) {
             ++figures.entriesRemoved;
             figures.bytesRemoved += record.uncompressedSize;
-            continue;
+        } else {
+            kept.push_back(index);
+            keeps[index] = true;
         }
-        Result<Span> span = LocalSpan(reader, record, index, directory.end.directoryOffset);
-        if (!span)
-            return span.status();
-        spans.push_back(*span);
-        kept[index] = true;
     }
+    Result<std::vector<EntrySpan>> located = ReadLocalRecords(source, directory, kept, options.stop);
+    if (!located)
+        return located.status();
+    const std::vector<EntrySpan>& spans = *located;
     figures.entriesKept = spans.size();
 
-    // In file order, kept records may not share bytes; each one moves down
-    // by what was left out before it, so no offset grows.
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    // The check reads the source on its threads while this one copies.
+    std::optional<EntryVerifier> verifier;
+    if (options.verify) {
+        verifier.emplace(source, options.threads);
+        for (const EntrySpan& span : spans)
+            verifier->Add(directory.records[span.record], span);
+    }
+
+    // Each kept record moves down by what was left out before it.
     std::vector<std::uint64_t> newOffsets(directory.records.size());
-    std::uint64_t written = 0;
-    std::uint64_t previousEnd = 0;
-    for (const Span& span : spans) {
-        if (span.start < previousEnd)
-            return Status::Failure(Label(directory.records[span.record], span.record) +
-                                   " overlaps the entry before it");
-        previousEnd = span.start + span.length;
+    std::uint64_t written = directory.leadingSize;
+    for (const EntrySpan& span : spans) {
         newOffsets[span.record] = written;
         written += span.length;
     }
-
-    // Neighbouring kept records go in one copy.
-    RangeCopier copier(source, target);
-    std::uint64_t out = 0;
-    for (std::size_t first = 0; first < spans.size();) {
-        if (stopped(first))
-            return Status::Failure(std::string(kRewriteStopped));
-        std::size_t last = first;
-        while (last + 1 < spans.size() && spans[last + 1].start == spans[last].start + spans[last].length &&
-               last + 1 - first < kStopCheckEvery)
-            ++last;
-        const std::uint64_t length = spans[last].start + spans[last].length - spans[first].start;
-        if (Status copied = copier.Copy(spans[first].start, out, length); !copied)
-            return copied;
-        out += length;
-        first = last + 1;
-    }
+    const std::uint64_t entriesEnd = written;
 
     std::string centralDirectory;
     centralDirectory.reserve(directory.bytes.size());
     for (std::size_t index = 0; index < directory.records.size(); ++index) {
-        if (!kept[index])
+        if (!keeps[index])
             continue;
         const CentralRecord& record = directory.records[index];
         const std::size_t at = centralDirectory.size();
@@ -318,10 +192,49 @@ Result<RewriteFigures> RewriteArchive(int source, int target, const RemovesEntry
             Store32(centralDirectory, at + record.offsetField, static_cast<std::uint32_t>(newOffsets[index]));
     }
     const std::uint64_t directorySize = centralDirectory.size();
-    centralDirectory += EndRecords(figures.entriesKept, directorySize, out, directory.end.comment);
+    const std::uint64_t total = entriesEnd + directorySize;
+
+    RangeCopier copier(source, target);
+    std::uint64_t out = 0;
+    std::uint64_t writtenBack = 0;
+    for (const Run& run : CopyRuns(directory.leadingSize, spans)) {
+        for (std::uint64_t done = 0; done < run.length;) {
+            if (stopped())
+                return Status::Failure(std::string(kRewriteStopped));
+            const std::uint64_t piece = std::min(kPiece, run.length - done);
+            if (Status copied = copier.Copy(run.from + done, out, piece); !copied)
+                return copied;
+            done += piece;
+            out += piece;
+            if (out - writtenBack >= kWritebackEvery) {
+                // Only a hint to start writing; the caller's sync makes it durable.
+                static_cast<void>(::sync_file_range(target, static_cast<off_t>(writtenBack),
+                                                    static_cast<off_t>(out - writtenBack), SYNC_FILE_RANGE_WRITE));
+                writtenBack = out;
+            }
+            if (options.progress)
+                options.progress(out, total);
+        }
+    }
+
+    Result<std::string> before = FourBytesBefore(target, out + directorySize, centralDirectory, out);
+    if (!before)
+        return before.status();
+    centralDirectory +=
+        EndRecords(figures.entriesKept, directorySize, out, directory.end.comment, ReadsAsLocator(*before));
     if (Status done = WriteAt(target, out, centralDirectory); !done)
         return done;
     figures.archiveSize = out + centralDirectory.size();
+    if (options.progress)
+        options.progress(total, total);
+
+    if (verifier) {
+        Result<VerifyFindings> findings = verifier->Finish(options.stop);
+        if (!findings)
+            return findings.status();
+        figures.verified = true;
+        figures.verification = std::move(*findings);
+    }
     return figures;
 }
 

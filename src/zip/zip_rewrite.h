@@ -1,7 +1,8 @@
 #pragma once
 
 #include "sys/status.h"
-#include "zip/zip_layout.h"
+#include "zip/zip_reader.h"
+#include "zip/zip_verify.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,40 +11,44 @@
 
 namespace vorlane {
 
-// The central directory of an archive, read without touching the entries'
-// data: memory grows with the directory, never with the archive.
-struct ZipDirectory {
-    std::uint64_t fileSize = 0;
-    zip::EndOfDirectory end;
-    std::vector<char> bytes;                 // the directory as stored (a vector: its data stays put when moved)
-    std::vector<zip::CentralRecord> records; // their names point into bytes
-};
-
-Result<ZipDirectory> ReadZipDirectory(int archive);
-
 struct RewriteFigures {
     std::uint64_t entriesKept = 0;
     std::uint64_t entriesRemoved = 0;
     std::uint64_t bytesRemoved = 0; // uncompressed, of the removed entries
     std::uint64_t archiveSize = 0;  // of the new archive
+    bool verified = false;          // the kept entries' data was checked
+    VerifyFindings verification;
 };
 
 // true: the entry of this raw name is left out.
 using RemovesEntry = std::function<bool(std::string_view rawName)>;
-// Asked between entries; true stops the rewrite with a failure.
-using StopRequested = std::function<bool()>;
+// How far the copy has come, in bytes of the new archive.
+using CopyProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
-inline constexpr std::string_view kRewriteStopped = "stopped on request";
+inline constexpr std::string_view kRewriteStopped = kStopped;
+
+struct RewriteOptions {
+    RemovesEntry removes;
+    StopRequested stop;    // asked between pieces of the copy
+    CopyProgress progress; // told after each piece
+    bool verify = true;    // check every kept entry's data before the rewrite counts as done
+    unsigned threads = 0;  // for the check; 0: one per core
+};
 
 // Writes to target (an empty file) the archive source without the entries
-// that removes selects. Every kept entry's local record (header, data, data
-// descriptor) is copied untouched, in the order of the file; the central
+// that removes selects. The bytes before the first entry (a self-extractor's
+// program) come first as they are; every kept entry's local record (header,
+// data, data descriptor) is copied untouched, in the order of the file,
+// after its local header was checked against its central record; the central
 // directory keeps its records in their order, each byte for byte except the
 // local header's offset; then the end records, ZIP64 ones where the counts or
-// offsets need them, with the archive comment. The same source gives the same
-// bytes. Anything malformed in what is read is a failure before or while
-// writing, never a damaged archive passed off as whole; the target then holds
-// a part and is the caller's to remove.
-Result<RewriteFigures> RewriteArchive(int source, int target, const RemovesEntry& removes, const StopRequested& stop);
+// offsets need them or where the bytes before the end record would read as a
+// ZIP64 locator, with the archive comment; what followed the end record is
+// left out. The same source gives the same bytes. With verify, each kept
+// entry's data is checked while the copy goes on, and a damaged one fails
+// the rewrite, naming it. Anything malformed in what is read is a failure
+// before or while writing, never a damaged archive passed off as whole; the
+// target then holds a part and is the caller's to remove.
+Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptions& options);
 
 } // namespace vorlane

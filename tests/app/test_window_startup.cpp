@@ -1,5 +1,5 @@
-// The start-up warning about archive tools found neither in the current
-// directory nor on PATH.
+// The start-up warning about archive tools not on PATH: a tool in the
+// current directory is never taken.
 
 #include "window_test_support.h"
 
@@ -18,27 +18,26 @@ void WindowStartupTest::warnsOnlyForAToolFoundNowhere_data()
 {
     QTest::addColumn<QString>("zipPlace"); // "here", "here as folder", "path" or "nowhere"
     QTest::addColumn<QString>("unzipPlace");
-    QTest::addColumn<QString>("expected"); // %1 stands for the current directory, %2 for the PATH folder
+    QTest::addColumn<QString>("expected"); // %1 stands for the PATH folder
 
     const QString warning =
-        QStringLiteral("Nor found on PATH: %2\n"
+        QStringLiteral("Folders searched: %1\n"
                        "\nThis program will not function correctly without the ZIP and UNZIP utilities;\n"
                        "if these utilities are not in the current PATH,\nplease EXIT this program now.");
-    const QString zipLine = QStringLiteral("Zip utility not found in Current Directory:   %1\n");
-    const QString unzipLine = QStringLiteral("unZip utility not found in Current Directory: %1\n");
+    const QString zipLine = QStringLiteral("Zip utility not found on PATH.\n");
+    const QString unzipLine = QStringLiteral("unZip utility not found on PATH.\n");
 
-    QTest::newRow("both here") << "here"
-                               << "here" << QString();
-    // A folder of that name counts as present.
+    QTest::newRow("both here only") << "here"
+                                    << "here" << zipLine + unzipLine + warning;
     QTest::newRow("zip is a folder here") << "here as folder"
-                                          << "here" << QString();
+                                          << "path" << zipLine + warning;
     QTest::newRow("both on PATH") << "path"
                                   << "path" << QString();
     QTest::newRow("zip here, unzip on PATH") << "here"
-                                             << "path" << QString();
+                                             << "path" << zipLine + warning;
     QTest::newRow("zip nowhere") << "nowhere"
                                  << "path" << zipLine + warning;
-    QTest::newRow("unzip nowhere") << "here"
+    QTest::newRow("unzip nowhere") << "path"
                                    << "nowhere" << unzipLine + warning;
     QTest::newRow("both nowhere") << "nowhere"
                                   << "nowhere" << zipLine + unzipLine + warning;
@@ -67,27 +66,25 @@ void WindowStartupTest::warnsOnlyForAToolFoundNowhere()
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", pathFolder.path().toLocal8Bit());
 
-    const QString currentDir = current.path() + QLatin1Char('/');
+    // The program starts in the folder that holds the tools "here".
+    const QString startedIn = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(current.path()));
     vorlane::test::ScriptedPrompts prompts;
-    vorlane::app::MainWindow window(prompts, QFile::encodeName(currentDir).toStdString(), {});
+    vorlane::app::MainWindow window(prompts, {});
+    QVERIFY(QDir::setCurrent(startedIn));
     qputenv("PATH", savedPath);
 
     if (expected.isEmpty()) {
         QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join(QLatin1Char('\n'))));
     } else {
-        QCOMPARE(prompts.messages, QStringList{expected.arg(currentDir, pathFolder.path() + QLatin1Char('/'))});
+        QCOMPARE(prompts.messages, QStringList{expected.arg(pathFolder.path() + QLatin1Char('/'))});
         // Shown before the window exists, so it has no owner.
         QCOMPARE(prompts.messageParents, QList<QWidget*>{nullptr});
     }
 
-    // A tool found here is run from here; any other by its bare name, looked up on PATH.
-    const auto expectedTool = [&](const QString& tool, const QString& place) {
-        return place.startsWith(QLatin1String("here")) ? currentDir + tool : tool;
-    };
-    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window.Session().ZipTool())),
-             expectedTool(QStringLiteral("zip"), zipPlace));
-    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window.Session().UnzipTool())),
-             expectedTool(QStringLiteral("unzip"), unzipPlace));
+    // Always the bare name, looked up on PATH when a run starts.
+    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window.Session().ZipTool())), QStringLiteral("zip"));
+    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window.Session().UnzipTool())), QStringLiteral("unzip"));
 
     // The program carries on normally after the warning.
     for (const char* name : {"browseButton", "processButton"}) {

@@ -238,12 +238,19 @@ WindowUnderTest::WindowUnderTest(bool withTools, Settings settings)
             }
         }
     }
-    const NarrowString dir = QFile::encodeName(currentDir.path() + QLatin1Char('/')).toStdString();
-    window =
-        std::make_unique<app::MainWindow>(prompts, dir, [this](const WideString& line) { traced.push_back(line); });
+    savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(currentDir.path()) + ':' + savedPath);
+    window = std::make_unique<app::MainWindow>(prompts, [this](const WideString& line) { traced.push_back(line); });
+    window->Session().SetEngine(EngineKind::Tools);
     // Rows in id order, as a click on the Id header puts them, so that a
     // test names rows by their place among the ids.
     Control<QTreeWidget>("featureList")->sortByColumn(app::kIdColumn, Qt::AscendingOrder);
+}
+
+WindowUnderTest::~WindowUnderTest()
+{
+    window.reset();
+    qputenv("PATH", savedPath);
 }
 
 void WindowUnderTest::Choose(const QString& path)

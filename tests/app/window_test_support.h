@@ -79,11 +79,16 @@ QStringList ArchiveEntries(const QString& archive);
 // of the test left. Every test program keeps its settings in a private folder.
 enum class Settings { Fresh, Kept };
 
-// A window started in a private current directory. With tools, that
-// directory holds links to the real zip and unzip.
+// A window started in a private current directory, which is first on PATH
+// while the window lives (tools come from PATH only). With tools, that
+// directory holds links to the real zip and unzip. Its runs use the tools
+// engine, whose stages these tests follow.
 class WindowUnderTest {
 public:
     explicit WindowUnderTest(bool withTools = true, Settings settings = Settings::Fresh);
+    ~WindowUnderTest();
+    WindowUnderTest(const WindowUnderTest&) = delete;
+    WindowUnderTest& operator=(const WindowUnderTest&) = delete;
 
     template <typename T>
     T* Control(const char* name) const
@@ -101,6 +106,7 @@ public:
     void Type(const QString& text);
 
     QTemporaryDir currentDir;
+    QByteArray savedPath;
     std::vector<WideString> traced;
     ScriptedPrompts prompts;
     std::unique_ptr<app::MainWindow> window;

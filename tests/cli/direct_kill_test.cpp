@@ -131,26 +131,25 @@ TEST(DirectRunKilled, ItsLeftoverNewArchiveGoesAtTheNextRun)
     TempDir dir;
     const fs::path kit = dir.path() / "kit";
     MakeKit(kit);
-    WriteFile(kit / ".updateSite-direct-1a2b3c", "the part of a new archive a killed run wrote");
-    fs::create_directory(kit / ".updateSite-direct-folder");
-    fs::create_symlink("updateSite.zip", kit / ".updateSite-direct-link");
-    WriteFile(kit / ".updateSite-other", "not a new archive's name");
+    WriteFile(kit / ".vorlane-tmp-1a2b3c", "the part of a new archive a killed run wrote");
+    fs::create_directory(kit / ".vorlane-tmp-folder");
+    fs::create_symlink("updateSite.zip", kit / ".vorlane-tmp-link");
+    WriteFile(kit / ".vorlane-tmpother", "not a new archive's name");
 
     std::vector<std::string> args = kTrimArgs;
     args[1] = kit.string();
     const ProgramRun run = RunCli(args);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_FALSE(fs::exists(kit / ".updateSite-direct-1a2b3c"));
-    EXPECT_TRUE(fs::is_directory(kit / ".updateSite-direct-folder"));
-    EXPECT_TRUE(fs::is_symlink(kit / ".updateSite-direct-link"));
-    EXPECT_TRUE(fs::exists(kit / ".updateSite-other"));
+    EXPECT_FALSE(fs::exists(kit / ".vorlane-tmp-1a2b3c"));
+    EXPECT_TRUE(fs::is_directory(kit / ".vorlane-tmp-folder"));
+    EXPECT_TRUE(fs::is_symlink(kit / ".vorlane-tmp-link"));
+    EXPECT_TRUE(fs::exists(kit / ".vorlane-tmpother"));
     std::set<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(kit))
         if (!entry.path().filename().string().ends_with(".vorlane-run")) // the run's record, for restore
             names.insert(entry.path().filename().string());
-    EXPECT_EQ(names,
-              (std::set<std::string>{"Copy of updateSite.zip", "deploy", "updateSite.zip", ".updateSite-direct-folder",
-                                     ".updateSite-direct-link", ".updateSite-other"}));
+    EXPECT_EQ(names, (std::set<std::string>{"Copy of updateSite.zip", "deploy", "updateSite.zip", ".vorlane-tmp-folder",
+                                            ".vorlane-tmp-link", ".vorlane-tmpother"}));
 }
 
 } // namespace

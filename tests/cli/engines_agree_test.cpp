@@ -36,10 +36,12 @@ std::string Text(int lines, const std::string& word)
 
 // An update site with what kits hold and what trips the tools: a shared
 // requirement, letter case, an unpacked plug-in folder, a dot folder, links,
-// UTF-8 and Latin-1 name bytes, .jar files that zip stores.
+// UTF-8 and Latin-1 name bytes, .jar files that zip stores, a file named "-"
+// (zip's name for standard input).
 void WriteSiteTree(const fs::path& site)
 {
     WriteFile(site / "site.xml", "<site/>\n");
+    WriteFile(site / "-", "a file named like standard input\n");
     for (const char* feature : {"core", "charts", "render", "reports"})
         WriteFile(site / "features" / (std::string("org.demo.") + feature + ".feature_1.0.jar"), Text(50, feature));
     WriteFile(site / "plugins/org.demo.charts_1.0.jar", Text(80, "charts"));

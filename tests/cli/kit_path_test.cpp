@@ -78,8 +78,9 @@ TEST_P(KitPath, ListsPlansAndTrims)
     EXPECT_TRUE(fs::exists(kit / "Copy of updateSite.zip"));
     EXPECT_TRUE(fs::exists(kit / "deploy" / "Copy of install.xml"));
     const std::vector<std::string> kept = UnzipListing(kit / "updateSite.zip");
+    // The direct engine keeps the other entries as they were (no folder entries are added).
     EXPECT_EQ(std::set<std::string>(kept.begin(), kept.end()),
-              (std::set<std::string>{"features/", "plugins/", "plugins/org.sample.help_1.0.jar", "site.xml"}));
+              (std::set<std::string>{"plugins/org.sample.help_1.0.jar", "site.xml"}));
 
     const ProgramRun after = run("list", "--json", {});
     ASSERT_EQ(after.exitStatus, 0) << after.err;

@@ -74,15 +74,14 @@ TEST_P(OptionPlacement, TrimsAndReportsAsJson)
 INSTANTIATE_TEST_SUITE_P(
     Spellings, OptionPlacement,
     ::testing::Values(
-        PlacementCase{"options after the command", {"trim", "KIT", "x.charts", "--yes", "--json"}, "tools"},
-        PlacementCase{"options before the command", {"--yes", "--json", "trim", "KIT", "x.charts"}, "tools"},
-        PlacementCase{"options between the operands", {"trim", "KIT", "-y", "x.charts", "--json"}, "tools"},
-        PlacementCase{"an engine with an equals sign",
-                      {"trim", "KIT", "x.charts", "--yes", "--json", "--engine=direct"},
-                      "direct"},
+        PlacementCase{"options after the command", {"trim", "KIT", "x.charts", "--yes", "--json"}, "direct"},
+        PlacementCase{"options before the command", {"--yes", "--json", "trim", "KIT", "x.charts"}, "direct"},
+        PlacementCase{"options between the operands", {"trim", "KIT", "-y", "x.charts", "--json"}, "direct"},
+        PlacementCase{
+            "an engine with an equals sign", {"trim", "KIT", "x.charts", "--yes", "--json", "--engine=tools"}, "tools"},
         PlacementCase{"an engine as the next argument",
-                      {"trim", "KIT", "x.charts", "--yes", "--json", "--engine", "direct"},
-                      "direct"},
+                      {"trim", "KIT", "x.charts", "--yes", "--json", "--engine", "tools"},
+                      "tools"},
         PlacementCase{"an engine before the command",
                       {"--engine", "direct", "--json", "--yes", "trim", "KIT", "x.charts"},
                       "direct"},
@@ -127,7 +126,7 @@ TEST(TrimOutput, StandardOutputHoldsOnlyTheResult)
     EXPECT_EQ(LinesOf(run.out),
               (std::vector<std::string>{"Previous archive kept as " + kit.folder() + "Copy of updateSite.zip",
                                         "Previous manifest kept as " + kit.folder() + "deploy/Copy of install.xml"}));
-    EXPECT_EQ(LinesOf(run.err).size(), 9u) << run.err;
+    EXPECT_EQ(LinesOf(run.err).size(), 6u) << run.err; // the direct engine's stages
 }
 
 } // namespace

@@ -16,15 +16,13 @@ namespace fs = std::filesystem;
 namespace vorlane::test {
 namespace {
 
+// The stages of the default engine, direct.
 const std::vector<std::string> kStageLines{
     "Determining features to deleted.",
-    "Expanding updateSite.zip to temporary location",
-    "Renaming updateSite.zip to preserve original file",
-    "Deleting feature files from temporary location.",
-    "Creating new updateSite.zip file.",
+    "Backing up updateSite.zip",
+    "Writing new updateSite.zip",
     "Copying install manifest to preserve original.",
     "Modifying install manifest to remove features.",
-    "Cleaning up temporary area.",
     "Processing to remove features COMPLETE.",
 };
 

@@ -11,6 +11,8 @@
 #include "operation/trim_session.h"
 #include "sys/unique_fd.h"
 
+#include "../sys/env_guard.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -63,7 +65,7 @@ void MakeFifo(const fs::path& path)
 
 // An archive tool in a folder of its own that stops the run inside its stage:
 // it tells the test that it was reached, waits to be released, then runs the
-// real tool. A run started in that folder takes it for the tool.
+// real tool. A run with that folder first on PATH takes it for the tool.
 class HeldTool {
 public:
     explicit HeldTool(const std::string& tool)
@@ -150,7 +152,12 @@ TEST_P(TwoTrims, TheSecondIsRefusedAndNoRemovalIsLost)
     std::vector<std::string> gone = PlannedEntries(kit.path(), {c.first, c.second});
 
     HeldTool held(c.heldTool);
-    StartedCli first({"trim", kit.folder(), c.first, "--yes"}, held.folder.path());
+    // The first run is held inside one of the tools engine's programs, which
+    // it finds first on PATH.
+    std::optional<EnvGuard> path;
+    path.emplace("PATH", (held.folder.path().string() + ":" + std::getenv("PATH")).c_str());
+    StartedCli first({"trim", kit.folder(), c.first, "--yes", "--engine", "tools"}, held.folder.path());
+    path.reset();
     ASSERT_TRUE(held.WaitUntilReached(first)) << first.Finish().err;
 
     // Meanwhile: readers read, a second trim is refused at once and changes nothing.

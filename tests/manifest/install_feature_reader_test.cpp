@@ -1,4 +1,5 @@
 #include "manifest/install_feature_reader.h"
+#include "manifest/manifest_texts.h"
 
 #include "support/temp_dir.h"
 
@@ -29,8 +30,7 @@ protected:
     {
         const XmlDocument doc = Manifest(feature);
         EXPECT_TRUE(doc);
-        InstallFeatureMap map;
-        EXPECT_TRUE(vorlane::ReadAllInstallFeatures(doc, map, evaluateActions));
+        const InstallFeatureMap map = vorlane::ReadAllInstallFeatures(doc, evaluateActions).value_or({});
         EXPECT_EQ(map.size(), 1u) << feature;
         return map.empty() ? InstallFeature(u"?") : map.begin()->second;
     }
@@ -207,30 +207,38 @@ TEST_F(ReaderTest, AllAndShownQueriesKeepTheFirstRecordPerId)
             text += vorlane::WideToNarrow(id) + "=" + vorlane::WideToNarrow(feature.name) + " ";
         return text;
     };
-    InstallFeatureMap all;
-    InstallFeatureMap shown;
-    EXPECT_TRUE(vorlane::ReadAllInstallFeatures(doc, all, false));
-    EXPECT_TRUE(vorlane::ReadShownInstallFeatures(doc, shown, false));
+    vorlane::Result<InstallFeatureMap> readAll = vorlane::ReadAllInstallFeatures(doc, false);
+    vorlane::Result<InstallFeatureMap> readShown = vorlane::ReadShownInstallFeatures(doc, false);
+    ASSERT_TRUE(readAll.ok() && readShown.ok());
+    InstallFeatureMap& all = *readAll;
+    const InstallFeatureMap& shown = *readShown;
     EXPECT_EQ(ids(all), "a=A b=B first hidden=H nameless=nameless upper=U ");
     EXPECT_EQ(ids(shown), "a=A b=B first ");
 
-    // A second run adds only ids that are new; the records stay separate per map.
+    // Merged into a map, a second reading adds only ids that are new; the
+    // records stay separate per map.
     all.at(u"a").SetName(u"changed");
-    EXPECT_TRUE(vorlane::ReadAllInstallFeatures(doc, all, false));
+    InstallFeatureMap again = vorlane::ReadAllInstallFeatures(doc, false).value_or({});
+    all.merge(again);
     EXPECT_EQ(all.at(u"a").name, u"changed");
     EXPECT_EQ(shown.at(u"a").name, u"A");
 }
 
 TEST_F(ReaderTest, NoDocumentOrNoListReadsNothing)
 {
-    InstallFeatureMap map;
-    EXPECT_FALSE(vorlane::ReadAllInstallFeatures(XmlDocument(), map, false));
     const XmlDocument doc = Manifest("<installfeature id=\"a\"/>");
-    EXPECT_FALSE(vorlane::ReadInstallFeatures(doc, map, u"//installfeature[", false));
-    EXPECT_FALSE(vorlane::ReadInstallFeatures(doc, map, u"count(//installfeature)", false));
-    EXPECT_TRUE(map.empty());
-    EXPECT_TRUE(vorlane::ReadInstallFeatures(doc, map, u"//nothing", false));
-    EXPECT_TRUE(map.empty());
+    const vorlane::Result<InstallFeatureMap> refused[] = {
+        vorlane::ReadAllInstallFeatures(XmlDocument(), false),
+        vorlane::ReadInstallFeatures(doc, u"//installfeature[", false),
+        vorlane::ReadInstallFeatures(doc, u"count(//installfeature)", false),
+    };
+    for (const vorlane::Result<InstallFeatureMap>& read : refused) {
+        EXPECT_FALSE(read.ok());
+        EXPECT_EQ(read.message(), vorlane::kFeaturesUnselectable);
+    }
+    const vorlane::Result<InstallFeatureMap> nothing = vorlane::ReadInstallFeatures(doc, u"//nothing", false);
+    ASSERT_TRUE(nothing.ok());
+    EXPECT_TRUE(nothing->empty());
 }
 
 TEST(LowerCase, MapsOnlyWhatTowlowerMaps)
@@ -339,9 +347,14 @@ TEST_F(ReaderTest, ReadingBothMapsAtOnceMatchesTheTwoQueries)
     shown.try_emplace(u"plain", InstallFeature(u"kept in shown"));
     InstallFeatureMap queriedAll = all;
     InstallFeatureMap queriedShown = shown;
-    ASSERT_TRUE(vorlane::ReadAllInstallFeatures(doc, queriedAll, false));
-    ASSERT_TRUE(vorlane::ReadShownInstallFeatures(doc, queriedShown, false));
-    ASSERT_TRUE(vorlane::ReadAllAndShownInstallFeatures(doc, all, shown, false));
+    InstallFeatureMap readAll = vorlane::ReadAllInstallFeatures(doc, false).value_or({});
+    InstallFeatureMap readShown = vorlane::ReadShownInstallFeatures(doc, false).value_or({});
+    queriedAll.merge(readAll);
+    queriedShown.merge(readShown);
+    vorlane::Result<vorlane::KitFeatures> both = vorlane::ReadAllAndShownInstallFeatures(doc, false);
+    ASSERT_TRUE(both.ok());
+    all.merge(both->all);
+    shown.merge(both->shown);
 
     EXPECT_EQ(Describe(all), Describe(queriedAll));
     EXPECT_EQ(Describe(shown), Describe(queriedShown));
@@ -363,13 +376,14 @@ TEST_F(ReaderTest, ReadingBothMapsAtOnceMatchesTheTwoQueries)
 
 TEST_F(ReaderTest, ReadingBothMapsAtOnceWithoutADocumentOrWithNothingToSelect)
 {
-    InstallFeatureMap all;
-    InstallFeatureMap shown;
-    EXPECT_FALSE(vorlane::ReadAllAndShownInstallFeatures(XmlDocument(), all, shown, false));
+    const vorlane::Result<vorlane::KitFeatures> refused = vorlane::ReadAllAndShownInstallFeatures(XmlDocument(), false);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.message(), vorlane::kFeaturesUnselectable);
     const XmlDocument doc = Manifest("<feature id=\"not an installfeature\"/>");
-    EXPECT_TRUE(vorlane::ReadAllAndShownInstallFeatures(doc, all, shown, false));
-    EXPECT_TRUE(all.empty());
-    EXPECT_TRUE(shown.empty());
+    const vorlane::Result<vorlane::KitFeatures> none = vorlane::ReadAllAndShownInstallFeatures(doc, false);
+    ASSERT_TRUE(none.ok());
+    EXPECT_TRUE(none->all.empty());
+    EXPECT_TRUE(none->shown.empty());
 }
 
 } // namespace
@@ -391,8 +405,7 @@ TEST_F(ReaderTest, RequirementValuesReadAsTheGeneralAttributeReadingReadsThem)
 )");
     const XmlDocument doc = vorlane::LoadXmlDocument((dir.path() / "install.xml").string()).value_or(XmlDocument());
     ASSERT_TRUE(doc);
-    InstallFeatureMap map;
-    ASSERT_TRUE(vorlane::ReadAllInstallFeatures(doc, map, false));
+    const InstallFeatureMap map = vorlane::ReadAllInstallFeatures(doc, false).value_or({});
     const auto entries = vorlane::SelectNodeList(doc, nullptr, u"//requirements/feature");
     ASSERT_TRUE(entries && entries->size() == 4);
     const vorlane::RequirementMap& requirements = map.at(u"a").requirements;

@@ -100,12 +100,12 @@ TEST_F(FingerprintTest, TellsAChangedKitFromAnUnchangedOne)
 
 TEST_F(FingerprintTest, LoadingAKitTakesTheFingerprintOfTheBytesItParsed)
 {
-    const KitLoad load = LoadManifest(Folder());
-    ASSERT_TRUE(load.kit) << load.message;
-    EXPECT_EQ(load.kit->Fingerprint().manifestBytes, kManifest);
-    EXPECT_TRUE(Check(load.kit->Fingerprint()).ok());
+    const vorlane::Result<std::unique_ptr<vorlane::Kit>> load = LoadManifest(Folder());
+    ASSERT_TRUE(load.ok()) << load.message();
+    EXPECT_EQ((*load)->Fingerprint().manifestBytes, kManifest);
+    EXPECT_TRUE(Check((*load)->Fingerprint()).ok());
     WriteFile(Archive(), kArchive + "more");
-    EXPECT_EQ(Check(load.kit->Fingerprint()).message(), kKitChangedMessage);
+    EXPECT_EQ(Check((*load)->Fingerprint()).message(), kKitChangedMessage);
 }
 
 TEST_F(FingerprintTest, AManifestThatCannotBeReadNamesTheFile)

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using vorlane::KitLoad;
+using KitLoad = vorlane::Result<std::unique_ptr<vorlane::Kit>>;
 using vorlane::LoadManifest;
 using vorlane::WideToNarrow;
 using vorlane::test::TempDir;
@@ -113,8 +113,8 @@ TEST(LoadManifest, MissingKitFilesGiveTheMessageAndNoKit)
         expected += kChooseAgain;
 
         const KitLoad load = LoadManifest(location);
-        EXPECT_FALSE(load.kit);
-        EXPECT_EQ(load.message, expected);
+        EXPECT_FALSE(load.ok());
+        EXPECT_EQ(load.message(), expected);
     }
 }
 
@@ -133,11 +133,11 @@ TEST(LoadManifest, ManifestThatCannotBeReadIsReported)
         WriteFile(dir.path() / "updateSite.zip", "PK");
         c.make(dir.path() / "deploy/install.xml");
         const KitLoad load = LoadManifest(dir.folder());
-        EXPECT_FALSE(load.kit) << c.label;
+        EXPECT_FALSE(load.ok()) << c.label;
         const std::string head =
             "Install Manifest file CANNOT BE READ:\n     " + dir.folder() + "deploy/install.xml\n     ";
-        ASSERT_EQ(load.message.rfind(head, 0), 0u) << c.label << ": " << load.message;
-        const std::string reason = load.message.substr(head.size());
+        ASSERT_EQ(load.message().rfind(head, 0), 0u) << c.label << ": " << load.message();
+        const std::string reason = load.message().substr(head.size());
         ASSERT_GT(reason.size(), 2 + kChooseAgain.size()) << c.label << ": no reason given";
         EXPECT_EQ(reason.substr(reason.size() - 2 - kChooseAgain.size()), "\n\n" + kChooseAgain) << c.label;
         EXPECT_EQ(reason.find('\n'), reason.size() - 2 - kChooseAgain.size()) << c.label << ": reason on one line";
@@ -168,9 +168,9 @@ TEST(LoadManifest, ListsShownOptionalFeaturesInIdOrderWithTheirTexts)
     std::vector<std::string> traced;
     KitLoad load =
         LoadManifest(dir.folder(), [&](const vorlane::WideString& line) { traced.push_back(WideToNarrow(line)); });
-    ASSERT_TRUE(load.kit) << load.message;
-    EXPECT_TRUE(load.message.empty());
-    vorlane::Kit& kit = *load.kit;
+    ASSERT_TRUE(load.ok()) << load.message();
+    EXPECT_TRUE(load.message().empty());
+    vorlane::Kit& kit = **load;
     EXPECT_EQ(kit.Location(), dir.folder());
     EXPECT_EQ(kit.ManifestPath(), dir.folder() + "deploy/install.xml");
     EXPECT_EQ(kit.ZipPath(), dir.folder() + "updateSite.zip");
@@ -194,9 +194,9 @@ TEST(LoadManifest, EachKitReadsItsOwnTexts)
 
     KitLoad one = LoadManifest(first.folder());
     KitLoad two = LoadManifest(second.folder());
-    ASSERT_TRUE(one.kit && two.kit);
-    EXPECT_EQ(Listing(*one.kit), "a|First kit|(0 bytes uncompressed)\n");
-    EXPECT_EQ(Listing(*two.kit), "a|Second kit|(0 bytes uncompressed)\n");
+    ASSERT_TRUE(one.ok() && two.ok());
+    EXPECT_EQ(Listing(**one), "a|First kit|(0 bytes uncompressed)\n");
+    EXPECT_EQ(Listing(**two), "a|Second kit|(0 bytes uncompressed)\n");
 }
 
 TEST(LoadManifest, KitMovesWithItsDocument)
@@ -204,9 +204,9 @@ TEST(LoadManifest, KitMovesWithItsDocument)
     TempDir dir;
     WriteKit(dir, R"(<installfeature id="a" name="A" show="true"/>)");
     KitLoad load = LoadManifest(dir.folder());
-    ASSERT_TRUE(load.kit);
-    vorlane::Kit moved = std::move(*load.kit);
-    load.kit.reset();
+    ASSERT_TRUE(load.ok());
+    vorlane::Kit moved = std::move(**load);
+    load->reset();
     EXPECT_TRUE(moved.Document());
     EXPECT_EQ(Listing(moved), "a|A|(0 bytes uncompressed)\n");
 }

@@ -12,8 +12,7 @@ public:
 
     std::vector<RunStage> RewriteStages() override { return Sabotaged(m_inner->RewriteStages()); }
     std::vector<RunStage> ClosingStages() override { return Sabotaged(m_inner->ClosingStages()); }
-    void PutBack(std::string& problems) override { m_inner->PutBack(problems); }
-    std::string RemoveLeftovers() override { return m_inner->RemoveLeftovers(); }
+    Status RemoveLeftovers() override { return m_inner->RemoveLeftovers(); }
     ArchiveFigures Figures() const override { return m_inner->Figures(); }
 
 private:

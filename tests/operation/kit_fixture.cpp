@@ -84,7 +84,7 @@ void KitFixture::Build(const std::vector<ManifestFeature>& features, std::vector
     WriteFile(Manifest(), ManifestText(features));
     fs::create_directories(TempRoot());
     fs::create_directories(Start());
-    session.DiscoverTools(Start().string());
+    session.DiscoverTools();
     session.SetTempRoot(TempRoot().string());
 }
 

@@ -33,7 +33,13 @@ std::vector<std::pair<std::string, std::string>> InstallFeaturesOf(const std::fi
 // runs, a start folder without tools and a file outside that a link names.
 class KitFixture {
 public:
-    KitFixture() { Build(kFeatures, kSite); }
+    // The tools engine's stages are what these tests follow; a test of both
+    // engines chooses its own.
+    KitFixture()
+    {
+        session.SetEngine(EngineKind::Tools);
+        Build(kFeatures, kSite);
+    }
 
     void Build(const std::vector<ManifestFeature>& features, std::vector<SiteEntry> site);
 

@@ -5,6 +5,7 @@
 #include "kit_fixture.h"
 #include "trim_fixture.h"
 
+#include "operation/kit_journal.h"
 #include "operation/kit_lock.h"
 #include "operation/restore_job.h"
 #include "operation/restore_plan.h"
@@ -119,7 +120,10 @@ TEST_P(RestoreAfterTrim, OfTwoRestoresAtOnceOneIsRefused)
     reached.get_future().wait();
     const RestoreResult other = RestoreNow(k);
     EXPECT_EQ(other.status, RestoreStatus::KitBusy) << other.outcome.message();
-    EXPECT_EQ(SnapshotTree(k.Kit()), afterRun);
+    // The running restore's journal is there, and nothing else has changed.
+    TreeSnapshot during = SnapshotTree(k.Kit());
+    EXPECT_EQ(during.erase(std::string(kJournalName)), 1u);
+    EXPECT_EQ(during, afterRun);
     release.set_value();
     const RestoreResult done = holding.get();
     EXPECT_EQ(done.status, RestoreStatus::Restored) << done.outcome.message();

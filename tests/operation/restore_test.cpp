@@ -1,6 +1,7 @@
 #include "trim_fixture.h"
 
 #include "engine/backup_names.h"
+#include "operation/kit_recovery.h"
 #include "operation/restore_job.h"
 #include "operation/restore_plan.h"
 #include "operation/restore_run.h"
@@ -51,8 +52,11 @@ public:
     }
 
     // Plans and carries out a restore; the failure's message when either fails.
+    // As a command does: a dead run's journal first, then the restore.
     std::string Restore(const RestoreStepCheck& check = {})
     {
+        if (Result<std::string> recovered = RecoverKit(KitFolder()); !recovered)
+            return recovered.message();
         Result<RestorePlan> plan = PlanRestore(KitFolder());
         if (!plan)
             return plan.message();

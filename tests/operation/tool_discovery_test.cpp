@@ -37,7 +37,7 @@ void Put(const fs::path& here, const fs::path& bin, const char* tool, Place plac
 
 class DiscoverToolsTest : public testing::TestWithParam<DiscoveryCase> {};
 
-TEST_P(DiscoverToolsTest, TakesToolsFromTheCurrentDirectoryElsePathAndWarnsOnlyForAToolInNeither)
+TEST_P(DiscoverToolsTest, TakesToolsFromPathOnlyAndWarnsForAToolNotThere)
 {
     const DiscoveryCase& c = GetParam();
     TempDir start;
@@ -47,38 +47,35 @@ TEST_P(DiscoverToolsTest, TakesToolsFromTheCurrentDirectoryElsePathAndWarnsOnlyF
     Put(here, path.path(), "zip", c.zip);
     Put(here, path.path(), "unzip", c.unzip);
     // A relative entry would mean the current directory: it never counts.
-    const std::string searchPath = "relative:" + path.path().string();
+    const std::string searchPath = "relative:.:" + path.path().string();
     EnvGuard guard("PATH", searchPath.c_str());
+    const fs::path previous = fs::current_path();
+    fs::current_path(here);
 
     TrimSession session;
-    const ToolDiscovery found = session.DiscoverTools(here.string()); // no trailing "/"
-    const std::string current = here.string() + "/";
-    const auto isHere = [](Place place) { return place == Place::Here || place == Place::HereAsFolder; };
-    EXPECT_EQ(found.zipFound, isHere(c.zip));
-    EXPECT_EQ(found.unzipFound, isHere(c.unzip));
+    const ToolDiscovery found = session.DiscoverTools();
+    fs::current_path(previous);
     EXPECT_EQ(found.zipOnPath, c.zip == Place::OnPath);
     EXPECT_EQ(found.unzipOnPath, c.unzip == Place::OnPath);
-    // Run from here when here, else by the bare name, which the run looks up on PATH.
-    EXPECT_EQ(session.ZipTool(), isHere(c.zip) ? current + "zip" : "zip");
-    EXPECT_EQ(session.UnzipTool(), isHere(c.unzip) ? current + "unzip" : "unzip");
+    // Always the bare name, which the run looks up on PATH: a tool in the
+    // current folder is never run.
+    EXPECT_EQ(session.ZipTool(), "zip");
+    EXPECT_EQ(session.UnzipTool(), "unzip");
 
     std::string expected;
-    if (c.zip == Place::Nowhere)
-        expected += "Zip utility not found in Current Directory:   " + current + "\n";
-    if (c.unzip == Place::Nowhere)
-        expected += "unZip utility not found in Current Directory: " + current + "\n";
+    if (c.zip != Place::OnPath)
+        expected += "Zip utility not found on PATH.\n";
+    if (c.unzip != Place::OnPath)
+        expected += "unZip utility not found on PATH.\n";
     if (!expected.empty())
-        expected += "Nor found on PATH: " + path.folder() + "\n" + kWarning;
+        expected += "Folders searched: " + path.folder() + "\n" + kWarning;
     EXPECT_EQ(found.message, expected);
 }
 
 const DiscoveryCase kDiscoveryCases[] = {
-    {"BothHere", Place::Here, Place::Here},
-    {"BothOnPath", Place::OnPath, Place::OnPath},
-    {"ZipHereUnzipOnPath", Place::Here, Place::OnPath},
-    {"ZipIsAFolderHere", Place::HereAsFolder, Place::Here},
-    {"ZipNowhere", Place::Nowhere, Place::OnPath},
-    {"UnzipNowhere", Place::Here, Place::Nowhere},
+    {"BothHereOnly", Place::Here, Place::Here},         {"BothOnPath", Place::OnPath, Place::OnPath},
+    {"ZipHereUnzipOnPath", Place::Here, Place::OnPath}, {"ZipIsAFolderHere", Place::HereAsFolder, Place::OnPath},
+    {"ZipNowhere", Place::Nowhere, Place::OnPath},      {"UnzipNowhere", Place::OnPath, Place::Nowhere},
     {"BothNowhere", Place::Nowhere, Place::Nowhere},
 };
 
@@ -115,7 +112,7 @@ TEST(LocateTool, LooksBareNamesUpInAbsolutePathEntriesOnly)
         // Present only in the current directory, which empty and relative entries would mean.
         const Result<NarrowString> onlyHere = LocateTool("other-tool");
         EXPECT_FALSE(onlyHere.ok());
-        EXPECT_NE(onlyHere.message().find("nor on PATH"), std::string::npos) << onlyHere.message();
+        EXPECT_NE(onlyHere.message().find("not found on PATH"), std::string::npos) << onlyHere.message();
         EXPECT_FALSE(LocateTool("not-executable").ok());
         EXPECT_FALSE(LocateTool("a-folder").ok());
         // A path is taken as it stands, made absolute.

@@ -11,8 +11,8 @@
 #include "engine/engine_factory.h"
 #include "manifest/kit.h"
 #include "operation/kit_lock.h"
-#include "operation/plan_listing.h"
 #include "operation/trim_job.h"
+#include "operation/trim_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +67,12 @@ TEST(TrimJob, ALockedKitIsRefusedAtOnceAndReadersAreNotBlocked)
     EXPECT_TRUE(TempRootEmpty(k));
 
     // Listing and planning read the kit while the lock is held.
-    const KitLoad load = LoadManifest(k.Kit().string() + "/");
-    ASSERT_TRUE(load.kit) << load.message;
-    EXPECT_FALSE(load.kit->ListedFeatures().empty());
-    PlannedRemoval plan;
-    ASSERT_TRUE(PlanRemoval(*load.kit, kFirstIds, plan).ok());
+    const Result<std::unique_ptr<vorlane::Kit>> load = LoadManifest(k.Kit().string() + "/");
+    ASSERT_TRUE(load.ok()) << load.message();
+    EXPECT_FALSE((*load)->ListedFeatures().empty());
+    Result<TrimPlan> planned = PlanTrim(**load, kFirstIds);
+    ASSERT_TRUE(planned.ok()) << planned.message();
+    const TrimPlan& plan = *planned;
     EXPECT_EQ(plan.entries, kExpectedDeleted);
 }
 
@@ -144,7 +145,7 @@ struct SecondChoice {
     SecondChoice(const KitFixture& k, const std::vector<WideString>& ids)
     {
         session.SetTempRoot(k.TempRoot().string());
-        session.DiscoverTools(k.Start().string());
+        session.DiscoverTools();
         if (!session.LoadKit(k.Kit().string() + "/").ok() || !session.SelectFeatures(ids).ok())
             throw std::runtime_error("cannot choose the kit");
     }
@@ -187,8 +188,9 @@ void ExpectManifestAndArchiveAgree(const KitFixture& k, const std::vector<std::s
     // Planned against a fresh copy of the original kit, the selections delete these.
     KitFixture original;
     ASSERT_TRUE(original.LoadAndSelect({}));
-    PlannedRemoval plan;
-    ASSERT_TRUE(PlanRemoval(*original.session.CurrentKit(), all, plan).ok());
+    Result<TrimPlan> planned = PlanTrim(*original.session.CurrentKit(), all);
+    ASSERT_TRUE(planned.ok()) << planned.message();
+    const TrimPlan& plan = *planned;
     EXPECT_EQ(ArchiveNames(k.Archive()), Without(namesBefore, plan.entries));
     // Each run removes the first element of each of its ids.
     std::vector<std::pair<std::string, std::string>> expectedElements;

@@ -5,9 +5,9 @@
 #include "engine/tool_lookup.h"
 #include "engine/tools_engine.h"
 #include "manifest/xml_document.h"
-#include "operation/plan_listing.h"
 #include "operation/run_record.h"
 #include "operation/trim_job.h"
+#include "operation/trim_plan.h"
 #include "operation/trim_session.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -132,8 +132,9 @@ TEST_F(TrimRunTest, RemovesExactlyTheChosenFeaturesFilesAndElements)
 TEST_F(TrimRunTest, PlanListsWhatTheRunThenRemoves)
 {
     ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor", u"Opt.Tools"}));
-    PlannedRemoval plan;
-    ASSERT_TRUE(PlanRemoval(*k.session.CurrentKit(), k.session.SelectedIds(), plan).ok());
+    Result<TrimPlan> planned = PlanTrim(*k.session.CurrentKit(), k.session.SelectedIds());
+    ASSERT_TRUE(planned.ok()) << planned.message();
+    const TrimPlan& plan = *planned;
     EXPECT_EQ(plan.entries, kExpectedDeleted);
     std::uint64_t bytes = 0;
     for (const SiteEntry& entry : kSite)
@@ -155,6 +156,34 @@ TEST_F(TrimRunTest, PlanListsWhatTheRunThenRemoves)
     EXPECT_EQ(removed, plan.entries);
 }
 
+TEST_F(TrimRunTest, PreparedTrimChecksTheIdsOnceAndGivesThePlanAndAReadyJob)
+{
+    const PreparedTrim none = k.session.PrepareTrim({u"Opt.Tools"});
+    EXPECT_EQ(none.job.message(), kNoKitLoaded);
+    EXPECT_FALSE(none.plan.ok());
+
+    // Any path in the kit stands for it, and is normalised once.
+    ASSERT_TRUE(k.session.LoadKit((k.Kit() / "deploy" / ".." / "deploy" / "install.xml").string()).ok());
+    EXPECT_EQ(k.session.CurrentKit()->Location(), k.Kit().string() + "/");
+
+    const PreparedTrim refused = k.session.PrepareTrim({u"Keep.Core", u"Opt.Tools", u"No.Such", u"Keep.Core"});
+    EXPECT_EQ(refused.choice.unknown, (std::vector<WideString>{u"Keep.Core", u"No.Such"}));
+    EXPECT_EQ(refused.job.message(), "Not installfeatures that can be removed from this kit: \"Keep.Core\" "
+                                     "\"No.Such\"\nNothing was changed.");
+    EXPECT_EQ(refused.plan.message(), refused.job.message());
+
+    PreparedTrim prepared = k.session.PrepareTrim({u"Opt.Editor", u"Opt.Tools", u"Opt.Editor"});
+    ASSERT_TRUE(prepared.choice.unknown.empty());
+    EXPECT_EQ(IdsOf(prepared.choice.chosen), (std::vector<WideString>{u"Opt.Editor", u"Opt.Tools"}));
+    EXPECT_EQ(NamesOf(prepared.choice.chosen), (std::vector<WideString>{u"Editor", u"Tools"}));
+    ASSERT_TRUE(prepared.plan.ok()) << prepared.plan.message();
+    EXPECT_EQ(prepared.plan->entries, kExpectedDeleted);
+    ASSERT_TRUE(prepared.job.ok()) << prepared.job.message();
+    const TrimJobResult result = std::move(prepared.job).value().Run(k.observer);
+    ASSERT_EQ(result.status, JobStatus::Completed) << result.outcome.message();
+    EXPECT_EQ(result.entriesRemoved, prepared.plan->entries.size());
+}
+
 TEST(TrimRunPlan, NamesTheBackupsThatTheRunThenKeeps)
 {
     // Without earlier backups, and with both names taken by an earlier run.
@@ -165,8 +194,9 @@ TEST(TrimRunPlan, NamesTheBackupsThatTheRunThenKeeps)
             WriteFile(k.Kit() / "deploy" / "Copy of install.xml", "older manifest backup");
         }
         ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor"}));
-        PlannedRemoval plan;
-        ASSERT_TRUE(PlanRemoval(*k.session.CurrentKit(), k.session.SelectedIds(), plan).ok());
+        Result<TrimPlan> planned = PlanTrim(*k.session.CurrentKit(), k.session.SelectedIds());
+        ASSERT_TRUE(planned.ok()) << planned.message();
+        const TrimPlan& plan = *planned;
         const std::string copies = earlier ? "Copy of Copy of " : "Copy of ";
         EXPECT_EQ(fs::path(plan.archiveBackup), k.Kit() / (copies + "updateSite.zip")) << earlier;
         EXPECT_EQ(fs::path(plan.manifestBackup), k.Kit() / "deploy" / (copies + "install.xml")) << earlier;
@@ -186,8 +216,7 @@ TEST_F(TrimRunTest, PlanOfACorruptArchiveFails)
 {
     ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor"}));
     WriteFile(k.Archive(), "not an archive");
-    PlannedRemoval plan;
-    EXPECT_FALSE(PlanRemoval(*k.session.CurrentKit(), k.session.SelectedIds(), plan).ok());
+    EXPECT_FALSE(PlanTrim(*k.session.CurrentKit(), k.session.SelectedIds()).ok());
 }
 
 TEST_F(TrimRunTest, RunWithoutPrefixesRepacksEverythingAndStacksBackupNames)
@@ -271,6 +300,8 @@ std::vector<SiteEntry> WithFile(std::vector<SiteEntry> site, SiteEntry extra)
     return site;
 }
 
+constexpr const char* kStartBin = "{start}/bin";
+
 struct FailureCase {
     const char* name;
     std::function<void(KitFixture&)> sabotage; // before the kit is loaded
@@ -278,7 +309,7 @@ struct FailureCase {
     const char* reason;             // part of the message
     bool withoutPrivileges = false; // permission bits must count, also as root
     rlim_t fileSizeLimit = 0;       // 0: none
-    const char* path = nullptr;     // PATH during the run, when set
+    const char* path = nullptr;     // PATH during the run, when set; kStartBin: the start folder's bin
 };
 
 const FailureCase kFailureCases[] = {
@@ -290,23 +321,27 @@ const FailureCase kFailureCases[] = {
          WriteExecutable(fs::current_path() / "zip", "#!/bin/sh\nexit 0\n");
          WriteExecutable(fs::current_path() / "unzip", "#!/bin/sh\nexit 0\n");
      },
-     kExpandingStatus, "was found neither in the current directory nor on PATH", false, 0, ":.:"},
+     kExpandingStatus, "was not found on PATH", false, 0, ":.:"},
     {"OnlyZipMissing",
      [](KitFixture& k) {
          const Result<NarrowString> unzip = LocateTool("unzip");
          ASSERT_TRUE(unzip.ok()) << unzip.message();
-         fs::create_symlink(*unzip, k.Start() / "unzip");
-         k.session.DiscoverTools(k.Start().string());
+         fs::create_directories(k.Start() / "bin");
+         fs::create_symlink(*unzip, k.Start() / "bin" / "unzip");
+         WriteExecutable(k.Start() / "zip", "#!/bin/sh\nexit 0\n"); // in the current folder: not taken
      },
-     kExpandingStatus, "the zip tool cannot be run", false, 0, "/nonexistent"},
+     kExpandingStatus, "the zip tool cannot be run", false, 0, kStartBin},
     {"ZipToolFails",
      [](KitFixture& k) {
-         WriteExecutable(k.Start() / "zip", "#!/bin/sh\necho 'zip error: disk on fire' >&2\nexit 15\n");
-         k.session.DiscoverTools(k.Start().string());
+         const Result<NarrowString> unzip = LocateTool("unzip");
+         ASSERT_TRUE(unzip.ok()) << unzip.message();
+         fs::create_directories(k.Start() / "bin");
+         fs::create_symlink(*unzip, k.Start() / "bin" / "unzip");
+         WriteExecutable(k.Start() / "bin" / "zip", "#!/bin/sh\necho 'zip error: disk on fire' >&2\nexit 15\n");
      },
-     kCreatingStatus, "zip ended with exit status 15:\nzip error: disk on fire"},
+     kCreatingStatus, "zip ended with exit status 15:\nzip error: disk on fire", false, 0, kStartBin},
     {"ReadOnlyKitFolder",
-     [](KitFixture& k) { fs::permissions(k.Kit(), fs::perms::owner_read | fs::perms::owner_exec); }, kRenamingStatus,
+     [](KitFixture& k) { fs::permissions(k.Kit(), fs::perms::owner_read | fs::perms::owner_exec); }, kDeterminingStatus,
      "Permission denied", true},
     {"ReadOnlyDeployFolder",
      [](KitFixture& k) { fs::permissions(k.Kit() / "deploy", fs::perms::owner_read | fs::perms::owner_exec); },
@@ -364,7 +399,7 @@ TEST_P(TrimFailureTest, LeavesTheKitAsItWas)
     {
         std::optional<EnvGuard> path;
         if (c.path)
-            path.emplace("PATH", c.path);
+            path.emplace("PATH", c.path == std::string_view(kStartBin) ? (k.Start() / "bin").c_str() : c.path);
         std::optional<FileSizeLimit> limit;
         if (c.fileSizeLimit != 0)
             limit.emplace(c.fileSizeLimit);
@@ -450,10 +485,10 @@ TEST_F(TrimRunTest, WithoutATemporaryFolderNothingStarts)
 // and a link to a file outside.
 fs::path MakeKilledRunArea(const KitFixture& k)
 {
-    std::string area;
-    if (!MakePrivateDirectory(k.TempRoot().string(), kAreaPrefix, area))
+    const vorlane::Result<std::string> area = MakePrivateDirectory(k.TempRoot().string(), kAreaPrefix);
+    if (!area)
         throw std::runtime_error("cannot make an area");
-    const fs::path folder = area;
+    const fs::path folder = *area;
     const fs::path work = folder / kWorkFolderName;
     WriteFile(folder / "expand.sh", "\"$1\" -qq \"$2\" -d \"$3\"\n");
     WriteFile(work / "plugins/org.sample.editor_1.0/plugin.xml", "<plugin/>\n");

@@ -117,25 +117,12 @@ TEST_F(CopyFileDurablyTest, AFailedRenameLeavesNoTemporaryBeside)
     EXPECT_EQ(ReadFile(m_dir.path() / "to" / "inside"), "x");
 }
 
-TEST(RenameDurably, MovesBetweenFoldersAndReportsAMissingSource)
-{
-    test::TempDir dir;
-    WriteFile(dir.path() / "a" / "file", "x");
-    fs::create_directory(dir.path() / "b");
-    ASSERT_TRUE(RenameDurably(dir.folder() + "a/file", dir.folder() + "b/file").ok());
-    EXPECT_EQ(ReadFile(dir.path() / "b" / "file"), "x");
-    const Status again = RenameDurably(dir.folder() + "a/file", dir.folder() + "b/other");
-    EXPECT_FALSE(again.ok());
-    EXPECT_NE(again.message().find("cannot rename"), std::string::npos) << again.message();
-}
-
 TEST(SyncFolder, ReportsAFolderThatIsNotThere)
 {
     test::TempDir dir;
     EXPECT_TRUE(SyncFolder(dir.folder()).ok());
     EXPECT_TRUE(SyncFolder("").ok());
     EXPECT_FALSE(SyncFolder(dir.folder() + "missing/").ok());
-    EXPECT_FALSE(SyncFile(dir.folder() + "missing").ok());
 }
 
 } // namespace

@@ -39,11 +39,25 @@ TEST(RenameOpsTest, ExchangeWithNothingOnOneSideFailsAndChangesNothing)
 {
     TempDir temp;
     WriteFile(temp.path() / "a", "first");
-    const Status swapped = ExchangeEntries((temp.path() / "a").string(), (temp.path() / "missing").string());
-    EXPECT_FALSE(swapped);
+    const StepResult swapped = ExchangeEntries((temp.path() / "a").string(), (temp.path() / "missing").string());
+    EXPECT_FALSE(swapped.happened());
     EXPECT_NE(swapped.message().find("missing"), std::string::npos) << swapped.message();
     EXPECT_EQ(ReadFile(temp.path() / "a"), "first");
     EXPECT_FALSE(fs::exists(temp.path() / "missing"));
+}
+
+TEST(RenameOpsTest, ReplacingMovesBetweenFoldersAndAMissingSourceIsNotDone)
+{
+    TempDir temp;
+    WriteFile(temp.path() / "a" / "file", "x");
+    WriteFile(temp.path() / "b" / "file", "old");
+    ASSERT_TRUE(RenameReplacing((temp.path() / "a" / "file").string(), (temp.path() / "b" / "file").string()));
+    EXPECT_EQ(ReadFile(temp.path() / "b" / "file"), "x");
+    const StepResult again =
+        RenameReplacing((temp.path() / "a" / "file").string(), (temp.path() / "b" / "other").string());
+    EXPECT_EQ(again.outcome(), StepOutcome::NotDone);
+    EXPECT_EQ(again.errorCode(), ENOENT);
+    EXPECT_NE(again.message().find("cannot rename"), std::string::npos) << again.message();
 }
 
 } // namespace

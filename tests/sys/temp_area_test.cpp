@@ -59,12 +59,11 @@ TEST(MakePrivateDirectoryTest, MakesUniqueFoldersOnlyWeCanEnter)
 {
     test::TempDir dir;
     const std::string parent = dir.folder();
-    std::string first;
-    std::string second;
-    ASSERT_TRUE(MakePrivateDirectory(parent, "vorlane-", first).ok());
-    ASSERT_TRUE(MakePrivateDirectory(parent.substr(0, parent.size() - 1), "vorlane-", second).ok());
-    EXPECT_NE(first, second);
-    for (const std::string& path : {first, second}) {
+    const Result<std::string> first = MakePrivateDirectory(parent, "vorlane-");
+    const Result<std::string> second = MakePrivateDirectory(parent.substr(0, parent.size() - 1), "vorlane-");
+    ASSERT_TRUE(first.ok() && second.ok());
+    EXPECT_NE(*first, *second);
+    for (const std::string& path : {*first, *second}) {
         EXPECT_TRUE(path.starts_with(dir.folder() + "vorlane-")) << path;
         EXPECT_TRUE(path.ends_with("/")) << path;
         EXPECT_TRUE(fs::is_directory(path)) << path;
@@ -85,11 +84,9 @@ TEST(MakePrivateDirectoryTest, FailsWithAReason)
         {parent, "sub/x-"},
     };
     for (const auto& c : cases) {
-        std::string made = "unchanged";
-        const Status status = MakePrivateDirectory(c.parent, c.prefix, made);
-        EXPECT_FALSE(status.ok()) << c.parent << c.prefix;
-        EXPECT_FALSE(status.message().empty());
-        EXPECT_EQ(made, "unchanged");
+        const Result<std::string> made = MakePrivateDirectory(c.parent, c.prefix);
+        EXPECT_FALSE(made.ok()) << c.parent << c.prefix;
+        EXPECT_FALSE(made.message().empty());
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
@@ -106,8 +103,8 @@ public:
         m_child = ::fork();
         if (m_child == 0) {
             ::close(ready[0]);
-            UniqueFd lock;
-            const char report = LockPrivateDirectory(folder.string(), lock) ? 'L' : 'F';
+            const Result<UniqueFd> lock = LockPrivateDirectory(folder.string());
+            const char report = lock ? 'L' : 'F';
             if (::write(ready[1], &report, 1) != 1)
                 ::_exit(1);
             for (;;)
@@ -184,9 +181,9 @@ private:
 
 TEST_F(AbandonedAreaTest, RemovesLeftoversWithEverythingTheyHold)
 {
-    std::string made;
-    ASSERT_TRUE(MakePrivateDirectory(Root(), "vorlane-", made).ok());
-    FillAsLeftover(made);
+    const Result<std::string> made = MakePrivateDirectory(Root(), "vorlane-");
+    ASSERT_TRUE(made.ok());
+    FillAsLeftover(*made);
     MakeLeftover("vorlane-Ab3dZ9");
 
     Sweep();
@@ -264,10 +261,10 @@ TEST_F(AbandonedAreaTest, LeavesAFolderInUseUntilItsProcessDies)
 
 TEST_F(AbandonedAreaTest, ANewLockedAreaIsLeftAloneUntilReleased)
 {
-    std::string made;
-    UniqueFd lock;
-    ASSERT_TRUE(MakeLockedPrivateDirectory(Root(), "vorlane-", made, lock).ok());
-    const std::string& path = made;
+    Result<vorlane::LockedDirectory> made = MakeLockedPrivateDirectory(Root(), "vorlane-");
+    ASSERT_TRUE(made.ok());
+    const std::string path = made->path;
+    UniqueFd lock = std::move(made->lock);
     EXPECT_TRUE(path.starts_with(root().string() + "/vorlane-") && path.ends_with("/")) << path;
     EXPECT_EQ(test::PermissionsOf(path), fs::perms::owner_all);
     EXPECT_TRUE(lock.valid());
@@ -278,8 +275,10 @@ TEST_F(AbandonedAreaTest, ANewLockedAreaIsLeftAloneUntilReleased)
     // Removing the area while it is locked, as a run's clean-up does.
     fs::remove_all(path);
     EXPECT_FALSE(fs::exists(path));
-    ASSERT_TRUE(MakeLockedPrivateDirectory(Root(), "vorlane-", made, lock).ok());
+    made = MakeLockedPrivateDirectory(Root(), "vorlane-");
+    ASSERT_TRUE(made.ok());
     lock = UniqueFd();
+    made->lock = UniqueFd();
     Sweep();
     EXPECT_TRUE(fs::is_empty(root()));
 }
@@ -288,15 +287,13 @@ TEST_F(AbandonedAreaTest, ALockIsHeldOnceAtATime)
 {
     const fs::path area = root() / "vorlane-Once00";
     fs::create_directory(area);
-    UniqueFd first;
-    ASSERT_TRUE(LockPrivateDirectory(area.string() + "/", first).ok());
-    UniqueFd second;
-    const Status refused = LockPrivateDirectory(area.string(), second);
+    Result<UniqueFd> first = LockPrivateDirectory(area.string() + "/");
+    ASSERT_TRUE(first.ok());
+    const Result<UniqueFd> refused = LockPrivateDirectory(area.string());
     EXPECT_FALSE(refused.ok());
     EXPECT_NE(refused.message().find("it is in use"), std::string::npos) << refused.message();
-    EXPECT_FALSE(second.valid());
-    first = UniqueFd();
-    EXPECT_TRUE(LockPrivateDirectory(area.string(), second).ok());
+    *first = UniqueFd();
+    EXPECT_TRUE(LockPrivateDirectory(area.string()).ok());
 }
 
 TEST_F(AbandonedAreaTest, LocksOnlyARealFolderOfOurs)
@@ -319,12 +316,10 @@ TEST_F(AbandonedAreaTest, LocksOnlyARealFolderOfOurs)
     for (const auto& c : cases) {
         if (!c.applies)
             continue;
-        UniqueFd lock;
-        const Status status = LockPrivateDirectory(c.path, lock);
-        EXPECT_FALSE(status.ok()) << c.path;
-        EXPECT_NE(status.message().find(c.path.substr(0, c.path.find_last_not_of('/') + 1)), std::string::npos)
-            << status.message();
-        EXPECT_FALSE(lock.valid()) << c.path;
+        const Result<UniqueFd> lock = LockPrivateDirectory(c.path);
+        EXPECT_FALSE(lock.ok()) << c.path;
+        EXPECT_NE(lock.message().find(c.path.substr(0, c.path.find_last_not_of('/') + 1)), std::string::npos)
+            << lock.message();
     }
     ExpectOutsideUntouched();
 }

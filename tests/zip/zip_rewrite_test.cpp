@@ -159,7 +159,10 @@ Result<RewriteFigures> Rewrite(const fs::path& from, const fs::path& to, const R
     UniqueFd target(::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!source.valid() || !target.valid())
         throw std::runtime_error("cannot open the archives");
-    return RewriteArchive(source.get(), target.get(), removes, stop);
+    RewriteOptions options;
+    options.removes = removes;
+    options.stop = stop;
+    return RewriteArchive(source.get(), target.get(), options);
 }
 
 class ZipShapeTest : public testing::TestWithParam<Shape> {
@@ -372,6 +375,7 @@ const Damage kDamages[] = {
     {"DataRunsIntoTheDirectory",
      [] {
          auto z = TwoEntries();
+         Put32(z, 36 + 18, 40); // local and central headers agree on it
          Put32(z, 119 + 20, 40);
          return z;
      },

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "cli/command_line.h"
+
+namespace vorlane::cli {
+
+// "check KIT": reads the kit and its archive as a trim would, changes
+// nothing. 0: all is well; 1: findings, listed; 2: no kit to check.
+int RunCheckCommand(const CommandLine& line);
+
+} // namespace vorlane::cli

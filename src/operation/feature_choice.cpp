@@ -1,0 +1,60 @@
+#include "operation/feature_choice.h"
+
+#include "engine/engine_texts.h"
+#include "operation/operation_texts.h"
+
+#include <algorithm>
+#include <map>
+
+namespace vorlane {
+
+FeatureChoice ChooseFeatures(const std::vector<ListedFeature>& listed, const std::vector<WideString>& ids)
+{
+    std::map<WideString, const ListedFeature*> byId;
+    for (const ListedFeature& feature : listed)
+        byId.emplace(feature.id, &feature);
+
+    FeatureChoice choice;
+    for (const WideString& id : ids) {
+        const auto found = byId.find(id);
+        if (found == byId.end()) {
+            if (std::find(choice.unknown.begin(), choice.unknown.end(), id) == choice.unknown.end())
+                choice.unknown.push_back(id);
+            continue;
+        }
+        // Naming an installfeature twice removes it once, as one list row would.
+        const bool already = std::any_of(choice.chosen.begin(), choice.chosen.end(),
+                                         [&](const ListedFeature& f) { return f.id == found->first; });
+        if (!already)
+            choice.chosen.push_back(*found->second);
+    }
+    return choice;
+}
+
+std::string UnknownIdsMessage(const std::vector<WideString>& unknown)
+{
+    std::string message(unknown.size() == 1 ? kNotRemovableOne : kNotRemovableMany);
+    for (const WideString& id : unknown)
+        message += " \"" + WideToNarrow(id) + "\"";
+    return message + "\n" + std::string(kNothingChanged);
+}
+
+std::vector<WideString> IdsOf(const std::vector<ListedFeature>& features)
+{
+    std::vector<WideString> ids;
+    ids.reserve(features.size());
+    for (const ListedFeature& feature : features)
+        ids.push_back(feature.id);
+    return ids;
+}
+
+std::vector<WideString> NamesOf(const std::vector<ListedFeature>& features)
+{
+    std::vector<WideString> names;
+    names.reserve(features.size());
+    for (const ListedFeature& feature : features)
+        names.push_back(feature.displayName);
+    return names;
+}
+
+} // namespace vorlane

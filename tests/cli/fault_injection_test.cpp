@@ -1,0 +1,315 @@
+// Every changing system call of a trim (both engines) and a restore made to
+// fail in turn, and the run killed at every step of its journal: the kit is
+// always either the whole result or exactly as it was, nothing of the run is
+// left, and the next run succeeds.
+#include "cli_process.h"
+#include "support/temp_dir.h"
+#include "test_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace vorlane::test {
+namespace {
+
+using Snapshot = std::map<std::string, std::string>;
+
+const std::vector<std::string> kKinds = {"open",   "write", "sync", "rename",  "link",
+                                         "unlink", "mkdir", "copy", "truncate"};
+
+// One scenario: how its kit is made ready and the command that runs on it.
+struct Scenario {
+    std::string name;
+    bool trimmedFirst; // a restore works on a kit trimmed before
+    std::vector<std::string> args;
+};
+
+const std::vector<Scenario> kScenarios = {
+    {"trim-direct", false, {"trim", "", "Opt.A", "--yes", "--engine", "direct"}},
+    {"trim-tools", false, {"trim", "", "Opt.A", "--yes", "--engine", "tools"}},
+    {"restore", true, {"restore", "", "--yes"}},
+};
+
+void MakeKit(const fs::path& kit)
+{
+    WriteKit(kit, ManifestXml({Feature("Opt.A", "A").Requires("org.a"), Feature("Keep.B", "B").Requires("org.b")}),
+             {{"features/org.a_1.jar", "feature a"},
+              {"plugins/org.a.x_1.jar", "plug-in of a"},
+              {"plugins/org.b_1.jar", "plug-in of b"},
+              {"site.xml", "<site/>"}});
+}
+
+struct Outcome {
+    int exitStatus = -1; // or 128 + signal
+    std::string err;
+};
+
+// Runs vorlane-cli with extra environment, standard output and error into files.
+Outcome RunWith(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const fs::path& logs)
+{
+    std::vector<std::string> argv = {VORLANE_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (!text.starts_with("TMPDIR=") && !text.starts_with("VORLANE_") && !text.starts_with("LD_PRELOAD="))
+            env.push_back(text);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> argp;
+    for (std::string& a : argv)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const std::string out = (logs / "out").string();
+    const std::string err = (logs / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome outcome;
+    if (spawned != 0)
+        return outcome;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.err = ReadFile(logs / "err");
+    return outcome;
+}
+
+std::string Preload() { return std::string("LD_PRELOAD=") + VORLANE_FAULT_LIBRARY; }
+
+// The sanitizer runtime of an instrumented build would otherwise refuse a preload.
+const std::string kSanitizerOptions = "ASAN_OPTIONS=verify_asan_link_order=0";
+
+// A folder per case: the kit, its temporary root and its logs.
+struct CaseFolder {
+    explicit CaseFolder(const fs::path& root) : kit(root / "kit"), tmp(root / "tmp"), logs(root / "logs")
+    {
+        fs::create_directories(tmp);
+        fs::create_directories(logs);
+    }
+    fs::path kit;
+    fs::path tmp;
+    fs::path logs;
+};
+
+std::vector<std::string> ArgsFor(const Scenario& scenario, const fs::path& kit)
+{
+    std::vector<std::string> args = scenario.args;
+    args[1] = kit.string();
+    return args;
+}
+
+// The starting kits, made once so that every case starts from the same bytes.
+struct Templates {
+    explicit Templates(const fs::path& root) : plain(root / "plain" / "kit"), trimmed(root / "trimmed" / "kit")
+    {
+        MakeKit(plain);
+        const CaseFolder folder(root / "trimmed");
+        fs::copy(plain, folder.kit, fs::copy_options::recursive);
+        const Outcome run = RunWith({"trim", folder.kit.string(), "Opt.A", "--yes", "--engine", "direct"},
+                                    {"TMPDIR=" + folder.tmp.string()}, folder.logs);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+    }
+    fs::path plain;
+    fs::path trimmed;
+};
+
+// Makes the scenario's starting kit in the case folder.
+void Prepare(const Scenario& scenario, const Templates& templates, const CaseFolder& folder)
+{
+    fs::copy(scenario.trimmedFirst ? templates.trimmed : templates.plain, folder.kit, fs::copy_options::recursive);
+}
+
+bool Empty(const fs::path& folder) { return fs::is_empty(folder); }
+
+// The names whose content differs between two snapshots.
+std::string Differences(const Snapshot& a, const Snapshot& b)
+{
+    std::string names;
+    for (const auto& [name, content] : a)
+        if (!b.contains(name) || b.at(name) != content)
+            names += " " + name;
+    for (const auto& [name, content] : b)
+        if (!a.contains(name))
+            names += " +" + name;
+    return names;
+}
+
+// What a clean run of the scenario does: the kit before and after, and how
+// many calls of each kind it makes and how many journal events.
+struct Profile {
+    Snapshot before;
+    Snapshot after;
+    std::map<std::string, long> counts;
+};
+
+Profile CleanRun(const Scenario& scenario, const Templates& templates, const fs::path& root)
+{
+    const CaseFolder folder(root);
+    Profile profile;
+    Prepare(scenario, templates, folder);
+    profile.before = FolderSnapshot(folder.kit);
+    const fs::path counts = folder.logs / "counts";
+    const Outcome run = RunWith(
+        ArgsFor(scenario, folder.kit),
+        {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions, "VORLANE_FAULT_COUNTS=" + counts.string()},
+        folder.logs);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    profile.after = FolderSnapshot(folder.kit);
+    std::istringstream lines(ReadFile(counts));
+    std::string kind;
+    long count = 0;
+    while (lines >> kind >> count)
+        profile.counts[kind] = count;
+    return profile;
+}
+
+// Runs jobs on all cores; each returns its failures as text (empty: none).
+std::vector<std::string> RunInParallel(const std::vector<std::function<std::string()>>& jobs)
+{
+    std::vector<std::string> failures(jobs.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    const unsigned threads = std::max(2u, std::thread::hardware_concurrency());
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < jobs.size(); i = next++)
+                failures[i] = jobs[i]();
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    std::vector<std::string> found;
+    for (std::string& failure : failures)
+        if (!failure.empty())
+            found.push_back(std::move(failure));
+    return found;
+}
+
+// After a run that stopped: the kit is the whole result or as it was,
+// nothing of the run is left in the temporary root, and a clean run of the
+// same command (or a listing) succeeds.
+std::string CheckStopped(const Scenario& scenario, const Profile& profile, const CaseFolder& folder,
+                         const Outcome& stopped, bool killed, const std::string& label)
+{
+    std::ostringstream problems;
+    const Snapshot now = FolderSnapshot(folder.kit);
+    if (killed) {
+        const Outcome listed = RunWith({"list", folder.kit.string()}, {"TMPDIR=" + folder.tmp.string()}, folder.logs);
+        if (listed.exitStatus != 0)
+            problems << "list after the kill ended with " << listed.exitStatus << ": " << listed.err << "\n";
+        const Snapshot recovered = FolderSnapshot(folder.kit);
+        if (recovered != profile.before && recovered != profile.after)
+            problems << "after recovery the kit is neither as it was nor the whole result:"
+                     << Differences(profile.before, recovered) << "\n";
+    } else if (stopped.exitStatus == 0) {
+        if (now != profile.after)
+            problems << "exit 0, but the kit is not the result of a clean run:" << Differences(profile.after, now)
+                     << "\n";
+    } else if (stopped.exitStatus == 1) {
+        if (now != profile.before)
+            problems << "exit 1, but the kit is not byte-identical to before:" << Differences(profile.before, now)
+                     << "\n"
+                     << stopped.err << "\n";
+    } else {
+        problems << "exit status " << stopped.exitStatus << ": " << stopped.err << "\n";
+    }
+    if (!Empty(folder.tmp))
+        problems << "the temporary root is not empty\n";
+    if (problems.str().empty() && FolderSnapshot(folder.kit) == profile.before) {
+        const Outcome again = RunWith(ArgsFor(scenario, folder.kit), {"TMPDIR=" + folder.tmp.string()}, folder.logs);
+        if (again.exitStatus != 0 || FolderSnapshot(folder.kit) != profile.after)
+            problems << "a clean run afterwards failed (" << again.exitStatus << "): " << again.err << "\n";
+    }
+    return problems.str().empty() ? std::string() : label + ":\n" + problems.str();
+}
+
+TEST(FaultInjection, EveryFailedCallLeavesTheKitWholeOrAsItWasAndEveryKillIsRecovered)
+{
+    TempDir temp;
+    const Templates templates(temp.path() / "templates");
+    std::vector<std::function<std::string()>> jobs;
+    std::vector<Profile> profiles;
+    for (std::size_t s = 0; s < kScenarios.size(); ++s)
+        profiles.push_back(CleanRun(kScenarios[s], templates, temp.path() / ("clean-" + kScenarios[s].name)));
+    ASSERT_FALSE(HasFailure());
+
+    std::size_t caseNumber = 0;
+    for (std::size_t s = 0; s < kScenarios.size(); ++s) {
+        const Scenario& scenario = kScenarios[s];
+        const Profile& profile = profiles[s];
+        for (const std::string& kind : kKinds)
+            for (long k = 1; k <= profile.counts.at(kind); ++k) {
+                const fs::path root = temp.path() / std::to_string(caseNumber++);
+                // The two errors of a full or failing disk, in turn.
+                const int error = k % 2 == 0 ? ENOSPC : EIO;
+                jobs.push_back([&scenario, &profile, &templates, root, kind, k, error] {
+                    const CaseFolder folder(root);
+                    Prepare(scenario, templates, folder);
+                    const Outcome run = RunWith(ArgsFor(scenario, folder.kit),
+                                                {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions,
+                                                 "VORLANE_FAULT_KIND=" + kind, "VORLANE_FAULT_AT=" + std::to_string(k),
+                                                 "VORLANE_FAULT_ERRNO=" + std::to_string(error)},
+                                                folder.logs);
+                    return CheckStopped(scenario, profile, folder, run, false,
+                                        scenario.name + " with " + kind + " #" + std::to_string(k) + " failing");
+                });
+            }
+        ASSERT_GT(profile.counts.at("events"), 1);
+        for (long n = 1; n <= profile.counts.at("events"); ++n) {
+            const fs::path root = temp.path() / std::to_string(caseNumber++);
+            jobs.push_back([&scenario, &profile, &templates, root, n] {
+                const CaseFolder folder(root);
+                Prepare(scenario, templates, folder);
+                const Outcome run = RunWith(ArgsFor(scenario, folder.kit),
+                                            {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions,
+                                             "VORLANE_KILL_AT=" + std::to_string(n)},
+                                            folder.logs);
+                if (run.exitStatus != 128 + SIGKILL)
+                    return scenario.name + " was not killed at journal event " + std::to_string(n) + "\n";
+                return CheckStopped(scenario, profile, folder, run, true,
+                                    scenario.name + " killed at journal event " + std::to_string(n));
+            });
+        }
+    }
+    std::cout << "fault-injection cases: " << jobs.size() << "\n";
+    const std::vector<std::string> failures = RunInParallel(jobs);
+    for (const std::string& failure : failures)
+        ADD_FAILURE() << failure;
+}
+
+} // namespace
+} // namespace vorlane::test
