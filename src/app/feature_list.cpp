@@ -1,6 +1,5 @@
 #include "app/feature_list.h"
 
-#include <QCollator>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMouseEvent>
@@ -11,15 +10,29 @@
 namespace vorlane::app {
 namespace {
 
-const QCollator& NaturalCollator()
+// The run of digits that begins at index, and where it ends.
+qsizetype DigitsEnd(const QString& text, qsizetype index)
 {
-    static const QCollator collator = [] {
-        QCollator made(QLocale::c());
-        made.setNumericMode(true);
-        made.setCaseSensitivity(Qt::CaseInsensitive);
-        return made;
-    }();
-    return collator;
+    while (index < text.size() && text.at(index).isDigit()) {
+        ++index;
+    }
+    return index;
+}
+
+// Compares two runs of digits by their value: fewer digits without leading
+// zeros is smaller, else the digits decide.
+int CompareNumbers(QStringView a, QStringView b)
+{
+    while (a.size() > 1 && a.front() == QLatin1Char('0')) {
+        a = a.mid(1);
+    }
+    while (b.size() > 1 && b.front() == QLatin1Char('0')) {
+        b = b.mid(1);
+    }
+    if (a.size() != b.size()) {
+        return a.size() < b.size() ? -1 : 1;
+    }
+    return a.compare(b);
 }
 
 // Sorts names and ids as people count, sizes by their bytes.
@@ -45,7 +58,36 @@ public:
 
 QString ReadableSize(std::int64_t bytes) { return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat); }
 
-bool NaturalLess(const QString& a, const QString& b) { return NaturalCollator().compare(a, b) < 0; }
+bool NaturalLess(const QString& a, const QString& b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            const qsizetype aEnd = DigitsEnd(a, i);
+            const qsizetype bEnd = DigitsEnd(b, j);
+            if (const int order = CompareNumbers(QStringView(a).mid(i, aEnd - i), QStringView(b).mid(j, bEnd - j));
+                order != 0) {
+                return order < 0;
+            }
+            i = aEnd;
+            j = bEnd;
+            continue;
+        }
+        const QChar x = a.at(i).toCaseFolded();
+        const QChar y = b.at(j).toCaseFolded();
+        if (x != y) {
+            return x < y;
+        }
+        ++i;
+        ++j;
+    }
+    if (a.size() - i != b.size() - j) {
+        return a.size() - i < b.size() - j;
+    }
+    // Equal but for letter case or leading zeros: a fixed order all the same.
+    return a < b;
+}
 
 FeatureList::FeatureList(QWidget* parent) : QTreeWidget(parent)
 {

@@ -1,6 +1,7 @@
 #include "app/app_icon.h"
 #include "app/main_window.h"
 #include "app/user_prompts.h"
+#include "app/window_run.h"
 #include "engine/engine_kind.h"
 #include "sys/strings.h"
 #include "vorlane/version.h"
@@ -9,7 +10,6 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
-#include <csignal>
 #include <iostream>
 
 namespace {
@@ -49,7 +49,9 @@ int main(int argc, char* argv[])
         return 2;
     }
     if (parser.isSet(helpOption)) {
-        std::cout << parser.helpText().toStdString();
+        // Without an application object the parser knows no program name.
+        std::cout
+            << parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("vorlane")).toStdString();
         return 0;
     }
     if (parser.isSet(versionOption)) {
@@ -89,11 +91,5 @@ int main(int argc, char* argv[])
     if (!parser.positionalArguments().isEmpty()) {
         window.ChooseKit(parser.positionalArguments().constFirst());
     }
-    const int status = QApplication::exec();
-    if (const int signal = window.EndSignal(); signal != 0) {
-        // The kit was put back: end as the signal asked, so the sender sees it.
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-    }
-    return status;
+    return vorlane::app::RunUntilClosed(window);
 }

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -226,6 +227,9 @@ MainWindow::~MainWindow()
     if (IsRunning()) {
         m_trimRunner.reset();
         m_restoreRunner.reset();
+        if (m_checkThread != nullptr) {
+            m_checkThread->wait();
+        }
         QApplication::restoreOverrideCursor();
     }
 }
@@ -438,8 +442,7 @@ void MainWindow::SetState(WindowState state)
     m_openKit->setEnabled(enabled.choose);
     m_recentMenu->setEnabled(enabled.choose);
     m_reload->setEnabled(enabled.reload);
-    // Checking a kit from the window comes with the core's check.
-    m_checkKit->setEnabled(false);
+    m_checkKit->setEnabled(enabled.kitWork);
     m_restore->setEnabled(enabled.restore && kit != nullptr && !KitBackups(kit->Location()).empty());
     m_openFolder->setEnabled(kit != nullptr && state != WindowState::Loading);
 
@@ -463,7 +466,10 @@ void MainWindow::SetState(WindowState state)
     setAcceptDrops(enabled.choose);
 }
 
-bool MainWindow::IsRunning() const { return m_trimRunner->IsRunning() || m_restoreRunner->IsRunning(); }
+bool MainWindow::IsRunning() const
+{
+    return m_trimRunner->IsRunning() || m_restoreRunner->IsRunning() || m_checkThread != nullptr;
+}
 
 QString MainWindow::LoadedKitFolder()
 {
@@ -993,6 +999,61 @@ void MainWindow::OnLoadSelection()
                                   missing.join(QLatin1Char('\n')),
                               MessageKind::Note);
     }
+}
+
+void MainWindow::CheckLoadedKit()
+{
+    if (m_state != WindowState::Loaded || m_checkThread != nullptr) {
+        return;
+    }
+    const NarrowString location = LoadedKit()->Location();
+    SetState(WindowState::Running);
+    m_progress->setRange(0, 0); // the check tells no steps: the bar just moves
+    m_status->SetStatus(QStringLiteral("Checking the kit..."));
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_checkThread.reset(QThread::create([this, location] {
+        auto check = std::make_shared<Result<KitCheck>>(CheckKit(location));
+        QMetaObject::invokeMethod(
+            this, [this, check] { OnCheckFinished(*check); }, Qt::QueuedConnection);
+    }));
+    m_checkThread->start();
+}
+
+void MainWindow::OnCheckFinished(const Result<KitCheck>& check)
+{
+    m_checkThread->wait();
+    m_checkThread.reset();
+    QApplication::restoreOverrideCursor();
+    m_progress->setRange(0, kProgressMaximum);
+    SetState(WindowState::Loaded);
+    if (!check) {
+        m_status->SetStatus(QStringLiteral("The kit could not be checked."));
+        m_prompts.ShowMessage(this, QString::fromStdString(check.message()), MessageKind::Failure);
+        emit CheckFinished(false);
+        return;
+    }
+    QString text = QStringLiteral("%1 installfeatures, %2 of them offered; %3 archive entries, %4 checked.\n")
+                       .arg(check->installFeatures)
+                       .arg(check->selectable.size())
+                       .arg(check->entries)
+                       .arg(check->entriesChecked);
+    text += QStringLiteral("Backups: %1 of the archive, %2 of the manifest; %3 run records for a restore.\n")
+                .arg(check->archiveBackups.size())
+                .arg(check->manifestBackups.size())
+                .arg(check->runRecords.size());
+    const bool clean = check->findings.empty();
+    if (clean) {
+        text += QStringLiteral("\nNothing is wrong with the kit.");
+    } else {
+        text += QStringLiteral("\nWhat is wrong:\n");
+        for (const std::string& finding : check->findings) {
+            text += QStringLiteral("     ") + QString::fromStdString(finding) + QLatin1Char('\n');
+        }
+    }
+    m_status->SetStatus(clean ? QStringLiteral("The kit was checked: nothing is wrong with it.")
+                              : QStringLiteral("The kit was checked: %1 findings.").arg(check->findings.size()));
+    m_prompts.ShowMessage(this, text.trimmed(), clean ? MessageKind::Note : MessageKind::Refusal);
+    emit CheckFinished(clean);
 }
 
 void MainWindow::OnOpenKitFolder()

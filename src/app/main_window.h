@@ -2,6 +2,7 @@
 
 #include "app/window_settings.h"
 #include "l10n/properties_reader.h"
+#include "operation/kit_check.h"
 #include "operation/selection_plan.h"
 #include "operation/trim_job.h"
 #include "operation/trim_plan.h"
@@ -20,6 +21,7 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QThread;
 class QTimer;
 
 namespace vorlane::app {
@@ -71,12 +73,16 @@ public:
     // Stops the trim job in progress; the kit is put back.
     void CancelRun();
 
+    // Checks the loaded kit on a worker thread; CheckFinished tells the end.
+    void CheckLoadedKit();
+
     // The signal that ended the program after putting the kit back, or 0.
     int EndSignal() const { return m_endSignal; }
 
 signals:
     void TrimFinished(vorlane::JobStatus status);
     void RestoreFinished(bool ok);
+    void CheckFinished(bool clean);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -97,6 +103,8 @@ private:
     void OnSaveSelection();
     void OnLoadSelection();
     void OnOpenKitFolder();
+    void OnCheckKit();
+    void OnCheckFinished(const Result<KitCheck>& check);
     // Loads location; on failure the kit loaded before stays.
     bool LoadKit(const NarrowString& location);
     void ShowLoadedKit();
@@ -126,6 +134,7 @@ private:
     // The run works on its own copies; the window only hears from it.
     std::unique_ptr<TrimJobRunner> m_trimRunner;
     std::unique_ptr<RestoreJobRunner> m_restoreRunner;
+    std::unique_ptr<QThread> m_checkThread;
     int m_progressStage = 0;
     int m_endSignal = 0;
     bool m_quitAfterRun = false;

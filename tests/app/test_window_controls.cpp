@@ -181,8 +181,8 @@ void WindowControlsTest::stateSetsEveryControl()
     shown += QLatin1Char(' ');
     shown += action("quitAction")->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     QCOMPARE(shown, expected);
-    // Checking a kit waits for the core's check in every state.
-    QVERIFY(!action("checkKitAction")->isEnabled());
+    // Checking needs a kit and no run.
+    QCOMPARE(action("checkKitAction")->isEnabled(), state == int(vorlane::app::WindowState::Loaded));
     // Drops choose a kit only where choosing is possible.
     QCOMPARE(test.window->acceptDrops(), expected.at(0) == QLatin1Char('1'));
 }

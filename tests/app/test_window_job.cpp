@@ -14,7 +14,9 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QMap>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -30,21 +32,6 @@ namespace {
 constexpr int kRunTimeoutMs = 120000;
 
 QString Folder(const QTemporaryDir& dir) { return dir.path() + QLatin1Char('/'); }
-
-// Every file of a folder, hidden ones too, with the hash of its bytes.
-QMap<QString, QByteArray> Snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        files[path] = file.open(QIODevice::ReadOnly)
-                          ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                          : QByteArray("unreadable");
-    }
-    return files;
-}
 
 class Silent : public vorlane::StageObserver {
     void AdvanceStage(const std::string&) override {}
@@ -74,6 +61,10 @@ private slots:
     void kitHeldByAnotherRunIsRefusedAndCanBeRetried();
     void signalDuringARunEndsTheProgramWithTheKitWhole_data();
     void signalDuringARunEndsTheProgramWithTheKitWhole();
+    void cancelAtEveryStagePutsTheKitBack_data();
+    void cancelAtEveryStagePutsTheKitBack();
+    void signalEndsTheWindowProcessWithTheKitWhole_data();
+    void signalEndsTheWindowProcessWithTheKitWhole();
 
 private:
     void Start(WindowUnderTest& test, const QTemporaryDir& kit, const QTemporaryDir& tempRoot);
@@ -107,7 +98,7 @@ void WindowJobTest::kitTrimmedBehindItsBackIsRefusedAndLoadedAgain()
     QVERIFY(test.RowIds().contains(QStringLiteral("com.example.charts")));
 
     QVERIFY(TrimElsewhere(Folder(kit), u"com.example.charts"));
-    const QMap<QString, QByteArray> trimmed = Snapshot(kit.path());
+    const QMap<QString, QByteArray> trimmed = vorlane::test::FolderSnapshot(kit.path());
 
     SelectId(test, QStringLiteral("com.example.spell"));
     QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
@@ -117,7 +108,7 @@ void WindowJobTest::kitTrimmedBehindItsBackIsRefusedAndLoadedAgain()
              false);
 
     // Refused without a change; the question offers the kit as it is now.
-    QCOMPARE(Snapshot(kit.path()), trimmed);
+    QCOMPARE(vorlane::test::FolderSnapshot(kit.path()), trimmed);
     QCOMPARE(test.prompts.confirmations.size(), 2);
     const QString question = test.prompts.confirmations.last();
     QVERIFY2(question.startsWith(QString::fromUtf8(vorlane::kKitChangedMessage.data())), qPrintable(question));
@@ -146,7 +137,7 @@ void WindowJobTest::kitHeldByAnotherRunIsRefusedAndCanBeRetried()
     QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
     WindowUnderTest test;
     Start(test, kit, tempRoot);
-    const QMap<QString, QByteArray> before = Snapshot(kit.path());
+    const QMap<QString, QByteArray> before = vorlane::test::FolderSnapshot(kit.path());
     const QStringList rowsBefore = test.RowIds();
 
     std::optional<vorlane::Result<vorlane::KitLock>> held;
@@ -159,7 +150,7 @@ void WindowJobTest::kitHeldByAnotherRunIsRefusedAndCanBeRetried()
     QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst()) == vorlane::JobStatus::Completed),
              false);
     QCOMPARE(test.prompts.messages, QStringList{QString::fromUtf8(vorlane::kKitBusyMessage.data())});
-    QCOMPARE(Snapshot(kit.path()), before);
+    QCOMPARE(vorlane::test::FolderSnapshot(kit.path()), before);
     QCOMPARE(test.RowIds(), rowsBefore);
     QVERIFY(test.Control<QPushButton>("processButton")->isEnabled());
 
@@ -196,7 +187,7 @@ void WindowJobTest::signalDuringARunEndsTheProgramWithTheKitWhole()
     QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
     WindowUnderTest test;
     Start(test, kit, tempRoot);
-    const QMap<QString, QByteArray> before = Snapshot(kit.path());
+    const QMap<QString, QByteArray> before = vorlane::test::FolderSnapshot(kit.path());
 
     // Raised on the worker as the stage starts, before the run asks whether to stop.
     std::atomic<int> stages{0};
@@ -219,10 +210,111 @@ void WindowJobTest::signalDuringARunEndsTheProgramWithTheKitWhole()
     QVERIFY(test.prompts.successReports.isEmpty());
     if (completes) {
         QVERIFY(QFile::exists(Folder(kit) + QStringLiteral("Copy of updateSite.zip")));
-        QVERIFY(Snapshot(kit.path()) != before);
+        QVERIFY(vorlane::test::FolderSnapshot(kit.path()) != before);
     } else {
-        QCOMPARE(Snapshot(kit.path()), before);
+        QCOMPARE(vorlane::test::FolderSnapshot(kit.path()), before);
         QVERIFY(QDir(tempRoot.path()).isEmpty());
+    }
+}
+
+void WindowJobTest::cancelAtEveryStagePutsTheKitBack_data()
+{
+    QTest::addColumn<int>("atStage");
+    QTest::addColumn<bool>("completes");
+    // The tools engine's nine stages: Cancel pressed while a stage runs stops
+    // the run before the next one; from the clean-up on there is nothing to stop.
+    for (int stage = 1; stage <= 9; ++stage) {
+        QTest::newRow(qPrintable(QStringLiteral("stage %1").arg(stage))) << stage << (stage >= 8);
+    }
+}
+
+void WindowJobTest::cancelAtEveryStagePutsTheKitBack()
+{
+    QFETCH(int, atStage);
+    QFETCH(bool, completes);
+    QTemporaryDir kit;
+    QTemporaryDir tempRoot;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    WindowUnderTest test;
+    Start(test, kit, tempRoot);
+    const QMap<QString, QByteArray> before = vorlane::test::FolderSnapshot(kit.path());
+
+    // The worker asks at every stage's start; the request comes as Cancel's does.
+    std::atomic<int> stages{0};
+    connect(
+        &test.window->TrimRunner(), &vorlane::app::TrimJobRunner::StageStarted, this,
+        [&] {
+            if (++stages == atStage)
+                test.window->TrimRunner().Cancel();
+        },
+        Qt::DirectConnection);
+    SelectId(test, QStringLiteral("com.example.spell"));
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
+    test.Control<QPushButton>("processButton")->click();
+    QVERIFY(finished.wait(kRunTimeoutMs));
+
+    const auto status = qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst());
+    QCOMPARE(status, completes ? vorlane::JobStatus::Completed : vorlane::JobStatus::Cancelled);
+    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
+    QVERIFY(test.window->isVisible());
+    QVERIFY(QDir(tempRoot.path()).isEmpty());
+    if (!completes) {
+        QCOMPARE(vorlane::test::FolderSnapshot(kit.path()), before);
+        QCOMPARE(test.Control<QLabel>("statusLabel")->text(),
+                 QStringLiteral("Cancelled: the kit was put back as it was."));
+        // No box: the user asked for it.
+        QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join('\n')));
+        QVERIFY(test.RowIds().contains(QStringLiteral("com.example.spell")));
+    }
+}
+
+void WindowJobTest::signalEndsTheWindowProcessWithTheKitWhole_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("atStage");
+    QTest::newRow("SIGTERM while planning") << SIGTERM << 1;
+    QTest::newRow("SIGTERM in the second stage") << SIGTERM << 2;
+    QTest::newRow("SIGINT in the third stage") << SIGINT << 3;
+    QTest::newRow("SIGHUP in the fourth stage") << SIGHUP << 4;
+    QTest::newRow("SIGTERM in the sixth stage") << SIGTERM << 6;
+}
+
+void WindowJobTest::signalEndsTheWindowProcessWithTheKitWhole()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(int, atStage);
+    QTemporaryDir kit;
+    QTemporaryDir home;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    const QMap<QString, QByteArray> before = vorlane::test::FolderSnapshot(kit.path());
+
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    window.setProcessEnvironment(environment);
+    window.start(QStringLiteral(WINDOW_SIGNAL_HELPER), {kit.path(), QStringLiteral("com.example.spell"),
+                                                        QString::number(atStage), QString::number(signalNumber)});
+    QVERIFY(window.waitForStarted());
+    // Ends by itself, no box waiting for anyone.
+    QVERIFY2(window.waitForFinished(kRunTimeoutMs), "the window program did not end");
+    QVERIFY2(window.exitStatus() == QProcess::CrashExit, window.readAllStandardError().constData());
+    QCOMPARE(window.exitCode(), signalNumber);
+
+    // Whole: as before, or wholly trimmed if the run was past its last stop.
+    const QMap<QString, QByteArray> after = vorlane::test::FolderSnapshot(kit.path());
+    if (QFile::exists(Folder(kit) + QStringLiteral("Copy of updateSite.zip"))) {
+        QVERIFY(QFile::exists(Folder(kit) + QStringLiteral("deploy/Copy of install.xml")));
+        QVERIFY(!vorlane::test::ArchiveEntries(Folder(kit) + QStringLiteral("updateSite.zip"))
+                     .join(QLatin1Char(' '))
+                     .contains(QStringLiteral("org.sample.spell")));
+    } else {
+        QCOMPARE(after, before);
+    }
+    if (atStage == 1) {
+        QCOMPARE(after, before);
     }
 }
 

@@ -3,7 +3,9 @@
 #include "app/feature_list.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -211,6 +213,20 @@ KitRecipe StandardKit()
                         QStringLiteral("features/org.sample.editor.feature_1.0.0.jar"),
                         QStringLiteral("plugins/org.sample.editor_1.0.0/plugin.xml")};
     return recipe;
+}
+
+QMap<QString, QByteArray> FolderSnapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files[path] = file.open(QIODevice::ReadOnly)
+                          ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                          : QByteArray("unreadable");
+    }
+    return files;
 }
 
 QStringList ArchiveEntries(const QString& archive)

@@ -4,6 +4,7 @@
 #include "app/user_prompts.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -71,6 +72,9 @@ struct KitRecipe {
 // A kit like the ones administrators trim: hidden, required and fixed
 // installfeatures, "%" names, a shared requirement, document order unlike id order.
 KitRecipe StandardKit();
+
+// Every file below folder, hidden ones too, with the SHA-256 of its bytes.
+QMap<QString, QByteArray> FolderSnapshot(const QString& folder);
 
 // Entries of a zip archive, as unzip lists them.
 QStringList ArchiveEntries(const QString& archive);
