@@ -20,8 +20,6 @@ QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), 
 
 int main(int argc, char* argv[])
 {
-    // The command line is read before the GUI application exists, so that
-    // --help and --version need no display.
     QCoreApplication::setApplicationName(QStringLiteral("vorlane"));
     QCoreApplication::setApplicationVersion(FromView(vorlane::kVersion));
     QStringList arguments;
@@ -44,19 +42,25 @@ int main(int argc, char* argv[])
     parser.addPositionalArgument(QStringLiteral("KIT"),
                                  QStringLiteral("The kit folder, or any file in it, to load at start-up."),
                                  QStringLiteral("[KIT]"));
-    if (!parser.parse(arguments)) {
-        std::cerr << "vorlane: " << parser.errorText().toStdString() << "\nTry 'vorlane --help'.\n";
-        return 2;
-    }
-    if (parser.isSet(helpOption)) {
+    // --help and --version need no display: they are answered before the GUI
+    // application exists. Anything else is read once that has taken its own
+    // options (-platform, -style, ...) out of the arguments.
+    const bool parsed = parser.parse(arguments);
+    if (parsed && parser.isSet(helpOption)) {
         // Without an application object the parser knows no program name.
         std::cout
             << parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("vorlane")).toStdString();
         return 0;
     }
-    if (parser.isSet(versionOption)) {
+    if (parsed && parser.isSet(versionOption)) {
         std::cout << "vorlane " << vorlane::kVersion << '\n';
         return 0;
+    }
+
+    QApplication application(argc, argv);
+    if (!parser.parse(QApplication::arguments())) {
+        std::cerr << "vorlane: " << parser.errorText().toStdString() << "\nTry 'vorlane --help'.\n";
+        return 2;
     }
     if (parser.positionalArguments().size() > 1) {
         std::cerr << "vorlane: give at most one KIT\nTry 'vorlane --help'.\n";
@@ -74,7 +78,6 @@ int main(int argc, char* argv[])
         engine = *chosen;
     }
 
-    QApplication application(argc, argv);
     // Lets the desktop match the window to its desktop entry and icon.
     QApplication::setDesktopFileName(FromView(vorlane::kApplicationId));
     QApplication::setWindowIcon(vorlane::app::AppIcon());

@@ -49,7 +49,7 @@ namespace vorlane::app {
 namespace {
 
 const QString kLocationLabel = QStringLiteral("&Location of updateSite.zip:");
-const QString kFeaturesLabel = QStringLiteral("Optional &Features:");
+const QString kFeaturesLabel = QStringLiteral("Optional Fea&tures:");
 const QString kHint =
     QStringLiteral("Select one or more installfeatures to remove from updateSite.zip (use the Ctrl or Shift key)");
 const QString kChooseKitFirst = QStringLiteral("Choose a kit first.");
@@ -261,6 +261,7 @@ void MainWindow::CreateControls()
     m_browse->setToolTip(QStringLiteral("Choose the kit folder, or any file in it (Ctrl+O)"));
     // Enter on a focused button presses it, as in a dialog.
     m_browse->setAutoDefault(true);
+    m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) * 4);
     connect(m_browse, &QPushButton::clicked, this, &MainWindow::OnBrowse);
     locationRow->addWidget(m_browse);
     layout->addLayout(locationRow);
@@ -314,6 +315,7 @@ void MainWindow::CreateControls()
     splitter->addWidget(m_plan);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    splitter->setSizes({440, 300});
     layout->addWidget(splitter, 1);
 
     // The plan follows the selection once it has settled (a drag selects many rows).
@@ -364,10 +366,10 @@ void MainWindow::CreateMenus()
     file->addSeparator();
     m_saveSelection = AddAction(file, QStringLiteral("&Save Selection..."), "saveSelectionAction", QKeySequence::Save);
     connect(m_saveSelection, &QAction::triggered, this, &MainWindow::OnSaveSelection);
-    m_loadSelection = AddAction(file, QStringLiteral("Load Selec&tion..."), "loadSelectionAction");
+    m_loadSelection = AddAction(file, QStringLiteral("Loa&d Selection..."), "loadSelectionAction");
     connect(m_loadSelection, &QAction::triggered, this, &MainWindow::OnLoadSelection);
     file->addSeparator();
-    m_openFolder = AddAction(file, kOpenKitFolderText, "openFolderAction");
+    m_openFolder = AddAction(file, QStringLiteral("Open Kit &Folder"), "openFolderAction");
     connect(m_openFolder, &QAction::triggered, this, &MainWindow::OnOpenKitFolder);
     file->addSeparator();
     m_quit = AddAction(file, QStringLiteral("&Quit"), "quitAction", QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -397,7 +399,7 @@ void MainWindow::CreateMenus()
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    QAction* about = AddAction(help, QStringLiteral("&About Vorlane"), "aboutAction", QKeySequence::HelpContents);
+    QAction* about = AddAction(help, QStringLiteral("About &Vorlane"), "aboutAction", QKeySequence::HelpContents);
     connect(about, &QAction::triggered, this, [this] { m_prompts.ShowAbout(this); });
     QAction* aboutQt = AddAction(help, QStringLiteral("About &Qt"), "aboutQtAction");
     connect(aboutQt, &QAction::triggered, this, [this] { QMessageBox::aboutQt(this, kBoxTitle); });

@@ -37,7 +37,7 @@ QString PlanPaneText(const SelectionPlan& plan, const QString& kitFolder, const 
     if (removal.entries.empty()) {
         text += QStringLiteral("No file leaves updateSite.zip: only the manifest changes.\n");
     } else {
-        text += QStringLiteral("Leaving updateSite.zip: %1 %2, %3 (%4 bytes uncompressed).\n")
+        text += QStringLiteral("Leaving the archive: %1 %2, %3 (%4 bytes uncompressed).\n")
                     .arg(removal.entries.size())
                     .arg(removal.entries.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
                     .arg(Readable(removal.bytes))
@@ -45,8 +45,8 @@ QString PlanPaneText(const SelectionPlan& plan, const QString& kitFolder, const 
         text += QStringLiteral("updateSite.zip: %1 now, about %2 after.\n")
                     .arg(Readable(plan.archiveBytes), Readable(plan.archiveBytesAfter));
     }
-    text += QStringLiteral("Backups kept: ") +
-            BackupNamesInKit(kitFolder, removal.archiveBackup, removal.manifestBackup) + QLatin1Char('\n');
+    text += QStringLiteral("\nBackups kept:\n") + kIndent + InKitFolder(kitFolder, removal.archiveBackup) +
+            QLatin1Char('\n') + kIndent + InKitFolder(kitFolder, removal.manifestBackup) + QLatin1Char('\n');
     if (!plan.withoutFiles.empty()) {
         text += QStringLiteral("\nRemoving no file from the archive:\n");
         for (const FeatureWithoutFiles& feature : plan.withoutFiles) {

@@ -8,12 +8,6 @@ namespace {
 
 const QString kIndent = QStringLiteral("     ");
 
-QString InKit(const QString& kitFolder, const NarrowString& path)
-{
-    const QString shown = ShownPath(path);
-    return shown.startsWith(kitFolder) ? shown.mid(kitFolder.size()) : shown;
-}
-
 } // namespace
 
 QString ConfirmationText(const QStringList& names)
@@ -47,10 +41,16 @@ QString PreviewText(const QString& kitFolder, const TrimPlan& plan)
     return text;
 }
 
+QString InKitFolder(const QString& kitFolder, const NarrowString& path)
+{
+    const QString shown = ShownPath(path);
+    return shown.startsWith(kitFolder) ? shown.mid(kitFolder.size()) : shown;
+}
+
 QString BackupNamesInKit(const QString& kitFolder, const NarrowString& archiveBackup,
                          const NarrowString& manifestBackup)
 {
-    return InKit(kitFolder, archiveBackup) + QStringLiteral(", ") + InKit(kitFolder, manifestBackup);
+    return InKitFolder(kitFolder, archiveBackup) + QStringLiteral(", ") + InKitFolder(kitFolder, manifestBackup);
 }
 
 } // namespace vorlane::app

@@ -15,6 +15,9 @@ QString ConfirmationText(const QStringList& names);
 // that no file goes and only the manifest is edited), and the backups' names.
 QString PreviewText(const QString& kitFolder, const TrimPlan& plan);
 
+// path relative to the kit folder when it lies in it, else whole.
+QString InKitFolder(const QString& kitFolder, const NarrowString& path);
+
 // The names of the backups relative to the kit folder, for the status line.
 QString BackupNamesInKit(const QString& kitFolder, const NarrowString& archiveBackup,
                          const NarrowString& manifestBackup);

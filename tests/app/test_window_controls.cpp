@@ -105,11 +105,43 @@ void WindowControlsTest::windowStartsAsDescribed()
     }
     QCOMPARE(fileEntries,
              (QStringList{"&Open Kit...", "Open &Recent", "Re&load", "&Check Kit", "Restore from &Backups...",
-                          "&Save Selection...", "Load Selec&tion...", "&Open Kit Folder", "&Quit"}));
+                          "&Save Selection...", "Loa&d Selection...", "Open Kit &Folder", "&Quit"}));
     QCOMPARE(window.findChild<QAction*>(QStringLiteral("openKitAction"))->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(window.findChild<QAction*>(QStringLiteral("reloadAction"))->shortcut(), QKeySequence(Qt::Key_F5));
     QCOMPARE(window.findChild<QAction*>(QStringLiteral("quitAction"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     QCOMPARE(window.findChild<QAction*>(QStringLiteral("findAction"))->shortcut(), QKeySequence(QKeySequence::Find));
+
+    // Every Alt key reaches one thing: the menus' letters among themselves
+    // and with the window's labels and buttons, and the entries of each menu.
+    const auto mnemonic = [](const QString& text) {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        return at < 0 || at + 1 >= text.size() ? QChar() : text.at(at + 1).toLower();
+    };
+    QStringList windowTexts = menus;
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        windowTexts.append(label->text());
+    }
+    for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+        windowTexts.append(button->text());
+    }
+    QList<QStringList> groups{windowTexts};
+    for (const QMenu* menu : window.findChildren<QMenu*>()) {
+        QStringList entries;
+        for (const QAction* action : menu->actions()) {
+            entries.append(action->text());
+        }
+        groups.append(entries);
+    }
+    for (const QStringList& group : groups) {
+        QSet<QChar> seen;
+        for (const QString& text : group) {
+            const QChar key = mnemonic(text);
+            if (!key.isNull()) {
+                QVERIFY2(!seen.contains(key), qPrintable(group.join(QLatin1Char('|'))));
+                seen.insert(key);
+            }
+        }
+    }
 
     auto* list = test.Control<QTreeWidget>("featureList");
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -290,12 +322,12 @@ void WindowControlsTest::contextMenuOpensAbout()
         if (!action->isSeparator()) {
             texts.append(action->text());
         }
-        if (action->text() == QLatin1String("&About Vorlane")) {
+        if (action->text() == QLatin1String("About &Vorlane")) {
             about = action;
         }
     }
-    QCOMPARE(texts, (QStringList{"&Open Kit...", "&Open Kit Folder", "Restore from &Backups...", "Select &All",
-                                 "Select &None", "&Save Selection...", "Load Selec&tion...", "&About Vorlane"}));
+    QCOMPARE(texts, (QStringList{"&Open Kit...", "Open Kit &Folder", "Restore from &Backups...", "Select &All",
+                                 "Select &None", "&Save Selection...", "Loa&d Selection...", "About &Vorlane"}));
     QVERIFY(about != nullptr);
     about->trigger();
     menu->close();

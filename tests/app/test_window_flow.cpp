@@ -164,7 +164,8 @@ void WindowFlowTest::planPaneShowsWhatPlanPrints()
     } else {
         QVERIFY2(text.contains(QStringLiteral("No file leaves updateSite.zip")), qPrintable(text));
     }
-    QVERIFY(text.contains(QStringLiteral("Backups kept: Copy of updateSite.zip, deploy/Copy of install.xml")));
+    QVERIFY2(text.contains(QStringLiteral("Backups kept:\n  Copy of updateSite.zip\n  deploy/Copy of install.xml")),
+             qPrintable(text));
     QCOMPARE(shown.withoutFiles.size(), static_cast<std::size_t>(withoutFiles.size()));
     for (const QString& name : withoutFiles) {
         QVERIFY2(text.contains(QStringLiteral("  ") + name + QStringLiteral(": ")), qPrintable(text));
