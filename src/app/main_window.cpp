@@ -644,8 +644,11 @@ void MainWindow::ShowLoadedKit()
     Kit* kit = m_session.CurrentKit();
     Result<KitPlanner> planner = KitPlanner::ForKit(*kit);
     m_planner.reset();
+    QString unreadable;
     if (planner) {
         m_planner.emplace(std::move(planner).value());
+    } else {
+        unreadable = QStringLiteral("The kit's archive cannot be read:\n") + QString::fromStdString(planner.message());
     }
     std::vector<FeatureRow> rows;
     m_namesById.clear();
@@ -663,9 +666,8 @@ void MainWindow::ShowLoadedKit()
     UpdateTitle();
     SetState(WindowState::Loaded);
     UpdatePlan();
-    if (!planner) {
-        m_plan->ShowNote(QStringLiteral("The kit's archive cannot be read:\n") +
-                         QString::fromStdString(planner.message()));
+    if (!unreadable.isEmpty()) {
+        m_plan->ShowNote(unreadable);
     }
 }
 

@@ -59,10 +59,8 @@ class WindowJobTest : public QObject {
 private slots:
     void kitTrimmedBehindItsBackIsRefusedAndLoadedAgain();
     void kitHeldByAnotherRunIsRefusedAndCanBeRetried();
-    void signalDuringARunEndsTheProgramWithTheKitWhole_data();
-    void signalDuringARunEndsTheProgramWithTheKitWhole();
-    void cancelAtEveryStagePutsTheKitBack_data();
-    void cancelAtEveryStagePutsTheKitBack();
+    void stopDuringARunPutsTheKitBack_data();
+    void stopDuringARunPutsTheKitBack();
     void signalEndsTheWindowProcessWithTheKitWhole_data();
     void signalEndsTheWindowProcessWithTheKitWhole();
 
@@ -161,7 +159,7 @@ void WindowJobTest::kitHeldByAnotherRunIsRefusedAndCanBeRetried()
     QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.last().constFirst()) == vorlane::JobStatus::Completed), true);
 }
 
-void WindowJobTest::signalDuringARunEndsTheProgramWithTheKitWhole_data()
+void WindowJobTest::stopDuringARunPutsTheKitBack_data()
 {
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<int>("atStage"); // the stage whose start brings the signal, from 1
@@ -174,9 +172,13 @@ void WindowJobTest::signalDuringARunEndsTheProgramWithTheKitWhole_data()
     QTest::newRow("SIGTERM as the manifest is edited") << SIGTERM << 7 << false;
     QTest::newRow("SIGHUP as the temporary area goes") << SIGHUP << 8 << true;
     QTest::newRow("SIGINT as the run completes") << SIGINT << 9 << true;
+    // Cancel (no signal) at every stage: the same stops, and the window stays.
+    for (int stage = 1; stage <= 9; ++stage) {
+        QTest::newRow(qPrintable(QStringLiteral("Cancel at stage %1").arg(stage))) << 0 << stage << (stage >= 8);
+    }
 }
 
-void WindowJobTest::signalDuringARunEndsTheProgramWithTheKitWhole()
+void WindowJobTest::stopDuringARunPutsTheKitBack()
 {
     QFETCH(int, signalNumber);
     QFETCH(int, atStage);
@@ -189,13 +191,18 @@ void WindowJobTest::signalDuringARunEndsTheProgramWithTheKitWhole()
     Start(test, kit, tempRoot);
     const QMap<QString, QByteArray> before = vorlane::test::FolderSnapshot(kit.path());
 
-    // Raised on the worker as the stage starts, before the run asks whether to stop.
+    // Raised (or Cancel asked for) on the worker as the stage starts, before
+    // the run asks whether to stop.
     std::atomic<int> stages{0};
     connect(
         &test.window->TrimRunner(), &vorlane::app::TrimJobRunner::StageStarted, this,
         [&] {
-            if (++stages == atStage)
+            if (++stages != atStage)
+                return;
+            if (signalNumber != 0)
                 std::raise(signalNumber);
+            else
+                test.window->TrimRunner().Cancel();
         },
         Qt::DirectConnection);
     SelectId(test, QStringLiteral("com.example.spell"));
@@ -206,64 +213,28 @@ void WindowJobTest::signalDuringARunEndsTheProgramWithTheKitWhole()
     QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst()) == vorlane::JobStatus::Completed),
              completes);
     QCOMPARE(stages.load(), completes ? 9 : atStage);
-    QVERIFY(!test.window->isVisible());
-    QVERIFY(test.prompts.successReports.isEmpty());
+    QVERIFY(QDir(tempRoot.path()).isEmpty());
     if (completes) {
         QVERIFY(QFile::exists(Folder(kit) + QStringLiteral("Copy of updateSite.zip")));
         QVERIFY(vorlane::test::FolderSnapshot(kit.path()) != before);
     } else {
         QCOMPARE(vorlane::test::FolderSnapshot(kit.path()), before);
-        QVERIFY(QDir(tempRoot.path()).isEmpty());
     }
-}
-
-void WindowJobTest::cancelAtEveryStagePutsTheKitBack_data()
-{
-    QTest::addColumn<int>("atStage");
-    QTest::addColumn<bool>("completes");
-    // The tools engine's nine stages: Cancel pressed while a stage runs stops
-    // the run before the next one; from the clean-up on there is nothing to stop.
-    for (int stage = 1; stage <= 9; ++stage) {
-        QTest::newRow(qPrintable(QStringLiteral("stage %1").arg(stage))) << stage << (stage >= 8);
+    if (signalNumber != 0) {
+        // The program ends: no box waits for an answer.
+        QVERIFY(!test.window->isVisible());
+        QCOMPARE(test.window->EndSignal(), signalNumber);
+        QVERIFY(test.prompts.successReports.isEmpty());
+        QVERIFY(test.prompts.messages.isEmpty());
+        return;
     }
-}
-
-void WindowJobTest::cancelAtEveryStagePutsTheKitBack()
-{
-    QFETCH(int, atStage);
-    QFETCH(bool, completes);
-    QTemporaryDir kit;
-    QTemporaryDir tempRoot;
-    QString error;
-    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
-    WindowUnderTest test;
-    Start(test, kit, tempRoot);
-    const QMap<QString, QByteArray> before = vorlane::test::FolderSnapshot(kit.path());
-
-    // The worker asks at every stage's start; the request comes as Cancel's does.
-    std::atomic<int> stages{0};
-    connect(
-        &test.window->TrimRunner(), &vorlane::app::TrimJobRunner::StageStarted, this,
-        [&] {
-            if (++stages == atStage)
-                test.window->TrimRunner().Cancel();
-        },
-        Qt::DirectConnection);
-    SelectId(test, QStringLiteral("com.example.spell"));
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
-    test.Control<QPushButton>("processButton")->click();
-    QVERIFY(finished.wait(kRunTimeoutMs));
-
-    const auto status = qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst());
-    QCOMPARE(status, completes ? vorlane::JobStatus::Completed : vorlane::JobStatus::Cancelled);
-    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
+    // Cancel: the window stays, ready again, and says what became of the kit.
     QVERIFY(test.window->isVisible());
-    QVERIFY(QDir(tempRoot.path()).isEmpty());
+    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
+    QCOMPARE(test.window->EndSignal(), 0);
     if (!completes) {
-        QCOMPARE(vorlane::test::FolderSnapshot(kit.path()), before);
         QCOMPARE(test.Control<QLabel>("statusLabel")->text(),
                  QStringLiteral("Cancelled: the kit was put back as it was."));
-        // No box: the user asked for it.
         QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join('\n')));
         QVERIFY(test.RowIds().contains(QStringLiteral("com.example.spell")));
     }
