@@ -31,11 +31,11 @@ InstallFeatureMap MakeFeatures(std::size_t requirementIds, std::vector<WideStrin
             const std::string requirement = "com.vendor" + std::to_string(module % 7) + ".product" +
                                             std::to_string(module % 13) + ".module" + std::to_string(100000 + module) +
                                             ".feature";
-            feature.AddRequirement(RequiredFeature(u"", u"", 0, Widened(requirement), u"", u"", 0, u"", u""));
+            feature.AddRequirement(RequiredFeature{.id = Widened(requirement)});
         }
         for (int r = 0; r < 2; ++r) {
             const std::string core = "org.core.part" + std::to_string((f * 2 + r) % 50) + ".feature";
-            feature.AddRequirement(RequiredFeature(u"", u"", 0, Widened(core), u"", u"", 0, u"", u""));
+            feature.AddRequirement(RequiredFeature{.id = Widened(core)});
         }
         features.try_emplace(id, std::move(feature));
         if (f % 4 == 0)
@@ -48,6 +48,11 @@ InstallFeatureMap MakeFeatures(std::size_t requirementIds, std::vector<WideStrin
 // against every remaining id.
 std::vector<WideString> PlainPrefixes(const RequirementSplit& split)
 {
+    auto inAny = [](std::u16string_view text, const std::vector<WideString>& list) {
+        return std::any_of(list.begin(), list.end(), [&](const WideString& entry) {
+            return std::u16string_view(entry).find(text) != std::u16string_view::npos;
+        });
+    };
     std::vector<WideString> prefixes;
     for (const WideString& id : split.chosen) {
         std::size_t dot = id.find(u'.');
@@ -55,9 +60,9 @@ std::vector<WideString> PlainPrefixes(const RequirementSplit& split)
             continue;
         while ((dot = id.find(u'.', dot + 1)) != WideString::npos) {
             const std::u16string_view candidate(id.data(), dot);
-            if (IsContainedInAny(candidate, split.remaining))
+            if (inAny(candidate, split.remaining))
                 continue;
-            if (!IsContainedInAny(candidate, prefixes))
+            if (!inAny(candidate, prefixes))
                 prefixes.emplace_back(candidate);
             break;
         }

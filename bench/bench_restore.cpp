@@ -3,7 +3,7 @@
 // an archive of the given size. Usage: bench_restore [megabytes], default 512.
 
 #include "operation/restore_plan.h"
-#include "operation/restore_run.h"
+#include "operation/restore_steps.h"
 #include "operation/run_record.h"
 #include "sys/directory_ops.h"
 #include "sys/sha256.h"

@@ -11,6 +11,7 @@
 //   the entry counts of the growth kits (default 10000,20000,40000; "-"
 //   leaves them out).
 
+#include "operation/kit_journal.h"
 #include "operation/trim_job.h"
 #include "operation/trim_plan.h"
 #include "operation/trim_session.h"
@@ -347,6 +348,33 @@ std::vector<int> ParseCounts(const std::string& text)
     return counts;
 }
 
+// What the journal adds to a trim of the kit, in seconds: the look at the
+// five names it records (the manifest hashed), writing and syncing it, the
+// four steps recorded and synced, and its removal.
+double TimeJournal(const GeneratedKit& kit)
+{
+    const Clock::time_point start = Clock::now();
+    JournalPlan plan;
+    plan.operation = "trim";
+    plan.commitName = ".Copy of updateSite.zip.vorlane-run";
+    for (const auto& [name, byContent] :
+         {std::pair{"updateSite.zip", false}, std::pair{"Copy of updateSite.zip", false},
+          std::pair{"deploy/install.xml", true}, std::pair{"deploy/Copy of install.xml", false},
+          std::pair{".Copy of updateSite.zip.vorlane-run", false}}) {
+        Result<JournalName> now = NameNow(kit.kit, name, byContent);
+        Require(now.ok(), "cannot look at " + std::string(name));
+        plan.names.push_back(*now);
+    }
+    for (const char* step : {"backing up", "writing", "copying", "modifying"})
+        plan.steps.emplace_back(step);
+    Result<KitJournal> journal = KitJournal::Begin(kit.kit, plan);
+    Require(journal.ok(), "cannot write the journal: " + journal.message());
+    for (const char* step : {"backing up", "writing", "copying", "modifying"})
+        Require(journal->Done(step).ok(), "cannot record a step");
+    Require(journal->Remove().ok(), "cannot remove the journal");
+    return SecondsSince(start);
+}
+
 void CompareEngines(const std::string& root, double scale, int rounds)
 {
     const Clock::time_point generating = Clock::now();
@@ -366,10 +394,12 @@ void CompareEngines(const std::string& root, double scale, int rounds)
     }
     const std::int64_t expectedLeft = EntryCount(kit.pristine) - static_cast<std::int64_t>(plan.removal.entries.size());
 
-    std::vector<double> directTimes, directArchiveTimes, toolsTimes, bareTimes, bareCleanTimes, deleteTimes, copyTimes;
+    std::vector<double> directTimes, directArchiveTimes, toolsTimes, bareTimes, bareCleanTimes, deleteTimes, copyTimes,
+        journalTimes;
     for (int round = 0; round < rounds; ++round) {
         std::printf("  round %d:\n", round + 1);
         FreshKit(kit);
+        journalTimes.push_back(TimeJournal(kit));
         TimingObserver directStages;
         directTimes.push_back(TimeRun(kit, EngineKind::Direct, directStages));
         directStages.Finish();
@@ -417,6 +447,9 @@ void CompareEngines(const std::string& root, double scale, int rounds)
     std::printf("  bare pipeline:                %8.3f s (%.3f s with sync and rm -rf)\n", bare, bareClean);
     std::printf("  zip -d:                       %8.3f s\n", remove);
     std::printf("  copy + fsync:                 %8.3f s\n", copy);
+    const double journal = Median(journalTimes);
+    std::printf("  journal of a run:             %8.3f ms, %.2f %% of the direct run (aim <= 5 %%, <= 10 ms)\n",
+                journal * 1e3, 100 * journal / direct);
     std::printf("  direct archive / copy+fsync:  %8.3f (aim <= 1.5)\n", directArchive / copy);
     std::printf("  direct run / copy+fsync:      %8.3f\n", direct / copy);
     std::printf("  direct run / zip -d:          %8.3f (aim < 1)\n", direct / remove);
@@ -477,6 +510,17 @@ int main(int argc, char** argv)
 
     std::printf("scale %.3g (1 = about 20,000 entries, 300 MB uncompressed), %d rounds\n", scale, rounds);
     CompareEngines(root, scale, rounds);
+    {
+        // A kit the size of the sample kit: a dozen installfeatures.
+        const std::string folder = root + "small/";
+        Require(CreateDirectoryPath(folder + "x"), "cannot create " + folder);
+        const GeneratedKit small = Generate(folder, 12, 4096);
+        std::vector<double> times;
+        for (int round = 0; round < std::max(rounds, 5); ++round)
+            times.push_back(TimeJournal(small));
+        std::printf("  journal of a run on a kit of %zu entries: %.3f ms (aim <= 10 ms)\n", small.entries,
+                    Median(times) * 1e3);
+    }
     Growth(root, growth, rounds);
 
     Require(RemoveDirectoryTree(root, DotFolders::Include), "cannot remove " + root);

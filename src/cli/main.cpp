@@ -9,6 +9,7 @@
 #include "cli/usage.h"
 #include "vorlane/version.h"
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ private:
 int main(int argc, char** argv)
 {
     using namespace vorlane::cli;
+    // A reader that went away makes a write fail, which is reported and gives
+    // exit status 1; it never ends the program halfway. Started tools get the
+    // default action back.
+    std::signal(SIGPIPE, SIG_IGN);
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(args);

@@ -28,7 +28,7 @@ Result<NarrowString> TakeFreeName(const NarrowString& folder, const NarrowString
     for (;;) {
         const NarrowString path = folder + candidate;
         const StepResult taken = take(path);
-        if (taken.happened()) {
+        if (taken.Happened()) {
             // Taken but not durable: the name is this run's all the same,
             // and its undo must remove it; the caller learns it from the failure.
             if (!taken)
@@ -68,7 +68,7 @@ StepResult CopyAs(const NarrowString& path, const NarrowString& target)
 StepResult BackUpAs(const NarrowString& path, const NarrowString& target)
 {
     StepResult linked = LinkAs(path, target);
-    if (!linked.happened() && NoHardLinks(linked.errorCode()))
+    if (!linked.Happened() && NoHardLinks(linked.errorCode()))
         return CopyAs(path, target);
     return linked;
 }

@@ -6,23 +6,6 @@
 
 namespace vorlane {
 
-RequiredFeature::RequiredFeature(WideString action_, WideString deferredEnable_, std::int64_t downloadSize_,
-                                 WideString id_, WideString match_, WideString mergeaction_, std::int64_t size_,
-                                 WideString url_, WideString version_)
-    : action(std::move(action_))
-    , deferredEnable(std::move(deferredEnable_))
-    , downloadSize(downloadSize_)
-    , id(std::move(id_))
-    , match(std::move(match_))
-    , size(size_)
-    , url(std::move(url_))
-    , version(std::move(version_))
-    , mergeaction(std::move(mergeaction_))
-{
-}
-
-InstallFeature::InstallFeature(WideString id_) : id(std::move(id_)) {}
-
 // NOLINTNEXTLINE(performance-unnecessary-value-param): taken by value to be moved into the map
 void InstallFeature::AddRequirement(RequiredFeature requirement)
 {

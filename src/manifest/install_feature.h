@@ -4,52 +4,36 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 
 namespace vorlane {
 
 class TextLookup;
 
-// One requirements/feature entry of an installfeature: an update-site feature.
-class RequiredFeature {
-public:
-    // Arguments in alphabetical order of their attribute names.
-    RequiredFeature(WideString action, WideString deferredEnable, std::int64_t downloadSize, WideString id,
-                    WideString match, WideString mergeaction, std::int64_t size, WideString url, WideString version);
-
-    WideString GetId() const { return id; }
-
-    WideString action;
-    WideString deferredEnable;
-    std::int64_t downloadSize = 0;
-    WideString id;
-    WideString match;
+// One requirements/feature entry of an installfeature: an update-site
+// feature, with the attributes of its element (planning reads the id, the
+// size counts towards the installfeature's size).
+struct RequiredFeature {
+    WideString id{};
     std::int64_t size = 0; // kilobytes
-    WideString url;
-    WideString version;
-    WideString mergeaction;
+    WideString action{};
+    WideString deferredEnable{};
+    std::int64_t downloadSize = 0;
+    WideString match{};
+    WideString mergeaction{};
+    WideString url{};
+    WideString version{};
 };
 
 // Ordered by UTF-16 code units as unsigned numbers (std::u16string's order).
 using RequirementMap = std::map<WideString, RequiredFeature>;
 
-// One installfeature element of the install manifest.
-class InstallFeature {
-public:
-    explicit InstallFeature(WideString id);
-
-    void SetName(WideString value) { name = std::move(value); }
-    void SetRequired(WideString value) { required = std::move(value); }
-    void SetVersion(WideString value) { version = std::move(value); }
-    void SetShow(WideString value) { show = std::move(value); }
-    void SetDefault(WideString value) { defaultAttr = std::move(value); }
-    void SetDescription(WideString value) { description = std::move(value); }
-    void SetMergeaction(WideString value) { mergeaction = std::move(value); }
-    void SetUncompressedSize(std::int64_t value) { uncompressedSize = value; }
-    void SetHasInstallAction(bool value) { hasInstallAction = value; }
+// One installfeature element of the install manifest: a plain record.
+struct InstallFeature {
+    explicit InstallFeature(WideString id_) : id(std::move(id_)) {}
 
     // Keeps the first entry for an id; a later one with the same id is dropped.
     void AddRequirement(RequiredFeature requirement);
-    WideString GetRequired() const { return required; }
 
     // The name with a leading "%" key resolved through the kit's texts. A
     // resolved text replaces the key, so the next call needs no lookup.

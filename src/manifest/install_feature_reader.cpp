@@ -134,14 +134,20 @@ void ReadRequirements(const xmlNode* element, std::vector<const xmlNode*>& entri
         const std::int64_t size = IntegerOrZero(values[kSize]);
         // Every entry counts towards the size, also one that a same-id entry shadows.
         kilobytes = SaturatingAdd(kilobytes, size);
-        feature.AddRequirement(RequiredFeature(
-            OrUndefined(std::move(values[kAction])), OrUndefined(std::move(values[kDeferredEnable])),
-            IntegerOrZero(values[kDownloadSize]), OrUndefined(std::move(values[kRequirementId])),
-            OrUndefined(std::move(values[kMatch])), OrUndefined(std::move(values[kRequirementMergeaction])), size,
-            OrUndefined(std::move(values[kUrl])), OrUndefined(std::move(values[kRequirementVersion]))));
+        feature.AddRequirement(RequiredFeature{
+            .id = OrUndefined(std::move(values[kRequirementId])),
+            .size = size,
+            .action = OrUndefined(std::move(values[kAction])),
+            .deferredEnable = OrUndefined(std::move(values[kDeferredEnable])),
+            .downloadSize = IntegerOrZero(values[kDownloadSize]),
+            .match = OrUndefined(std::move(values[kMatch])),
+            .mergeaction = OrUndefined(std::move(values[kRequirementMergeaction])),
+            .url = OrUndefined(std::move(values[kUrl])),
+            .version = OrUndefined(std::move(values[kRequirementVersion])),
+        });
     }
-    feature.SetUncompressedSize(SaturatingKilobytesToBytes(kilobytes));
-    feature.SetHasInstallAction(evaluateActions ? installs : false);
+    feature.uncompressedSize = SaturatingKilobytesToBytes(kilobytes);
+    feature.hasInstallAction = evaluateActions && installs;
 }
 
 // The id attribute's text; empty when the attribute is absent.
@@ -199,13 +205,13 @@ InstallFeature BuildFeature(const xmlNode* element, AttributeValues<kFeatureSlot
         values[kDescription] && !values[kDescription]->empty() ? std::move(*values[kDescription]) : name;
 
     InstallFeature feature(std::move(id));
-    feature.SetName(std::move(name));
-    feature.SetRequired(OrUndefined(std::move(values[kRequired])));
-    feature.SetVersion(OrUndefined(std::move(values[kVersion])));
-    feature.SetShow(OrUndefined(std::move(values[kShow])));
-    feature.SetDefault(OrUndefined(std::move(values[kDefault])));
-    feature.SetDescription(std::move(description));
-    feature.SetMergeaction(OrUndefined(std::move(values[kFeatureMergeaction])));
+    feature.name = std::move(name);
+    feature.required = OrUndefined(std::move(values[kRequired]));
+    feature.version = OrUndefined(std::move(values[kVersion]));
+    feature.show = OrUndefined(std::move(values[kShow]));
+    feature.defaultAttr = OrUndefined(std::move(values[kDefault]));
+    feature.description = std::move(description);
+    feature.mergeaction = OrUndefined(std::move(values[kFeatureMergeaction]));
     ReadRequirements(element, entries, feature, evaluateActions);
     return feature;
 }

@@ -45,6 +45,8 @@ NarrowString KitLocationOf(const NarrowString& chosenPath)
     return folder;
 }
 
+NarrowString ManifestFolderOf(const NarrowString& kitFolder) { return FolderOf(ManifestTextOf(kitFolder)); }
+
 NarrowString KitLocationOfGivenPath(const NarrowString& path) { return KitLocationOf(AbsoluteNormalPath(path)); }
 
 std::string UncompressedSizeText(std::int64_t bytes) { return "(" + std::to_string(bytes) + " bytes uncompressed)"; }
@@ -63,7 +65,7 @@ Kit::Kit(NarrowString location, XmlDocument document, KitFingerprint fingerprint
     // The fixed ids and the required installfeatures are never offered.
     m_shownFeatures.erase(WideString(kAdminInstallId));
     m_shownFeatures.erase(WideString(kDesignerInstallId));
-    std::erase_if(m_shownFeatures, [](const auto& entry) { return entry.second.GetRequired() == kRequiredTrue; });
+    std::erase_if(m_shownFeatures, [](const auto& entry) { return entry.second.required == kRequiredTrue; });
 }
 
 std::vector<ListedFeature> Kit::ListedFeatures()

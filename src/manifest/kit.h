@@ -16,7 +16,9 @@
 
 namespace vorlane {
 
+// Where a kit's manifest is, relative to the kit folder; its file name alone.
 inline constexpr std::string_view kManifestName = "deploy/install.xml";
+inline constexpr std::string_view kManifestFileName = kManifestName.substr(kManifestName.rfind('/') + 1);
 inline constexpr std::string_view kArchiveName = "updateSite.zip";
 inline constexpr std::u16string_view kAdminInstallId = u"Quillon.Admin.Install";
 inline constexpr std::u16string_view kDesignerInstallId = u"Quillon.Designer.Install";
@@ -27,6 +29,9 @@ inline constexpr std::u16string_view kRequiredTrue = u"true";
 // and including its last separator; a kit's deploy folder, or a file in it,
 // stands for the kit.
 NarrowString KitLocationOf(const NarrowString& chosenPath);
+
+// The folder of a kit's manifest, with a trailing separator.
+NarrowString ManifestFolderOf(const NarrowString& kitFolder);
 
 // KitLocationOf a path as the user gives it (typed, an argument): made
 // absolute and lexically normal first, bytes as they are.

@@ -1,6 +1,7 @@
 #include "manifest/kit_fingerprint.h"
 
 #include "sys/file_ops.h"
+#include "sys/sys_texts.h"
 
 namespace vorlane {
 
@@ -8,10 +9,10 @@ Result<KitFingerprint> TakeKitFingerprint(const NarrowString& manifestPath, cons
 {
     Result<std::string> bytes = ReadRegularFile(manifestPath);
     if (!bytes)
-        return Status::Failure("cannot read " + manifestPath + ": " + bytes.message());
+        return Status::Failure(std::string(kCannotRead) + " " + manifestPath + ": " + bytes.message());
     const Result<FileIdentity> archive = IdentityOf(archivePath);
     if (!archive)
-        return Status::Failure("cannot read " + archivePath + ": " + archive.message());
+        return Status::Failure(std::string(kCannotRead) + " " + archivePath + ": " + archive.message());
     return KitFingerprint{std::move(bytes).value(), *archive};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "manifest/manifest_texts.h"
 #include "sys/file_identity.h"
 #include "sys/status.h"
 #include "sys/strings.h"
@@ -7,8 +8,6 @@
 #include <string>
 
 namespace vorlane {
-
-inline constexpr std::string_view kKitChangedMessage = "the kit changed since it was loaded; choose it again";
 
 // What a kit was when it was loaded: the manifest's bytes as they were
 // parsed and which archive file was there. A run compares it with the kit

@@ -14,5 +14,18 @@ inline constexpr std::string_view kManifestUnreadable = "Install Manifest file C
 inline constexpr std::string_view kArchiveUnreadable = "updateSite.zip file  CANNOT BE READ:\n     ";
 inline constexpr std::string_view kFeaturesUnselectable = "its installfeatures cannot be selected";
 inline constexpr std::string_view kChooseAgain = "Please choose correct directory location.";
+inline constexpr std::string_view kKitChangedMessage = "the kit changed since it was loaded; choose it again";
+
+// Why a manifest cannot be read, written or parsed.
+inline constexpr std::string_view kUnknownParseError = "unknown parse error";
+inline constexpr std::string_view kNotWellFormed = "the file is not well-formed XML";
+inline constexpr std::string_view kFileTooLarge = "the file is too large";
+inline constexpr std::string_view kCannotWriteEncoding = "cannot write the encoding ";
+inline constexpr std::string_view kDocumentNotWritten = "the document could not be written";
+
+// Around the id of an installfeature that a trim should remove but the
+// manifest does not hold (any more).
+inline constexpr std::string_view kNoFeatureToRemove = "the manifest has no installfeature ";
+inline constexpr std::string_view kToRemove = " to remove";
 
 } // namespace vorlane

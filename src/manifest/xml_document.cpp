@@ -1,7 +1,9 @@
 #include "manifest/xml_document.h"
 
+#include "manifest/manifest_texts.h"
 #include "sys/atomic_file.h"
 #include "sys/file_ops.h"
+#include "sys/sys_texts.h"
 #include "sys/unique_fd.h"
 
 #include <libxml/parser.h>
@@ -65,7 +67,7 @@ void CollectParseError(void* parserContext, xmlError* error)
     auto* text = context != nullptr ? static_cast<std::string*>(context->_private) : nullptr;
     if (text == nullptr || error == nullptr || error->level < XML_ERR_ERROR || !text->empty())
         return;
-    std::string message = error->message != nullptr ? error->message : "unknown parse error";
+    std::string message = error->message != nullptr ? error->message : std::string(kUnknownParseError);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
     *text = "line " + std::to_string(error->line) + ": " + message;
@@ -150,7 +152,7 @@ XmlDocument ParseWithoutFetching(std::string& reason, Read read)
     InstallRefusingEntityLoader();
     ParserContextPtr context(xmlNewParserCtxt());
     if (!context) {
-        reason = "out of memory";
+        reason = kOutOfMemory;
         return XmlDocument();
     }
     context->sax->serror = CollectParseError;
@@ -163,7 +165,7 @@ XmlDocument ParseWithoutFetching(std::string& reason, Read read)
     XmlDocument parsed(doc);
     if (!parsed || !context->wellFormed || !context->nsWellFormed) {
         if (reason.empty())
-            reason = "the file is not well-formed XML";
+            reason = kNotWellFormed;
         return XmlDocument();
     }
     return parsed;
@@ -182,13 +184,13 @@ Status WriteDocument(const XmlDocument& doc, int fd)
     const int options = XML_SAVE_AS_XML | (doc.Get()->standalone == -1 ? XML_SAVE_NO_DECL : 0);
     xmlSaveCtxt* save = xmlSaveToIO(WriteToSink, CloseSink, &sink, encoding, options);
     if (save == nullptr)
-        return Status::Failure(std::string("cannot write the encoding ") + (encoding != nullptr ? encoding : "UTF-8"));
+        return Status::Failure(std::string(kCannotWriteEncoding) + (encoding != nullptr ? encoding : "UTF-8"));
     const long saved = xmlSaveDoc(save, doc.Get());
     const int closed = xmlSaveClose(save);
     if (sink.error != 0)
         return Status::Failure(ErrnoText(sink.error));
     if (saved < 0 || closed < 0)
-        return Status::Failure("the document could not be written");
+        return Status::Failure(std::string(kDocumentNotWritten));
     return Status::Ok();
 }
 
@@ -197,14 +199,14 @@ Status WriteDocument(const XmlDocument& doc, int fd)
 Result<XmlDocument> LoadXmlDocument(const NarrowString& path)
 {
     if (path.empty() || HasZero(path))
-        return Status::Failure("not a valid file name");
+        return Status::Failure(std::string(kNotValidFileName));
     // Without O_NONBLOCK a named pipe in the manifest's place would block the open.
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
         return Status::Failure(ErrnoText(errno));
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return Status::Failure("not a regular file");
+        return Status::Failure(std::string(kNotRegularFile));
 
     std::string reason;
     XmlDocument document = ParseWithoutFetching(reason, [&](xmlParserCtxt* context) {
@@ -223,7 +225,7 @@ XmlDocument CopyXmlDocument(const XmlDocument& doc)
 Result<XmlDocument> ParseXmlDocument(std::string_view bytes, const NarrowString& name)
 {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        return Status::Failure("the file is too large");
+        return Status::Failure(std::string(kFileTooLarge));
     std::string reason;
     XmlDocument document = ParseWithoutFetching(reason, [&](xmlParserCtxt* context) {
         return xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), name.c_str(), nullptr,

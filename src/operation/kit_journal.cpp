@@ -189,7 +189,7 @@ Result<KitJournal> KitJournal::Begin(const NarrowString& kitFolder, JournalPlan 
     if (!appender.valid() || ::lseek(appender.get(), 0, SEEK_END) < 0)
         return Status::Failure("cannot write the journal " + path + ": " + ErrnoText(errno));
     const StepResult committed = file->Commit(path, CommitMode::NoReplace);
-    if (!committed.happened())
+    if (!committed.Happened())
         return Status::Failure("cannot write the journal " + path + ": " + committed.message());
     KitJournal journal(kitFolder, std::move(plan), std::move(appender));
     if (!committed) {
@@ -201,10 +201,12 @@ Result<KitJournal> KitJournal::Begin(const NarrowString& kitFolder, JournalPlan 
     return journal;
 }
 
+// Not synced: recovery judges a dead run by what each name holds, never by
+// these records, which tell how far it came.
 Status KitJournal::Done(std::string_view step)
 {
     const std::string line = "done\t" + std::string(step) + "\n";
-    if (!WriteAll(m_fd.get(), line) || ::fdatasync(m_fd.get()) != 0)
+    if (!WriteAll(m_fd.get(), line))
         return Status::Failure("cannot record a step in the journal " + m_kitFolder + NarrowString(kJournalName) +
                                ": " + ErrnoText(errno));
     m_plan.stepsDone.emplace_back(step);

@@ -19,8 +19,9 @@ namespace vorlane {
 // run changes and what each held before, the steps it takes, and its commit
 // point: one name that the run creates (a trim's run record) or removes (a
 // restore's) in one rename. Each step is recorded done before the next
-// begins. Before the commit point a dead run is undone; after it, only what
-// it left to remove is removed.
+// begins. Before the commit point a dead run is undone, by what each name
+// holds (so a step that happened but was not yet recorded is undone too);
+// after it, only what it left to remove is removed.
 inline constexpr std::string_view kJournalName = ".vorlane-journal";
 // The folders that hold a restore's replaced files until its end.
 inline constexpr std::string_view kSetAsidePrefix = ".vorlane-restore-";
@@ -65,13 +66,12 @@ public:
     // holds one already (a dead run not yet recovered).
     static Result<KitJournal> Begin(const NarrowString& kitFolder, JournalPlan plan);
 
-    // Records that a step is done, durably, before the next begins.
+    // Records that a step is done, before the next begins.
     Status Done(std::string_view step);
     // Removes the journal once the run is committed or undone.
     StepResult Remove();
 
-    const JournalPlan& plan() const { return m_plan; }
-    const NarrowString& kitFolder() const { return m_kitFolder; }
+    const JournalPlan& Plan() const { return m_plan; }
 
 private:
     KitJournal(NarrowString kitFolder, JournalPlan plan, UniqueFd fd)

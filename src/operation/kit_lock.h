@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operation/operation_texts.h"
 #include "sys/status.h"
 #include "sys/strings.h"
 #include "sys/unique_fd.h"
@@ -7,9 +8,6 @@
 #include <string_view>
 
 namespace vorlane {
-
-inline constexpr std::string_view kKitBusyMessage =
-    "another run is working on this kit; try again when it has finished";
 
 // The right to change one kit, held for a whole run: an exclusive lock on the
 // kit folder itself. The system drops it when the holder goes, however the

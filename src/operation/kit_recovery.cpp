@@ -20,8 +20,6 @@
 namespace vorlane {
 namespace {
 
-NarrowString DeployFolderOf(const NarrowString& kitFolder) { return FolderOf(kitFolder + NarrowString(kManifestName)); }
-
 // Whether the regular file at path is what want describes.
 bool Holds(const NarrowString& path, const JournalName& want)
 {
@@ -49,7 +47,7 @@ bool IsRunLeftoverName(std::string_view name)
 std::vector<NarrowString> LeftoverFiles(const NarrowString& kitFolder)
 {
     std::vector<NarrowString> files;
-    for (const NarrowString& folder : {kitFolder, DeployFolderOf(kitFolder)}) {
+    for (const NarrowString& folder : {kitFolder, ManifestFolderOf(kitFolder)}) {
         const DirPtr dir(::opendir(folder.c_str()));
         if (!dir)
             continue;
@@ -82,6 +80,20 @@ std::vector<NarrowString> LeftoverFiles(const NarrowString& kitFolder)
     return files;
 }
 
+// Whether a run left something in the kit that it never keeps (a run that
+// died after its commit point and its journal, or before its journal).
+bool RunLeftoversThere(const NarrowString& kitFolder)
+{
+    for (const NarrowString& folder : {kitFolder, ManifestFolderOf(kitFolder)})
+        if (const DirPtr dir(::opendir(folder.c_str())); dir)
+            while (const dirent* entry = ::readdir(dir.get())) {
+                const std::string_view name = entry->d_name;
+                if (name.starts_with(kWorkFilePrefix) || name.starts_with(kSetAsidePrefix))
+                    return true;
+            }
+    return false;
+}
+
 Status StepFailure(const StepResult& step) { return step.ok() ? Status::Ok() : step.status(); }
 
 } // namespace
@@ -89,7 +101,7 @@ Status StepFailure(const StepResult& step) { return step.ok() ? Status::Ok() : s
 Status RemoveRunLeftovers(const NarrowString& kitFolder)
 {
     Status result = Status::Ok();
-    for (const NarrowString& folder : {kitFolder, DeployFolderOf(kitFolder)}) {
+    for (const NarrowString& folder : {kitFolder, ManifestFolderOf(kitFolder)}) {
         std::vector<NarrowString> files;
         // Regular files of ours only: a link or a folder of such a name stays.
         if (const DirPtr dir(::opendir(folder.c_str())); dir)
@@ -221,7 +233,11 @@ Result<std::string> RecoverLockedKit(const NarrowString& kitFolder)
 
 Result<std::string> RecoverKit(const NarrowString& kitFolder)
 {
-    if (!JournalThere(kitFolder))
+    // Temporary areas of tools runs that died before their journal; those in
+    // use stay.
+    if (const NarrowString root = TempRoot(); !root.empty())
+        RemoveAbandonedPrivateDirectories(root, kAreaPrefix);
+    if (!JournalThere(kitFolder) && !RunLeftoversThere(kitFolder))
         return std::string();
     Result<KitLock> lock = KitLock::TryAcquire(kitFolder);
     // A run that holds the lock is alive: its journal is its own.

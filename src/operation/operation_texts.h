@@ -6,6 +6,15 @@
 // front ends and for translation.
 namespace vorlane {
 
+inline constexpr std::string_view kKitBusyMessage =
+    "another run is working on this kit; try again when it has finished";
+// Followed by the kit folder, ": " and the system's reason.
+inline constexpr std::string_view kCannotOpenKitFolder = "cannot open the kit folder ";
+inline constexpr std::string_view kCannotLockKitFolder = "cannot lock the kit folder ";
+
+inline constexpr std::string_view kManifestNotCopied = "the manifest cannot be copied in memory";
+inline constexpr std::string_view kRestoreStale = "The kit changed since the restore was shown; look at it again.";
+
 // Followed by the refused ids, each in quotes after a blank.
 inline constexpr std::string_view kNotRemovableOne = "Not an installfeature that can be removed from this kit:";
 inline constexpr std::string_view kNotRemovableMany = "Not installfeatures that can be removed from this kit:";

@@ -1,5 +1,6 @@
 #include "operation/restore_job.h"
 
+#include "engine/engine_texts.h"
 #include "operation/kit_lock.h"
 #include "operation/kit_recovery.h"
 
@@ -24,7 +25,7 @@ RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confi
     Result<KitLock> lock = KitLock::TryAcquire(kitFolder);
     if (!lock) {
         result.status = RestoreStatus::KitBusy;
-        result.outcome = Status::Failure(lock.message() + "\nNothing was changed.");
+        result.outcome = Status::Failure(lock.message() + "\n" + std::string(kNothingChanged));
         return result;
     }
     if (Result<std::string> recovered = RecoverLockedKit(kitFolder); !recovered) {
@@ -32,17 +33,22 @@ RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confi
         result.outcome = recovered.status();
         return result;
     }
-    Result<RestorePlan> plan = PlanRestore(kitFolder);
-    if (!plan) {
-        result.status = RestoreStatus::Refused;
-        result.outcome = plan.status();
-        return result;
+    // Planned again (hashing both archives) only when a file or a folder of
+    // the plan is not what it was when the confirmed plan was made.
+    if (!confirmed.identities.empty() && RestoreIdentities(confirmed) == confirmed.identities) {
+        result.plan = confirmed;
+    } else {
+        Result<RestorePlan> plan = PlanRestore(kitFolder);
+        if (!plan) {
+            result.status = RestoreStatus::Refused;
+            result.outcome = plan.status();
+            return result;
+        }
+        result.plan = std::move(plan).value();
     }
-    result.plan = std::move(plan).value();
     if (!SamePlan(result.plan, confirmed)) {
         result.status = RestoreStatus::Changed;
-        result.outcome = Status::Failure("The kit changed since the restore was shown; look at it again.\n"
-                                         "Nothing was changed.");
+        result.outcome = Status::Failure(std::string(kRestoreStale) + "\n" + std::string(kNothingChanged));
         return result;
     }
     RestoreOutcome outcome = CarryOutRestore(result.plan, check);

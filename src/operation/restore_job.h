@@ -1,7 +1,7 @@
 #pragma once
 
 #include "operation/restore_plan.h"
-#include "operation/restore_run.h"
+#include "operation/restore_steps.h"
 #include "sys/status.h"
 #include "sys/strings.h"
 

@@ -19,8 +19,6 @@ const NarrowString& ArchiveName()
     return kName;
 }
 
-NarrowString DeployFolder(const NarrowString& kitFolder) { return FolderOf(kitFolder + NarrowString(kManifestName)); }
-
 struct Named {
     NarrowString name;
     std::size_t depth = 0;
@@ -47,7 +45,7 @@ std::vector<Named> ArchiveBackups(const NarrowString& kitFolder)
 
 std::vector<Named> ManifestBackups(const NarrowString& kitFolder)
 {
-    return EntriesWithDepth(DeployFolder(kitFolder),
+    return EntriesWithDepth(ManifestFolderOf(kitFolder),
                             [](std::string_view name) { return BackupDepth(name, kManifestFileName); });
 }
 
@@ -95,10 +93,21 @@ std::vector<NarrowString> KitBackups(const NarrowString& kitFolder)
     for (const Named& archive : ArchiveBackups(kitFolder))
         paths.push_back(kitFolder + archive.name);
     for (const Named& manifest : ManifestBackups(kitFolder))
-        paths.push_back(DeployFolder(kitFolder) + manifest.name);
+        paths.push_back(ManifestFolderOf(kitFolder) + manifest.name);
     for (const FoundRecord& record : KitRunRecords(kitFolder))
         paths.push_back(record.path);
     return paths;
+}
+
+std::vector<FileIdentity> RestoreIdentities(const RestorePlan& plan)
+{
+    const NarrowString paths[] = {
+        plan.kitFolder,          FolderOf(plan.manifest.currentPath), plan.recordPath,         plan.archive.currentPath,
+        plan.archive.backupPath, plan.manifest.currentPath,           plan.manifest.backupPath};
+    std::vector<FileIdentity> identities;
+    for (const NarrowString& path : paths)
+        identities.push_back(IdentityOf(path).value_or(FileIdentity{}));
+    return identities;
 }
 
 Result<RestorePlan> PlanRestore(const NarrowString& kitFolder)
@@ -139,12 +148,13 @@ Result<RestorePlan> PlanRestore(const NarrowString& kitFolder)
                            " is newer than the most recent recorded removal, and no run record describes it.");
     for (const Named& manifest : manifests)
         if (manifest.depth > manifestDepth && !recorded(manifest.name, false))
-            return Refused(DeployFolder(kitFolder) + manifest.name +
+            return Refused(ManifestFolderOf(kitFolder) + manifest.name +
                            " is newer than the most recent recorded removal, and no run record describes it.");
 
     plan.archive = {kitFolder + ArchiveName(), kitFolder + plan.record.archiveBackupName, PutBack::Pending};
-    plan.manifest = {kitFolder + NarrowString(kManifestName), DeployFolder(kitFolder) + plan.record.manifestBackupName,
-                     PutBack::Pending};
+    plan.manifest = {kitFolder + NarrowString(kManifestName),
+                     ManifestFolderOf(kitFolder) + plan.record.manifestBackupName, PutBack::Pending};
+    plan.identities = RestoreIdentities(plan);
     Result<PutBack> archiveState = StateOf(plan.archive, plan.record.archiveBefore, plan.record.archiveLeft, "archive");
     if (!archiveState)
         return archiveState.status();
@@ -160,7 +170,7 @@ Result<RestorePlan> PlanRestore(const NarrowString& kitFolder)
             plan.backupsLeft.push_back(kitFolder + archive.name);
     for (const Named& manifest : manifests)
         if (manifest.name != plan.record.manifestBackupName)
-            plan.backupsLeft.push_back(DeployFolder(kitFolder) + manifest.name);
+            plan.backupsLeft.push_back(ManifestFolderOf(kitFolder) + manifest.name);
     return plan;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "operation/run_record.h"
+#include "sys/file_identity.h"
 #include "sys/status.h"
 #include "sys/strings.h"
 
@@ -32,7 +33,14 @@ struct RestorePlan {
     RestoredFile archive;
     RestoredFile manifest;
     std::vector<NarrowString> backupsLeft; // backups of earlier runs, which stay
+    // What the kit's folders and the plan's files were just before they
+    // were read (RestoreIdentities): while they are the same, so is the plan.
+    std::vector<FileIdentity> identities;
 };
+
+// The identities of the kit folder, its deploy folder, the plan's record and
+// its four files (a missing one is all zero), in that order.
+std::vector<FileIdentity> RestoreIdentities(const RestorePlan& plan);
 
 // The backups (archive and manifest) and run records in a kit, newest first.
 [[nodiscard]] std::vector<NarrowString> KitBackups(const NarrowString& kitFolder);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/backup_names.h"
+#include "manifest/kit.h"
 #include "sys/status.h"
 #include "sys/step_result.h"
 #include "sys/strings.h"
@@ -19,7 +20,6 @@ namespace vorlane {
 // left, so that it never puts back backups of different runs or undoes
 // changes made by hand since.
 
-inline constexpr std::string_view kManifestFileName = "install.xml";
 inline constexpr std::string_view kRunRecordSuffix = ".vorlane-run";
 
 // What a file held: its length and the SHA-256 of its bytes.

@@ -2,6 +2,7 @@
 
 #include "engine/backup_names.h"
 #include "manifest/kit.h"
+#include "manifest/manifest_edit.h"
 #include "operation/kit_journal.h"
 #include "operation/kit_lock.h"
 #include "operation/kit_recovery.h"
@@ -40,16 +41,16 @@ public:
                                   return FingerprintOfDescriptor(fd->get(), path);
                               });
     }
-    bool started() const { return m_future.valid(); }
+    bool Started() const { return m_future.valid(); }
     Result<FileFingerprint> Get() { return m_future.get(); }
 
 private:
     std::future<Result<FileFingerprint>> m_future;
 };
 
-class JobRun {
+class TrimSteps {
 public:
-    JobRun(TrimJobInput& input, ArchiveEngine& engine, StageObserver& observer)
+    TrimSteps(TrimJobInput& input, ArchiveEngine& engine, StageObserver& observer)
         : m_input(input)
         , m_engine(engine)
         , m_observer(observer)
@@ -111,7 +112,7 @@ public:
             return Failed(stages.back().statusText, recorded);
         // A journal left in place would have the next command finish a run
         // that this one reports; while it is still here, the run can be undone.
-        if (const StepResult removed = m_journal->Remove(); !removed.happened())
+        if (const StepResult removed = m_journal->Remove(); !removed.Happened())
             return Failed(stages.back().statusText, removed.status());
         m_observer.AdvanceStage(std::string(kCompleteStatus));
 
@@ -221,7 +222,7 @@ private:
     // failure then stops the run, and the undo finds the step).
     Status Journalled(const StepResult& step, std::string_view name)
     {
-        if (step.happened())
+        if (step.Happened())
             if (Status recorded = m_journal->Done(name); !recorded)
                 return recorded;
         return step.status();
@@ -231,13 +232,11 @@ private:
 
     Status EditManifest()
     {
-        // The job's own copy: the front end's document is never touched.
-        for (const WideString& id : m_input.selectedIds) {
-            // An id that is gone would leave the manifest naming files the archive no longer has.
-            if (!RemoveFirstMatch(m_input.manifest,
-                                  u".//install/installfeature[@id = " + XPathStringLiteral(id) + u"]"))
-                return Status::Failure("the manifest has no installfeature " + WideToNarrow(id) + " to remove");
-        }
+        // The job's own copy: the front end's document is never touched. An
+        // id that is gone would leave the manifest naming files the archive
+        // no longer has.
+        if (Status removed = RemoveInstallFeatures(m_input.manifest, m_input.selectedIds); !removed)
+            return removed;
         if (Status saved = SaveXmlDocument(m_input.manifest, m_manifestPath); !saved)
             return saved;
         return m_journal->Done(kStepManifestSaved);
@@ -259,7 +258,7 @@ private:
         if (!before)
             return before.status();
         record.archiveBefore = *before;
-        if (m_archiveLeft.started()) {
+        if (m_archiveLeft.Started()) {
             Result<FileFingerprint> left = m_archiveLeft.Get();
             if (!left)
                 return left.status();
@@ -283,7 +282,7 @@ private:
     {
         std::string text(kKitLeftAsItWas);
         if (m_journal) {
-            if (Status back = RollBack(m_input.kitFolder, m_journal->plan()); !back)
+            if (Status back = RollBack(m_input.kitFolder, m_journal->Plan()); !back)
                 return "The kit could not be put back completely: " + back.message() +
                        "\nThe next command that opens the kit puts it back.";
             if (const StepResult removed = m_journal->Remove(); !removed)
@@ -317,7 +316,7 @@ private:
     void WaitForHashes()
     {
         for (PendingFingerprint* pending : {&m_archiveBefore, &m_archiveLeft})
-            if (pending->started())
+            if (pending->Started())
                 static_cast<void>(pending->Get());
     }
 
@@ -354,6 +353,6 @@ TrimJob::TrimJob(TrimJobInput input, std::unique_ptr<ArchiveEngine> engine)
 {
 }
 
-TrimJobResult TrimJob::Run(StageObserver& observer) && { return JobRun(m_input, *m_engine, observer).Go(); }
+TrimJobResult TrimJob::Run(StageObserver& observer) && { return TrimSteps(m_input, *m_engine, observer).Go(); }
 
 } // namespace vorlane

@@ -3,6 +3,7 @@
 #include "engine/engine_factory.h"
 #include "engine/engine_texts.h"
 #include "operation/kit_recovery.h"
+#include "operation/operation_texts.h"
 #include "sys/file_ops.h"
 #include "sys/temp_area.h"
 
@@ -11,25 +12,25 @@ namespace vorlane {
 ToolDiscovery TrimSession::DiscoverTools()
 {
     ToolDiscovery found = DiscoverArchiveTools();
-    m_strZipTool = found.zipTool;
-    m_strUnzipTool = found.unzipTool;
+    m_zipTool = found.zipTool;
+    m_unzipTool = found.unzipTool;
     return found;
 }
 
 Status TrimSession::LoadKit(const NarrowString& path, PropertiesTrace trace)
 {
-    m_strRecoveryNote.clear();
+    m_recoveryNote.clear();
     const NarrowString location = KitLocationOfGivenPath(path);
     Result<std::string> recovered = RecoverKit(location);
     if (!recovered)
         return recovered.status();
-    m_strRecoveryNote = std::move(recovered).value();
+    m_recoveryNote = std::move(recovered).value();
     Result<std::unique_ptr<Kit>> kit = LoadManifest(location, std::move(trace));
     if (!kit)
         return kit.status();
     m_kit = std::move(kit).value();
-    m_vecSelectedIds.clear();
-    m_vecSelectedNames.clear();
+    m_selectedIds.clear();
+    m_selectedNames.clear();
     return Status::Ok();
 }
 
@@ -57,23 +58,23 @@ Status TrimSession::SelectFeatures(const std::vector<WideString>& ids)
     FeatureChoice choice = ChooseFeatures(m_kit->ListedFeatures(), ids);
     if (!choice.unknown.empty())
         return Status::Failure(UnknownIdsMessage(choice.unknown));
-    m_vecSelectedIds = IdsOf(choice.chosen);
-    m_vecSelectedNames = NamesOf(choice.chosen);
+    m_selectedIds = IdsOf(choice.chosen);
+    m_selectedNames = NamesOf(choice.chosen);
     return Status::Ok();
 }
 
 ToolsEngineSettings TrimSession::ToolsSettings() const
 {
     ToolsEngineSettings tools;
-    tools.zipTool = m_strZipTool;
-    tools.unzipTool = m_strUnzipTool;
+    tools.zipTool = m_zipTool;
+    tools.unzipTool = m_unzipTool;
     // The scripts run with the shell of the system folder.
     tools.shell = "/bin/sh";
-    tools.tempRoot = m_strTempRootOverride.empty() ? TempRoot() : m_strTempRootOverride;
+    tools.tempRoot = m_tempRoot.empty() ? TempRoot() : m_tempRoot;
     return tools;
 }
 
-Result<TrimJobInput> TrimSession::MakeJobInput() const { return JobInput(m_vecSelectedIds, m_vecSelectedNames); }
+Result<TrimJobInput> TrimSession::MakeJobInput() const { return JobInput(m_selectedIds, m_selectedNames); }
 
 Result<TrimJobInput> TrimSession::JobInput(std::vector<WideString> ids, std::vector<WideString> names) const
 {
@@ -87,7 +88,7 @@ Result<TrimJobInput> TrimSession::JobInput(std::vector<WideString> ids, std::vec
     input.manifest = CopyXmlDocument(m_kit->Document());
     input.fingerprint = m_kit->Fingerprint();
     if (!input.manifest)
-        return Status::Failure("the manifest cannot be copied in memory");
+        return Status::Failure(std::string(kManifestNotCopied));
     return input;
 }
 

@@ -44,7 +44,7 @@ public:
     // recovery could not bring back is refused.
     Status LoadKit(const NarrowString& path, PropertiesTrace trace = {});
     // What the last load's recovery did, in one line (empty: nothing).
-    const std::string& RecoveryNote() const { return m_strRecoveryNote; }
+    const std::string& RecoveryNote() const { return m_recoveryNote; }
     Kit* CurrentKit() { return m_kit.get(); }
 
     // Checks the ids chosen for removal (ChooseFeatures), plans their trim and
@@ -59,7 +59,7 @@ public:
 
     // The folder in which a run makes its private area, in place of $TMPDIR
     // or /tmp; a folder that cannot be used stops the run before it starts.
-    void SetTempRoot(NarrowString folder) { m_strTempRootOverride = std::move(folder); }
+    void SetTempRoot(NarrowString folder) { m_tempRoot = std::move(folder); }
     void SetEngine(EngineKind kind) { m_engine = kind; }
     EngineKind Engine() const { return m_engine; }
     // The direct engine checks every kept entry's data unless this is off.
@@ -76,22 +76,22 @@ public:
     // edited manifest. Other results change nothing.
     void Adopt(TrimJobResult& result);
 
-    const std::vector<WideString>& SelectedIds() const { return m_vecSelectedIds; }
-    const std::vector<WideString>& SelectedNames() const { return m_vecSelectedNames; }
-    const NarrowString& ZipTool() const { return m_strZipTool; }
-    const NarrowString& UnzipTool() const { return m_strUnzipTool; }
+    const std::vector<WideString>& SelectedIds() const { return m_selectedIds; }
+    const std::vector<WideString>& SelectedNames() const { return m_selectedNames; }
+    const NarrowString& ZipTool() const { return m_zipTool; }
+    const NarrowString& UnzipTool() const { return m_unzipTool; }
 
 private:
     Result<TrimJobInput> JobInput(std::vector<WideString> ids, std::vector<WideString> names) const;
     Result<TrimJob> JobOf(Result<TrimJobInput> input) const;
 
     std::unique_ptr<Kit> m_kit;
-    std::vector<WideString> m_vecSelectedIds;
-    std::vector<WideString> m_vecSelectedNames;
-    NarrowString m_strZipTool = "zip";
-    NarrowString m_strUnzipTool = "unzip";
-    NarrowString m_strTempRootOverride;
-    std::string m_strRecoveryNote;
+    std::vector<WideString> m_selectedIds;
+    std::vector<WideString> m_selectedNames;
+    NarrowString m_zipTool = "zip";
+    NarrowString m_unzipTool = "unzip";
+    NarrowString m_tempRoot;
+    std::string m_recoveryNote;
     EngineKind m_engine = kDefaultEngine;
     DirectEngineSettings m_direct;
 };

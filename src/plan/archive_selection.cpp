@@ -2,6 +2,7 @@
 
 #include "plan/prefix_deletion.h"
 #include "sys/file_ops.h"
+#include "sys/sys_texts.h"
 #include "sys/unique_fd.h"
 #include "zip/zip_reader.h"
 
@@ -21,10 +22,10 @@ Result<ArchiveListing> ReadArchiveListing(const NarrowString& path)
 {
     const UniqueFd archive(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!archive.valid())
-        return Status::Failure("cannot read " + path + ": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotRead) + " " + path + ": " + ErrnoText(errno));
     const Result<ZipDirectory> directory = ReadZipDirectory(archive.get());
     if (!directory)
-        return Status::Failure("cannot read " + path + ": " + directory.message());
+        return Status::Failure(std::string(kCannotRead) + " " + path + ": " + directory.message());
 
     ArchiveListing listing;
     listing.archiveBytes = directory->fileSize;

@@ -7,22 +7,6 @@
 
 namespace vorlane {
 
-bool IsSelected(const WideString& id, const std::vector<WideString>& selectedIds)
-{
-    for (const WideString& selected : selectedIds)
-        if (selected == id)
-            return true;
-    return false;
-}
-
-bool IsContainedInAny(std::u16string_view text, const std::vector<WideString>& list)
-{
-    for (const WideString& entry : list)
-        if (std::u16string_view(entry).find(text) != std::u16string_view::npos)
-            return true;
-    return false;
-}
-
 void CollectDeletePrefixes(const std::vector<WideString>& chosenRequirementIds,
                            const std::vector<WideString>& remainingRequirementIds, std::vector<WideString>& prefixes)
 {

@@ -8,13 +8,6 @@
 
 namespace vorlane {
 
-// True when some selected id equals id (code unit by code unit).
-bool IsSelected(const WideString& id, const std::vector<WideString>& selectedIds);
-
-// True when text occurs as a contiguous substring of at least one entry
-// (case-sensitive). An empty text is contained in every entry.
-bool IsContainedInAny(std::u16string_view text, const std::vector<WideString>& list);
-
 // Appends to prefixes, for each chosen requirement id in order, the shortest
 // leading part ending before its second, third, ... "." that no remaining
 // requirement id contains, unless an entry of prefixes already contains it.

@@ -113,7 +113,7 @@ StepResult AtomicFile::Commit(const NarrowString& target, CommitMode mode)
     if (Status synced = Sync(); !synced)
         return StepResult::NotDone(Status::Failure(synced.message() + " (for " + target + ")"));
     StepResult placed = Place(target, mode);
-    if (!placed.happened())
+    if (!placed.Happened())
         return placed;
     m_path.clear();
     m_fd = UniqueFd();

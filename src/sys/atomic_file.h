@@ -40,7 +40,6 @@ public:
     ~AtomicFile() { Discard(); }
 
     int fd() const { return m_fd.get(); }
-    const NarrowString& folder() const { return m_folder; }
 
     Status Write(std::string_view bytes);
     // Copies the rest of the open file from into this one.

@@ -1,5 +1,6 @@
 #include "sys/file_identity.h"
 
+#include "sys/sys_texts.h"
 #include "sys/unique_fd.h"
 
 #include <fcntl.h>
@@ -39,7 +40,7 @@ Result<std::string> ReadRegularFile(const NarrowString& path)
     if (!file.valid() || ::fstat(file.get(), &info) != 0)
         return Refusal(errno);
     if (!S_ISREG(info.st_mode))
-        return Status::Failure("not a regular file");
+        return Status::Failure(std::string(kNotRegularFile));
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(info.st_size));
     std::vector<char> block(1 << 16);

@@ -96,14 +96,6 @@ Result<AtomicFile> CopyToNewFile(const NarrowString& from, const NarrowString& f
     return copy;
 }
 
-Status CopyFileDurably(const NarrowString& from, const NarrowString& to)
-{
-    Result<AtomicFile> copy = CopyToNewFile(from, FolderOf(to));
-    if (!copy)
-        return Status::Failure("cannot copy " + from + " to " + to + ": " + copy.message());
-    return copy->Commit(to, CommitMode::Replace).status();
-}
-
 NarrowString RandomEnding()
 {
     unsigned char bytes[6] = {};

@@ -45,10 +45,6 @@ Status SyncFolder(const NarrowString& folder);
 // AtomicFile in folder, not yet committed.
 Result<AtomicFile> CopyToNewFile(const NarrowString& from, const NarrowString& folder);
 
-// Copies a regular file with its permission bits as an AtomicFile, so the
-// target is as it was or the whole copy.
-Status CopyFileDurably(const NarrowString& from, const NarrowString& to);
-
 // Twelve random hex digits for a unique name (empty when the system has no
 // randomness to give).
 NarrowString RandomEnding();

@@ -9,24 +9,21 @@ namespace {
 constexpr int kGuardedSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
 // Read by the thread that runs the job, set by the handler on any thread.
-std::atomic<bool> g_interrupted{false};
 std::atomic<int> g_signal{0};
-static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
-static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free number");
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
 
 // A handler, not SIG_IGN: a started program gets the default action back, so
 // the tool that is running still stops.
 extern "C" void NoteInterrupt(int signal)
 {
-    g_signal = signal;
-    g_interrupted = true;
+    int none = 0;
+    g_signal.compare_exchange_strong(none, signal);
 }
 
 } // namespace
 
 InterruptGuard::InterruptGuard()
 {
-    g_interrupted = false;
     g_signal = 0;
     struct sigaction action {};
     action.sa_handler = NoteInterrupt;
@@ -34,15 +31,21 @@ InterruptGuard::InterruptGuard()
     action.sa_flags = SA_RESTART;
     for (int i = 0; i < 3; ++i)
         sigaction(kGuardedSignals[i], &action, &m_previous[i]);
+    // Started programs get the default action back (RunCommand).
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &m_previousPipe);
 }
 
 InterruptGuard::~InterruptGuard()
 {
     for (int i = 0; i < 3; ++i)
         sigaction(kGuardedSignals[i], &m_previous[i], nullptr);
+    sigaction(SIGPIPE, &m_previousPipe, nullptr);
 }
 
-bool InterruptGuard::Interrupted() const { return g_interrupted; }
+bool InterruptGuard::Interrupted() const { return g_signal != 0; }
 
 int InterruptGuard::Signal() const { return g_signal; }
 

@@ -1,6 +1,7 @@
 #include "sys/sha256.h"
 
 #include "sys/file_ops.h"
+#include "sys/sys_texts.h"
 
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -18,7 +19,7 @@ struct ContextFree {
 using Context = std::unique_ptr<EVP_MD_CTX, ContextFree>;
 
 // Only a lack of memory makes the library fail.
-Status NoMemory() { return Status::Failure("not enough memory to compute a SHA-256 digest"); }
+Status NoMemory() { return Status::Failure(std::string(kNoMemoryForDigest)); }
 
 Result<Context> NewContext()
 {
@@ -66,7 +67,7 @@ Result<std::string> Sha256OfDescriptor(int fd)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return Status::Failure("cannot read: " + ErrnoText(errno));
+            return Status::Failure(std::string(kCannotRead) + ": " + ErrnoText(errno));
         }
         if (got == 0)
             return HexDigest(context->get());

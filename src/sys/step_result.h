@@ -25,9 +25,9 @@ public:
     }
     static StepResult NotDurable(Status why) { return StepResult(StepOutcome::NotDurable, std::move(why), 0); }
 
-    StepOutcome outcome() const { return m_outcome; }
+    StepOutcome Outcome() const { return m_outcome; }
     // The change is there (durable or not).
-    bool happened() const { return m_outcome != StepOutcome::NotDone; }
+    bool Happened() const { return m_outcome != StepOutcome::NotDone; }
     bool ok() const { return m_outcome == StepOutcome::Done; }
     explicit operator bool() const { return ok(); }
     int errorCode() const { return m_errorCode; }

@@ -100,7 +100,7 @@ Result<NarrowString> MakePrivateDirectory(const NarrowString& parent, std::strin
     if (!marked.valid()) {
         const int errorCode = errno;
         ::rmdir(pattern.c_str());
-        return Status::Failure("Cannot make a private folder in \"" + *folder + "\": " + ErrnoText(errorCode));
+        return Status::Failure(std::string(kCannotMakePrivateFolder) + *folder + "\": " + ErrnoText(errorCode));
     }
     AddTrailingSeparator(pattern);
     return pattern;
@@ -110,11 +110,11 @@ Status RemoveEmptyPrivateDirectory(const NarrowString& folder)
 {
     const std::optional<std::string> path = ToSystemPath(folder);
     if (!path)
-        return Status::Failure("cannot remove " + folder + ": invalid name");
+        return Status::Failure(std::string(kCannotRemove) + " " + folder + ": " + std::string(kInvalidName));
     const std::string target = WithoutTrailingSeparators(*path);
     ::unlink((target + "/" + kAreaMark).c_str());
     if (::rmdir(target.c_str()) != 0)
-        return Status::Failure("cannot remove " + folder + ": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotRemove) + " " + folder + ": " + ErrnoText(errno));
     return Status::Ok();
 }
 

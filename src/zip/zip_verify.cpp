@@ -47,8 +47,8 @@ public:
     }
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
-    bool ready() const { return m_ready; }
-    z_stream& stream() { return m_stream; }
+    bool Ready() const { return m_ready; }
+    z_stream& Stream() { return m_stream; }
 
 private:
     z_stream m_stream{};
@@ -182,9 +182,9 @@ Status EntryVerifier::Check(const Task& task, std::vector<char>& input, std::vec
         produced = record.uncompressedSize;
     } else {
         Inflater inflater;
-        if (!inflater.ready())
+        if (!inflater.Ready())
             return Status::Failure("cannot start inflating: out of memory");
-        z_stream& stream = inflater.stream();
+        z_stream& stream = inflater.Stream();
         int state = Z_OK;
         while (state != Z_STREAM_END) {
             if (stream.avail_in == 0) {

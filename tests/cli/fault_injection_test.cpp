@@ -55,10 +55,13 @@ const std::vector<Scenario> kScenarios = {
 
 void MakeKit(const fs::path& kit)
 {
-    WriteKit(kit, ManifestXml({Feature("Opt.A", "A").Requires("org.a"), Feature("Keep.B", "B").Requires("org.b")}),
-             {{"features/org.a_1.jar", "feature a"},
-              {"plugins/org.a.x_1.jar", "plug-in of a"},
-              {"plugins/org.b_1.jar", "plug-in of b"},
+    WriteKit(kit,
+             ManifestXml({Feature("Opt.A", "A").Requires("com.alpha.tool.feature"),
+                          Feature("Keep.B", "B").Requires("net.beta.core.feature")}),
+             {{"features/com.alpha.tool.feature_1.jar", "feature a"},
+              {"plugins/com.alpha.tool_1.jar", "plug-in of a"},
+              {"features/net.beta.core.feature_1.jar", "feature b"},
+              {"plugins/net.beta.core_1.jar", "plug-in of b"},
               {"site.xml", "<site/>"}});
 }
 
@@ -156,6 +159,25 @@ void Prepare(const Scenario& scenario, const Templates& templates, const CaseFol
 
 bool Empty(const fs::path& folder) { return fs::is_empty(folder); }
 
+// The kit's files; the archive a run wrote by its entries (zip stores the
+// times it packed at), and the run record without its fingerprint of it.
+Snapshot KitState(const fs::path& kit)
+{
+    Snapshot state = FolderSnapshot(kit);
+    if (state.contains(".Copy of updateSite.zip.vorlane-run")) {
+        std::string kept;
+        for (const std::string& line : LinesOf(state.at(".Copy of updateSite.zip.vorlane-run")))
+            if (!line.starts_with("archive-left"))
+                kept += line + "\n";
+        state[".Copy of updateSite.zip.vorlane-run"] = kept;
+        std::string entries;
+        for (const auto& [name, size] : EntrySizes(kit / "updateSite.zip"))
+            entries += name + " " + std::to_string(size) + "\n";
+        state["updateSite.zip"] = entries;
+    }
+    return state;
+}
+
 // The names whose content differs between two snapshots.
 std::string Differences(const Snapshot& a, const Snapshot& b)
 {
@@ -182,14 +204,14 @@ Profile CleanRun(const Scenario& scenario, const Templates& templates, const fs:
     const CaseFolder folder(root);
     Profile profile;
     Prepare(scenario, templates, folder);
-    profile.before = FolderSnapshot(folder.kit);
+    profile.before = KitState(folder.kit);
     const fs::path counts = folder.logs / "counts";
     const Outcome run = RunWith(
         ArgsFor(scenario, folder.kit),
         {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions, "VORLANE_FAULT_COUNTS=" + counts.string()},
         folder.logs);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    profile.after = FolderSnapshot(folder.kit);
+    profile.after = KitState(folder.kit);
     std::istringstream lines(ReadFile(counts));
     std::string kind;
     long count = 0;
@@ -223,15 +245,15 @@ std::vector<std::string> RunInParallel(const std::vector<std::function<std::stri
 // nothing of the run is left in the temporary root, and a clean run of the
 // same command (or a listing) succeeds.
 std::string CheckStopped(const Scenario& scenario, const Profile& profile, const CaseFolder& folder,
-                         const Outcome& stopped, bool killed, const std::string& label)
+                         const Snapshot& bytesBefore, const Outcome& stopped, bool killed, const std::string& label)
 {
     std::ostringstream problems;
-    const Snapshot now = FolderSnapshot(folder.kit);
+    const Snapshot now = KitState(folder.kit);
     if (killed) {
         const Outcome listed = RunWith({"list", folder.kit.string()}, {"TMPDIR=" + folder.tmp.string()}, folder.logs);
         if (listed.exitStatus != 0)
             problems << "list after the kill ended with " << listed.exitStatus << ": " << listed.err << "\n";
-        const Snapshot recovered = FolderSnapshot(folder.kit);
+        const Snapshot recovered = KitState(folder.kit);
         if (recovered != profile.before && recovered != profile.after)
             problems << "after recovery the kit is neither as it was nor the whole result:"
                      << Differences(profile.before, recovered) << "\n";
@@ -240,7 +262,7 @@ std::string CheckStopped(const Scenario& scenario, const Profile& profile, const
             problems << "exit 0, but the kit is not the result of a clean run:" << Differences(profile.after, now)
                      << "\n";
     } else if (stopped.exitStatus == 1) {
-        if (now != profile.before)
+        if (FolderSnapshot(folder.kit) != bytesBefore)
             problems << "exit 1, but the kit is not byte-identical to before:" << Differences(profile.before, now)
                      << "\n"
                      << stopped.err << "\n";
@@ -249,9 +271,9 @@ std::string CheckStopped(const Scenario& scenario, const Profile& profile, const
     }
     if (!Empty(folder.tmp))
         problems << "the temporary root is not empty\n";
-    if (problems.str().empty() && FolderSnapshot(folder.kit) == profile.before) {
+    if (problems.str().empty() && KitState(folder.kit) == profile.before) {
         const Outcome again = RunWith(ArgsFor(scenario, folder.kit), {"TMPDIR=" + folder.tmp.string()}, folder.logs);
-        if (again.exitStatus != 0 || FolderSnapshot(folder.kit) != profile.after)
+        if (again.exitStatus != 0 || KitState(folder.kit) != profile.after)
             problems << "a clean run afterwards failed (" << again.exitStatus << "): " << again.err << "\n";
     }
     return problems.str().empty() ? std::string() : label + ":\n" + problems.str();
@@ -266,6 +288,9 @@ TEST(FaultInjection, EveryFailedCallLeavesTheKitWholeOrAsItWasAndEveryKillIsReco
     for (std::size_t s = 0; s < kScenarios.size(); ++s)
         profiles.push_back(CleanRun(kScenarios[s], templates, temp.path() / ("clean-" + kScenarios[s].name)));
     ASSERT_FALSE(HasFailure());
+    // The trims take entries out of the archive: a new archive is written.
+    for (std::size_t s = 0; s < 2; ++s)
+        ASSERT_NE(profiles[s].after.at("updateSite.zip"), profiles[s].before.at("updateSite.zip"));
 
     std::size_t caseNumber = 0;
     for (std::size_t s = 0; s < kScenarios.size(); ++s) {
@@ -279,12 +304,13 @@ TEST(FaultInjection, EveryFailedCallLeavesTheKitWholeOrAsItWasAndEveryKillIsReco
                 jobs.push_back([&scenario, &profile, &templates, root, kind, k, error] {
                     const CaseFolder folder(root);
                     Prepare(scenario, templates, folder);
+                    const Snapshot bytesBefore = FolderSnapshot(folder.kit);
                     const Outcome run = RunWith(ArgsFor(scenario, folder.kit),
                                                 {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions,
                                                  "VORLANE_FAULT_KIND=" + kind, "VORLANE_FAULT_AT=" + std::to_string(k),
                                                  "VORLANE_FAULT_ERRNO=" + std::to_string(error)},
                                                 folder.logs);
-                    return CheckStopped(scenario, profile, folder, run, false,
+                    return CheckStopped(scenario, profile, folder, bytesBefore, run, false,
                                         scenario.name + " with " + kind + " #" + std::to_string(k) + " failing");
                 });
             }
@@ -294,13 +320,14 @@ TEST(FaultInjection, EveryFailedCallLeavesTheKitWholeOrAsItWasAndEveryKillIsReco
             jobs.push_back([&scenario, &profile, &templates, root, n] {
                 const CaseFolder folder(root);
                 Prepare(scenario, templates, folder);
+                const Snapshot bytesBefore = FolderSnapshot(folder.kit);
                 const Outcome run = RunWith(ArgsFor(scenario, folder.kit),
                                             {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions,
                                              "VORLANE_KILL_AT=" + std::to_string(n)},
                                             folder.logs);
                 if (run.exitStatus != 128 + SIGKILL)
                     return scenario.name + " was not killed at journal event " + std::to_string(n) + "\n";
-                return CheckStopped(scenario, profile, folder, run, true,
+                return CheckStopped(scenario, profile, folder, bytesBefore, run, true,
                                     scenario.name + " killed at journal event " + std::to_string(n));
             });
         }
@@ -309,6 +336,120 @@ TEST(FaultInjection, EveryFailedCallLeavesTheKitWholeOrAsItWasAndEveryKillIsReco
     const std::vector<std::string> failures = RunInParallel(jobs);
     for (const std::string& failure : failures)
         ADD_FAILURE() << failure;
+}
+
+TEST(Recovery, AKitChangedByHandSinceTheCrashIsRefusedAndLeftAlone)
+{
+    TempDir temp;
+    const Templates templates(temp.path() / "templates");
+    // Killed at the first event after which the new archive is in place
+    // and the original only under its backup name; then that is deleted by hand.
+    const CaseFolder folder(temp.path() / "case");
+    for (int event = 1;; ++event) {
+        ASSERT_LT(event, 40) << "no kill left the new archive in place";
+        fs::remove_all(folder.kit);
+        Prepare(kScenarios[0], templates, folder);
+        const std::string original = ReadFile(folder.kit / "updateSite.zip");
+        const Outcome killed = RunWith(
+            ArgsFor(kScenarios[0], folder.kit),
+            {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions, "VORLANE_KILL_AT=" + std::to_string(event)},
+            folder.logs);
+        ASSERT_EQ(killed.exitStatus, 128 + SIGKILL) << "event " << event << ": " << killed.err;
+        if (ReadFile(folder.kit / "updateSite.zip") != original)
+            break;
+    }
+    fs::remove(folder.kit / "Copy of updateSite.zip");
+    const Snapshot changed = KitState(folder.kit);
+    ASSERT_TRUE(changed.contains(".vorlane-journal"));
+
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"list", folder.kit.string()}, ArgsFor(kScenarios[0], folder.kit),
+          std::vector<std::string>{"restore", folder.kit.string(), "--yes"}}) {
+        const Outcome refused = RunWith(command, {"TMPDIR=" + folder.tmp.string()}, folder.logs);
+        EXPECT_EQ(refused.exitStatus, 1) << command[0] << ": " << refused.err;
+        EXPECT_NE(refused.err.find("changed by hand"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("Nothing was changed"), std::string::npos) << refused.err;
+        EXPECT_EQ(KitState(folder.kit), changed) << command[0];
+    }
+}
+
+// Runs args with standard output and error going to pipes whose reader
+// takes at most limit bytes of each (error first) and then closes them.
+Outcome RunWithClosingReaders(const std::vector<std::string>& args, const std::string& tmp, std::size_t limit)
+{
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0)
+        return {};
+    std::vector<std::string> argv = {VORLANE_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp;
+    for (std::string& a : argv)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+    std::vector<std::string> env = {"TMPDIR=" + tmp, "PATH=" + std::string(getenv("PATH"))};
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    Outcome outcome;
+    for (const int fd : {err[0], out[0]}) {
+        std::size_t taken = 0;
+        char buffer[256];
+        while (spawned == 0 && taken < limit) {
+            const ssize_t got = read(fd, buffer, std::min(sizeof buffer, limit - taken));
+            if (got <= 0)
+                break;
+            outcome.err.append(buffer, static_cast<std::size_t>(got));
+            taken += static_cast<std::size_t>(got);
+        }
+        close(fd);
+    }
+    if (spawned != 0)
+        return outcome;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return outcome;
+}
+
+TEST(ClosedOutput, ATrimWhoseReadersGoAwayIsWholeOrNotDoneAndNeverKilled)
+{
+    TempDir temp;
+    const Templates templates(temp.path() / "templates");
+    const std::vector<Scenario> trims(kScenarios.begin(), kScenarios.begin() + 2);
+    for (const Scenario& scenario : trims) {
+        const Profile profile = CleanRun(scenario, templates, temp.path() / ("clean-" + scenario.name));
+        for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{40}}) {
+            for (const bool json : {false, true}) {
+                const std::string label = scenario.name + " with readers closing after " + std::to_string(limit) +
+                                          " bytes" + (json ? " (json)" : "");
+                const CaseFolder folder(temp.path() / (scenario.name + std::to_string(limit) + (json ? "j" : "")));
+                Prepare(scenario, templates, folder);
+                std::vector<std::string> args = ArgsFor(scenario, folder.kit);
+                if (json)
+                    args.push_back("--json");
+                const Outcome run = RunWithClosingReaders(args, folder.tmp.string(), limit);
+                EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 1) << label << ": " << run.exitStatus;
+                const Snapshot now = KitState(folder.kit);
+                EXPECT_TRUE(now == profile.after || (run.exitStatus == 1 && now == profile.before)) << label;
+                EXPECT_TRUE(Empty(folder.tmp)) << label;
+            }
+        }
+    }
 }
 
 } // namespace

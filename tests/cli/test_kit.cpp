@@ -15,92 +15,11 @@ namespace vorlane::test {
 
 namespace {
 
-std::string Attribute(const char* name, const std::optional<std::string>& value)
-{
-    return value ? std::string(" ") + name + "=\"" + *value + "\"" : std::string();
-}
-
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
 
 } // namespace
-
-FeatureSpec FeatureSpec::Show(std::optional<std::string> value) const
-{
-    FeatureSpec copy = *this;
-    copy.show = std::move(value);
-    return copy;
-}
-
-FeatureSpec FeatureSpec::Required(std::optional<std::string> value) const
-{
-    FeatureSpec copy = *this;
-    copy.required = std::move(value);
-    return copy;
-}
-
-FeatureSpec FeatureSpec::Requires(std::string requirementId, std::string kilobytes) const
-{
-    FeatureSpec copy = *this;
-    copy.requirements.push_back(RequirementSpec{std::move(requirementId), std::move(kilobytes)});
-    return copy;
-}
-
-FeatureSpec Feature(std::optional<std::string> id, std::optional<std::string> name)
-{
-    FeatureSpec feature;
-    feature.id = std::move(id);
-    feature.name = std::move(name);
-    return feature;
-}
-
-std::string ManifestXml(const std::vector<FeatureSpec>& features)
-{
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<install>\n";
-    for (const FeatureSpec& feature : features) {
-        xml += "  <installfeature" + Attribute("id", feature.id) + Attribute("name", feature.name) +
-               Attribute("show", feature.show) + Attribute("required", feature.required) + ">\n";
-        xml += "    <requirements>\n";
-        for (const RequirementSpec& requirement : feature.requirements)
-            xml += "      <feature id=\"" + requirement.id + "\" version=\"1.0.0\" size=\"" + requirement.size +
-                   "\" action=\"install\"/>\n";
-        xml += "    </requirements>\n  </installfeature>\n";
-    }
-    return xml + "</install>\n";
-}
-
-void WriteZip(const fs::path& archive, const ArchiveEntries& entries)
-{
-    int error = 0;
-    std::unique_ptr<zip_t, ZipCloser> zip(zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-    if (!zip)
-        throw std::runtime_error("cannot create " + archive.string());
-    for (const auto& [name, bytes] : entries) {
-        if (!name.empty() && name.back() == '/') {
-            if (zip_dir_add(zip.get(), name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
-                throw std::runtime_error("cannot add folder " + name);
-            continue;
-        }
-        zip_source_t* source = zip_source_buffer(zip.get(), bytes.data(), bytes.size(), 0);
-        if (!source || zip_file_add(zip.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            throw std::runtime_error("cannot add " + name);
-        }
-    }
-    if (zip_close(zip.get()) != 0)
-        throw std::runtime_error("cannot write " + archive.string());
-    (void)zip.release();
-}
-
-void WriteKit(const fs::path& folder, const std::string& manifest, const ArchiveEntries& entries,
-              const std::optional<std::string>& properties)
-{
-    WriteFile(folder / "deploy" / "install.xml", manifest);
-    if (properties)
-        WriteFile(folder / "deploy" / "install_en.properties", *properties);
-    WriteZip(folder / "updateSite.zip", entries);
-}
 
 std::map<std::string, std::string> FolderSnapshot(const fs::path& folder)
 {

@@ -217,7 +217,7 @@ TEST_F(ReaderTest, AllAndShownQueriesKeepTheFirstRecordPerId)
 
     // Merged into a map, a second reading adds only ids that are new; the
     // records stay separate per map.
-    all.at(u"a").SetName(u"changed");
+    all.at(u"a").name = u"changed";
     InstallFeatureMap again = vorlane::ReadAllInstallFeatures(doc, false).value_or({});
     all.merge(again);
     EXPECT_EQ(all.at(u"a").name, u"changed");
@@ -370,7 +370,7 @@ TEST_F(ReaderTest, ReadingBothMapsAtOnceMatchesTheTwoQueries)
     EXPECT_EQ(all.at(u"hidden").id, u"kept in all");
 
     // The two maps hold separate records.
-    all.at(u"twice").SetName(u"changed");
+    all.at(u"twice").name = u"changed";
     EXPECT_EQ(shown.at(u"twice").name, u"shown first");
 }
 

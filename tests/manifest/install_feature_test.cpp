@@ -17,32 +17,18 @@ namespace {
 
 RequiredFeature Requirement(const WideString& id, std::int64_t size)
 {
-    return RequiredFeature(u"install", u"", 0, id, u"", u"", size, u"", u"");
+    return RequiredFeature{.id = id, .size = size, .action = u"install"};
 }
 
 TEST(InstallFeatureRecords, FreshRecordHoldsOnlyItsId)
 {
     const InstallFeature feature(u"Quillon.Spell");
     EXPECT_EQ(feature.id, u"Quillon.Spell");
-    EXPECT_EQ(feature.GetRequired(), u"");
+    EXPECT_EQ(feature.required, u"");
     EXPECT_TRUE(feature.name.empty());
     EXPECT_EQ(feature.uncompressedSize, 0);
     EXPECT_FALSE(feature.hasInstallAction);
     EXPECT_TRUE(feature.requirements.empty());
-}
-
-TEST(InstallFeatureRecords, RequiredFeatureTakesArgumentsInAttributeOrder)
-{
-    const RequiredFeature entry(u"a", u"d", 7, u"i", u"m", u"ma", 9, u"u", u"v");
-    EXPECT_EQ(entry.action, u"a");
-    EXPECT_EQ(entry.deferredEnable, u"d");
-    EXPECT_EQ(entry.downloadSize, 7);
-    EXPECT_EQ(entry.GetId(), u"i");
-    EXPECT_EQ(entry.match, u"m");
-    EXPECT_EQ(entry.mergeaction, u"ma");
-    EXPECT_EQ(entry.size, 9);
-    EXPECT_EQ(entry.url, u"u");
-    EXPECT_EQ(entry.version, u"v");
 }
 
 TEST(InstallFeatureRecords, FirstRecordForAnIdStays)
@@ -56,9 +42,9 @@ TEST(InstallFeatureRecords, FirstRecordForAnIdStays)
 
     InstallFeatureMap map;
     InstallFeature first(u"f");
-    first.SetName(u"first");
+    first.name = u"first";
     InstallFeature second(u"f");
-    second.SetName(u"second");
+    second.name = u"second";
     map.try_emplace(first.id, std::move(first));
     map.try_emplace(second.id, std::move(second));
     ASSERT_EQ(map.size(), 1u);
@@ -100,7 +86,7 @@ TEST(InstallFeatureRecords, DisplayNameResolvesAPercentKeyOnce)
     };
     for (const Case& c : cases) {
         InstallFeature feature(u"id");
-        feature.SetName(c.name);
+        feature.name = c.name;
         EXPECT_EQ(feature.GetDisplayName(texts), c.shown) << vorlane::WideToNarrow(c.name);
         // The resolved text is kept: no other table is needed for it again.
         EXPECT_EQ(feature.GetDisplayName(noTexts), c.shown) << vorlane::WideToNarrow(c.name);

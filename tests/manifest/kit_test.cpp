@@ -1,5 +1,6 @@
 #include "manifest/kit.h"
 
+#include "support/kit_builder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +28,12 @@ std::string Listing(vorlane::Kit& kit)
     return text;
 }
 
+// A kit with an empty archive whose manifest holds these installfeature elements.
 void WriteKit(const TempDir& dir, const std::string& features, const std::string& properties = "")
 {
-    WriteFile(dir.path() / "updateSite.zip", "PK\5\6");
-    WriteFile(dir.path() / "deploy/install.xml",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<install>\n" + features + "</install>\n");
-    if (!properties.empty())
-        WriteFile(dir.path() / "deploy/install_en.properties", properties);
+    vorlane::test::WriteKit(dir.path(),
+                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<install>\n" + features + "</install>\n", {},
+                            properties.empty() ? std::nullopt : std::optional<std::string>(properties));
 }
 
 TEST(KitLocationOf, TakesTheFolderOfTheChosenFile)

@@ -7,14 +7,20 @@ namespace fs = std::filesystem;
 
 namespace vorlane::test {
 
-const std::vector<ManifestFeature> kFeatures = {
-    {"Keep.Core", "Core", {"org.sample.core.feature"}, true, true},
-    {"Opt.Editor", "Editor", {"org.sample.editor.feature", "org.sample.core.feature", "LICENSE"}},
-    {"Opt.Tools", "Tools", {"com.tools.plugin.x", "org.sample.viewer.feature"}},
+const std::vector<FeatureSpec> kFeatures = {
+    Feature("Keep.Core", "Core").Required("true").Requires("org.sample.core.feature"),
+    Feature("Opt.Editor", "Editor")
+        .Requires("org.sample.editor.feature")
+        .Requires("org.sample.core.feature")
+        .Requires("LICENSE"),
+    Feature("Opt.Tools", "Tools").Requires("com.tools.plugin.x").Requires("org.sample.viewer.feature"),
     // Never listed, still kept: protects what it shares; a case difference protects nothing.
-    {"Hidden.Thing", "Hidden", {"x.org.sample.viewer.y", "Org.Sample.Editor.feature"}, false},
-    {"Opt.Editor", "Editor again", {"org.sample.editor.feature"}},
-    {"Opt.Other", "Other", {"com.tools.keep.feature"}},
+    Feature("Hidden.Thing", "Hidden")
+        .Show("false")
+        .Requires("x.org.sample.viewer.y")
+        .Requires("Org.Sample.Editor.feature"),
+    Feature("Opt.Editor", "Editor again").Requires("org.sample.editor.feature"),
+    Feature("Opt.Other", "Other").Requires("com.tools.keep.feature"),
 };
 
 const std::vector<SiteEntry> kSite = {
@@ -72,7 +78,7 @@ std::vector<std::pair<std::string, std::string>> InstallFeaturesOf(const fs::pat
     return InstallFeaturesOf(LoadXmlDocument(manifest.string()).value_or(XmlDocument()));
 }
 
-void KitFixture::Build(const std::vector<ManifestFeature>& features, std::vector<SiteEntry> site)
+void KitFixture::Build(const std::vector<FeatureSpec>& features, std::vector<SiteEntry> site)
 {
     fs::remove_all(Kit());
     fs::remove_all(Site());
@@ -81,7 +87,7 @@ void KitFixture::Build(const std::vector<ManifestFeature>& features, std::vector
     WriteSite(Site(), site);
     fs::create_directories(Kit() / "deploy");
     ZipWithTool(Site(), Archive());
-    WriteFile(Manifest(), ManifestText(features));
+    WriteFile(Manifest(), ManifestXml(features));
     fs::create_directories(TempRoot());
     fs::create_directories(Start());
     session.DiscoverTools();

@@ -4,7 +4,7 @@
 #include "operation/kit_recovery.h"
 #include "operation/restore_job.h"
 #include "operation/restore_plan.h"
-#include "operation/restore_run.h"
+#include "operation/restore_steps.h"
 #include "operation/run_record.h"
 #include "support/temp_dir.h"
 

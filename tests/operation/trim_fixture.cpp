@@ -1,7 +1,6 @@
 #include "trim_fixture.h"
 
 #include "support/temp_dir.h"
-#include "sys/command_runner.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -42,66 +41,7 @@ std::string EntryBytes(zip_t* archive, zip_uint64_t index)
     return bytes;
 }
 
-std::string XmlEscaped(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 } // namespace
-
-std::string ManifestText(const std::vector<ManifestFeature>& features)
-{
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<install version=\"1\">\n";
-    for (const ManifestFeature& feature : features) {
-        xml += "  <installfeature id=\"" + XmlEscaped(feature.id) + "\" name=\"" + XmlEscaped(feature.name) +
-               "\" show=\"" + (feature.show ? "true" : "false") + "\"" +
-               (feature.required ? " required=\"true\"" : "") + ">\n    <requirements>\n";
-        for (const std::string& requirement : feature.requirements)
-            xml += "      <feature id=\"" + XmlEscaped(requirement) + "\" version=\"1.0\" size=\"4\"/>\n";
-        xml += "    </requirements>\n  </installfeature>\n";
-    }
-    return xml + "</install>\n";
-}
-
-void WriteSite(const fs::path& folder, const std::vector<SiteEntry>& entries)
-{
-    fs::create_directories(folder);
-    for (const SiteEntry& entry : entries) {
-        const fs::path path = folder / entry.path;
-        if (!entry.linkTarget.empty()) {
-            fs::create_directories(path.parent_path());
-            fs::create_symlink(entry.linkTarget, path);
-        } else if (!entry.path.empty() && entry.path.back() == '/') {
-            fs::create_directories(path);
-        } else {
-            WriteFile(path, entry.content);
-        }
-    }
-}
-
-void ZipWithTool(const fs::path& site, const fs::path& archive)
-{
-    const CommandResult packed =
-        RunCommand({"/bin/sh", "-c", "cd \"$1\" && zip -r -q -y \"$2\" .", "sh", site.string(), archive.string()});
-    if (!packed.Succeeded())
-        throw std::runtime_error("zip failed: " + packed.errorOutput);
-}
 
 std::vector<std::string> ArchiveNames(const fs::path& archive)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/stage_observer.h"
+#include "support/kit_builder.h"
 
 #include <filesystem>
 #include <map>
@@ -8,30 +9,6 @@
 #include <vector>
 
 namespace vorlane::test {
-
-// One file, folder (path ending in "/") or link of an update site.
-struct SiteEntry {
-    std::string path;
-    std::string content;
-    std::string linkTarget; // non-empty: a symbolic link to this
-};
-
-// One installfeature element of a test manifest.
-struct ManifestFeature {
-    std::string id;
-    std::string name;
-    std::vector<std::string> requirements;
-    bool show = true;
-    bool required = false;
-};
-
-std::string ManifestText(const std::vector<ManifestFeature>& features);
-
-// Packs the site folder with the real zip tool, links kept as links.
-void ZipWithTool(const std::filesystem::path& site, const std::filesystem::path& archive);
-
-// Writes the entries below folder.
-void WriteSite(const std::filesystem::path& folder, const std::vector<SiteEntry>& entries);
 
 // The entry names of an archive, sorted (libzip).
 std::vector<std::string> ArchiveNames(const std::filesystem::path& archive);

@@ -222,8 +222,8 @@ TEST_F(TrimRunTest, PlanOfACorruptArchiveFails)
 TEST_F(TrimRunTest, RunWithoutPrefixesRepacksEverythingAndStacksBackupNames)
 {
     // Every leading part of its requirement is in a kept one: no prefix.
-    std::vector<ManifestFeature> features = kFeatures;
-    features.push_back({"Opt.Shared", "Shared", {"org.sample.core.feature"}});
+    std::vector<FeatureSpec> features = kFeatures;
+    features.push_back(Feature("Opt.Shared", "Shared").Requires("org.sample.core.feature"));
     k.Build(features, kSite);
     WriteFile(k.Kit() / "Copy of updateSite.zip", "older backup");
     WriteFile(k.Kit() / "deploy" / "Copy of install.xml", "older manifest backup");
@@ -263,7 +263,7 @@ TEST_F(TrimRunTest, SelectionRefusesIdsThatAreNotListed)
 
 TEST_F(TrimRunTest, SelectionTakesTheNamesThroughTheKitTexts)
 {
-    std::vector<ManifestFeature> features = kFeatures;
+    std::vector<FeatureSpec> features = kFeatures;
     features[2].name = "%tools.name";
     k.Build(features, kSite);
     WriteFile(k.Kit() / "deploy" / "install_en.properties", "tools.name=Tool Box\n");
@@ -288,16 +288,51 @@ TEST_F(TrimRunTest, LoadingAMissingKitKeepsTheLoadedOne)
     EXPECT_TRUE(k.session.MakeJob().ok());
 }
 
-void WriteExecutable(const fs::path& path, const std::string& text)
-{
-    WriteFile(path, text);
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-}
-
 std::vector<SiteEntry> WithFile(std::vector<SiteEntry> site, SiteEntry extra)
 {
     site.push_back(std::move(extra));
     return site;
+}
+
+// Records a run's byte progress; asks to stop once it has seen stopAfter reports.
+class BytesObserver : public RecordingObserver {
+public:
+    void ReportBytes(std::uint64_t done, std::uint64_t total) override { reports.emplace_back(done, total); }
+    bool CancelRequested() override { return stopAfter != 0 && reports.size() >= stopAfter; }
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+    std::size_t stopAfter = 0;
+};
+
+TEST_F(TrimRunTest, TheDirectEngineCopiesInPiecesReportingBytesAndStopsBetweenThem)
+{
+    k.Build(kFeatures, WithFile(kSite, {"big.bin", RandomBytes(std::size_t{24} << 20, 5), ""}));
+    k.session.SetEngine(EngineKind::Direct);
+    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor"}));
+    const TreeSnapshot before = SnapshotTree(k.Kit());
+
+    BytesObserver stopping;
+    stopping.stopAfter = 2;
+    const TrimJobResult stopped = k.Trim(stopping);
+    EXPECT_EQ(stopped.status, JobStatus::Cancelled) << stopped.outcome.message();
+    EXPECT_EQ(stopping.reports.size(), 2u) << "the copy went on after the stop request";
+    EXPECT_EQ(SnapshotTree(k.Kit()), before);
+
+    BytesObserver observer;
+    const TrimJobResult result = k.Trim(observer);
+    ASSERT_EQ(result.status, JobStatus::Completed) << result.outcome.message();
+    ASSERT_GE(observer.reports.size(), 6u);
+    for (std::size_t i = 1; i < observer.reports.size(); ++i) {
+        EXPECT_LE(observer.reports[i - 1].first, observer.reports[i].first);
+        EXPECT_EQ(observer.reports[i].second, observer.reports.front().second);
+    }
+    EXPECT_EQ(observer.reports.back().first, observer.reports.back().second);
+    EXPECT_LE(observer.reports.back().second, fs::file_size(k.Archive()));
+}
+
+void WriteExecutable(const fs::path& path, const std::string& text)
+{
+    WriteFile(path, text);
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
 }
 
 constexpr const char* kStartBin = "{start}/bin";

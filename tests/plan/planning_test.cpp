@@ -11,30 +11,35 @@ namespace {
 
 using Ids = std::vector<WideString>;
 
+// True when text occurs as a contiguous substring of at least one entry, as
+// plainly stated: every start position of every entry is tried. An empty text
+// is contained in every entry.
+bool ContainedInAny(std::u16string_view text, const Ids& list)
+{
+    for (const WideString& entry : list) {
+        if (text.empty())
+            return true;
+        if (entry.size() < text.size())
+            continue;
+        for (std::size_t start = 0; start + text.size() <= entry.size(); ++start)
+            if (std::u16string_view(entry).substr(start, text.size()) == text)
+                return true;
+    }
+    return false;
+}
+
 // The prefix search as plainly stated: every containment test scans every entry.
 Ids ReferencePrefixes(const Ids& chosen, const Ids& remaining, Ids prefixes)
 {
-    auto containedInAny = [](const WideString& text, const Ids& list) {
-        for (const WideString& entry : list) {
-            if (text.empty())
-                return true;
-            if (entry.size() < text.size())
-                continue;
-            for (std::size_t start = 0; start + text.size() <= entry.size(); ++start)
-                if (entry.compare(start, text.size(), text) == 0)
-                    return true;
-        }
-        return false;
-    };
     for (const WideString& id : chosen) {
         std::size_t dot = id.find(u'.');
         if (dot == WideString::npos)
             continue;
         while ((dot = id.find(u'.', dot + 1)) != WideString::npos) {
             const WideString candidate = id.substr(0, dot);
-            if (containedInAny(candidate, remaining))
+            if (ContainedInAny(candidate, remaining))
                 continue;
-            if (!containedInAny(candidate, prefixes))
+            if (!ContainedInAny(candidate, prefixes))
                 prefixes.push_back(candidate);
             break;
         }
@@ -97,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CollectDeletePrefixesTest, testing::ValuesIn(kPr
                              return "case" + std::to_string(testInfo.index);
                          });
 
-TEST(IsContainedInAny, FollowsTheSubstringRule)
+// The reference that the indexes below are checked against.
+TEST(ReferenceContainment, FollowsTheSubstringRule)
 {
     struct Case {
         WideString text;
@@ -115,24 +121,14 @@ TEST(IsContainedInAny, FollowsTheSubstringRule)
         {u"ca", {u"abc"}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsContainedInAny(c.text, c.list), c.expected) << WideToNarrow(c.text);
-}
-
-TEST(IsSelected, ComparesWholeIdsExactly)
-{
-    const Ids selected = {u"Opt.Editor", u"Tools"};
-    EXPECT_TRUE(IsSelected(u"Tools", selected));
-    EXPECT_FALSE(IsSelected(u"tools", selected));
-    EXPECT_FALSE(IsSelected(u"Opt.Edit", selected));
-    EXPECT_FALSE(IsSelected(u"Tools ", selected));
-    EXPECT_FALSE(IsSelected(u"", selected));
+        EXPECT_EQ(ContainedInAny(c.text, c.list), c.expected) << WideToNarrow(c.text);
 }
 
 InstallFeature FeatureWith(const WideString& id, const Ids& requirementIds)
 {
     InstallFeature feature(id);
     for (const WideString& requirement : requirementIds)
-        feature.AddRequirement(RequiredFeature(u"", u"", 0, requirement, u"", u"", 0, u"", u""));
+        feature.AddRequirement(RequiredFeature{.id = requirement});
     return feature;
 }
 
@@ -182,7 +178,7 @@ TEST(SubstringIndex, AnswersLikeAScanOfEveryText)
             index.Add(text);
         for (int query = 0; query < 40; ++query) {
             const WideString text = RandomText(random, 5, u"ab.\u00e9");
-            EXPECT_EQ(index.Contains(text), IsContainedInAny(text, texts));
+            EXPECT_EQ(index.Contains(text), ContainedInAny(text, texts));
         }
         for (const WideString& text : texts)
             for (std::size_t start = 0; start < text.size(); ++start)
@@ -207,7 +203,7 @@ TEST(OccurrenceTrie, MarksThePatternPartsThatOccurInTheTexts)
         }
         trie.MarkOccurrencesIn(texts);
         for (const auto& [part, node] : parts)
-            EXPECT_EQ(trie.Occurs(node), IsContainedInAny(part, texts)) << WideToNarrow(part);
+            EXPECT_EQ(trie.Occurs(node), ContainedInAny(part, texts)) << WideToNarrow(part);
     }
 }
 

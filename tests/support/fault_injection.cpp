@@ -5,9 +5,10 @@
 //   VORLANE_FAULT_AT     k, from 1: the k-th call of that kind fails
 //   VORLANE_FAULT_ERRNO  the error number it fails with (EIO when unset)
 //   VORLANE_FAULT_COUNTS a file that receives "kind count" lines at exit
-//   VORLANE_KILL_AT      n, from 1: SIGKILL right after the n-th journal
-//                        event (the journal taking its name, a step recorded
-//                        in it, a run record taking or leaving its name)
+//   VORLANE_KILL_AT      n, from 1: SIGKILL right after the n-th event: a
+//                        name made, renamed or removed (rename, link,
+//                        unlink, mkdir) or a step recorded in a journal
+
 // Only the process that loaded it is affected: the programs it starts run
 // without it. Writes to standard input, output and error are not counted.
 #include <dlfcn.h>
@@ -84,21 +85,17 @@ bool Fails(Kind kind)
     return kind == g_faultKind && number == g_faultAt;
 }
 
-bool EndsWith(const char* path, const char* ending)
-{
-    if (path == nullptr)
-        return false;
-    const size_t length = strlen(path);
-    const size_t endLength = strlen(ending);
-    return length >= endLength && strcmp(path + length - endLength, ending) == 0;
-}
-
-bool IsJournalName(const char* path) { return EndsWith(path, ".vorlane-journal") || EndsWith(path, ".vorlane-run"); }
-
 void Event()
 {
     if (getpid() == g_owner && ++g_events == g_killAt)
         raise(SIGKILL);
+}
+
+int AfterEvent(int result)
+{
+    if (result == 0)
+        Event();
+    return result;
 }
 
 template <typename Function>
@@ -188,7 +185,10 @@ ssize_t write(int fd, const void* buffer, size_t count)
 {
     if (fd > 2)
         FAIL_IF(kWrite, -1);
-    return Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, buffer, count);
+    const ssize_t written = Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, buffer, count);
+    if (written > 0 && count > 5 && memcmp(buffer, "done\t", 5) == 0)
+        Event();
+    return written;
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
@@ -212,20 +212,14 @@ int fsync(int fd)
 int fdatasync(int fd)
 {
     FAIL_IF(kSync, -1);
-    const int result = Next<int (*)(int)>("fdatasync")(fd);
-    char link[64];
-    char target[4096] = {};
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    if (result == 0 && readlink(link, target, sizeof target - 1) > 0 && IsJournalName(target))
-        Event();
-    return result;
+    return Next<int (*)(int)>("fdatasync")(fd);
 }
 
 int rename(const char* from, const char* to)
 {
     FAIL_IF(kRename, -1);
     const int result = Next<int (*)(const char*, const char*)>("rename")(from, to);
-    if (result == 0 && (IsJournalName(from) || IsJournalName(to)))
+    if (result == 0)
         Event();
     return result;
 }
@@ -234,7 +228,7 @@ int renameat(int fromDir, const char* from, int toDir, const char* to)
 {
     FAIL_IF(kRename, -1);
     const int result = Next<int (*)(int, const char*, int, const char*)>("renameat")(fromDir, from, toDir, to);
-    if (result == 0 && (IsJournalName(from) || IsJournalName(to)))
+    if (result == 0)
         Event();
     return result;
 }
@@ -244,7 +238,7 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
     FAIL_IF(kRename, -1);
     const int result =
         Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2")(fromDir, from, toDir, to, flags);
-    if (result == 0 && (IsJournalName(from) || IsJournalName(to)))
+    if (result == 0)
         Event();
     return result;
 }
@@ -253,7 +247,7 @@ int link(const char* from, const char* to)
 {
     FAIL_IF(kLink, -1);
     const int result = Next<int (*)(const char*, const char*)>("link")(from, to);
-    if (result == 0 && IsJournalName(to))
+    if (result == 0)
         Event();
     return result;
 }
@@ -263,7 +257,7 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
     FAIL_IF(kLink, -1);
     const int result =
         Next<int (*)(int, const char*, int, const char*, int)>("linkat")(fromDir, from, toDir, to, flags);
-    if (result == 0 && IsJournalName(to))
+    if (result == 0)
         Event();
     return result;
 }
@@ -271,31 +265,31 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
 int unlink(const char* path)
 {
     FAIL_IF(kUnlink, -1);
-    return Next<int (*)(const char*)>("unlink")(path);
+    return AfterEvent(Next<int (*)(const char*)>("unlink")(path));
 }
 
 int unlinkat(int dir, const char* path, int flags)
 {
     FAIL_IF(kUnlink, -1);
-    return Next<int (*)(int, const char*, int)>("unlinkat")(dir, path, flags);
+    return AfterEvent(Next<int (*)(int, const char*, int)>("unlinkat")(dir, path, flags));
 }
 
 int rmdir(const char* path)
 {
     FAIL_IF(kUnlink, -1);
-    return Next<int (*)(const char*)>("rmdir")(path);
+    return AfterEvent(Next<int (*)(const char*)>("rmdir")(path));
 }
 
 int mkdir(const char* path, mode_t mode)
 {
     FAIL_IF(kMkdir, -1);
-    return Next<int (*)(const char*, mode_t)>("mkdir")(path, mode);
+    return AfterEvent(Next<int (*)(const char*, mode_t)>("mkdir")(path, mode));
 }
 
 int mkdirat(int dir, const char* path, mode_t mode)
 {
     FAIL_IF(kMkdir, -1);
-    return Next<int (*)(int, const char*, mode_t)>("mkdirat")(dir, path, mode);
+    return AfterEvent(Next<int (*)(int, const char*, mode_t)>("mkdirat")(dir, path, mode));
 }
 
 ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, size_t length, unsigned int flags)

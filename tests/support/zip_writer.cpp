@@ -1,6 +1,10 @@
 #include "support/zip_writer.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace vorlane::test {
 namespace {
@@ -47,14 +51,36 @@ std::uint32_t Crc32(const std::string& bytes)
     return crc ^ 0xffffffffu;
 }
 
-std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& comment, bool forceZip64)
+std::string RawDeflate(const std::string& bytes)
 {
-    std::string archive;
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int state = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (state != Z_STREAM_END)
+        throw std::runtime_error("deflate failed");
+    return out;
+}
+
+std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& comment, bool forceZip64,
+                     const std::string& leading)
+{
+    std::string archive = leading;
     std::string directory;
     for (const RawEntry& entry : entries) {
         const std::uint64_t offset = archive.size();
         const std::uint32_t crc = Crc32(entry.data);
+        const std::string stored = entry.deflated ? RawDeflate(entry.data) : entry.data;
         const std::uint32_t size = Size32(entry.data.size());
+        const std::uint32_t packed = Size32(stored.size());
+        const std::uint32_t method = entry.deflated ? 8 : 0;
         const std::uint32_t version = entry.zip64 ? 45 : 20;
         const std::uint32_t flags = entry.descriptor ? 8 : 0;
 
@@ -63,30 +89,29 @@ std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& co
             Put16(localExtra, 1);
             Put16(localExtra, 16);
             Put64(localExtra, entry.descriptor ? 0 : size);
-            Put64(localExtra, entry.descriptor ? 0 : size);
+            Put64(localExtra, entry.descriptor ? 0 : packed);
         }
         Put32(archive, 0x04034b50);
         Put16(archive, version);
         Put16(archive, flags);
-        Put16(archive, 0); // stored
+        Put16(archive, method);
         Put16(archive, 0);
         Put16(archive, kDosDate);
         Put32(archive, entry.descriptor ? 0 : crc);
-        const std::uint32_t localSize = entry.descriptor ? 0 : (entry.zip64 ? 0xffffffffu : size);
-        Put32(archive, localSize);
-        Put32(archive, localSize);
+        Put32(archive, entry.descriptor ? 0 : (entry.zip64 ? 0xffffffffu : packed));
+        Put32(archive, entry.descriptor ? 0 : (entry.zip64 ? 0xffffffffu : size));
         Put16(archive, Size32(entry.name.size()));
         Put16(archive, Size32(localExtra.size()));
-        archive += entry.name + localExtra + entry.data;
+        archive += entry.name + localExtra + stored;
         if (entry.descriptor) {
             if (entry.descriptorSignature)
                 Put32(archive, 0x08074b50);
             Put32(archive, crc);
             if (entry.zip64) {
-                Put64(archive, size);
+                Put64(archive, packed);
                 Put64(archive, size);
             } else {
-                Put32(archive, size);
+                Put32(archive, packed);
                 Put32(archive, size);
             }
         }
@@ -96,18 +121,18 @@ std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& co
             Put16(centralExtra, 1);
             Put16(centralExtra, 24);
             Put64(centralExtra, size);
-            Put64(centralExtra, size);
+            Put64(centralExtra, packed);
             Put64(centralExtra, offset);
         }
         Put32(directory, 0x02014b50);
         Put16(directory, (3u << 8) | version); // made on Unix
         Put16(directory, version);
         Put16(directory, flags);
-        Put16(directory, 0);
+        Put16(directory, method);
         Put16(directory, 0);
         Put16(directory, kDosDate);
         Put32(directory, crc);
-        Put32(directory, entry.zip64 ? 0xffffffffu : size);
+        Put32(directory, entry.zip64 ? 0xffffffffu : packed);
         Put32(directory, entry.zip64 ? 0xffffffffu : size);
         Put16(directory, Size32(entry.name.size()));
         Put16(directory, Size32(centralExtra.size()));
@@ -140,14 +165,14 @@ std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& co
         Put64(archive, endOffset);
         Put32(archive, 1);
     }
-    const std::uint32_t shortCount = zip64 ? 0xffffu : static_cast<std::uint32_t>(count);
+    const std::uint32_t shortCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 0xffff));
     Put32(archive, 0x06054b50);
     Put16(archive, 0);
     Put16(archive, 0);
     Put16(archive, shortCount);
     Put16(archive, shortCount);
     Put32(archive, Size32(directory.size()));
-    Put32(archive, zip64 ? 0xffffffffu : static_cast<std::uint32_t>(directoryOffset));
+    Put32(archive, static_cast<std::uint32_t>(std::min<std::uint64_t>(directoryOffset, 0xffffffffu)));
     Put16(archive, Size32(comment.size()));
     archive += comment;
     return archive;

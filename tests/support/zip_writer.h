@@ -39,9 +39,20 @@ struct RawEntry {
         centralComment = std::move(text);
         return *this;
     }
+    RawEntry& Deflated()
+    {
+        deflated = true;
+        return *this;
+    }
+    RawEntry& WithAttributes(std::uint32_t attributes)
+    {
+        externalAttributes = attributes;
+        return *this;
+    }
 
     std::string name;
-    std::string data;                     // stored as it is (method 0)
+    std::string data;                     // the entry's bytes: stored as they are (method 0), or deflated
+    bool deflated = false;                // method 8, compressed with zlib
     bool descriptor = false;              // sizes and CRC in a data descriptor after the data
     bool descriptorSignature = true;      // the descriptor's optional signature
     bool zip64 = false;                   // ZIP64 extra fields in both headers, 64-bit descriptor sizes
@@ -49,10 +60,16 @@ struct RawEntry {
     std::string centralComment;           // the entry's comment in the central directory
 };
 
-// The whole archive: entries in order, their central records, the end
-// records (ZIP64 ones when there are more than 65,534 entries or forceZip64).
-std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& comment = {}, bool forceZip64 = false);
+// The whole archive: leading bytes (a self-extractor's program; offsets
+// count from the file's start), entries in order, their central records,
+// the end records (ZIP64 ones when there are more than 65,534 entries or
+// forceZip64; the end record's own fields hold every value that fits).
+std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& comment = {}, bool forceZip64 = false,
+                     const std::string& leading = {});
 
 std::uint32_t Crc32(const std::string& bytes);
+
+// Raw deflate (no zlib header), as zip entries hold it.
+std::string RawDeflate(const std::string& bytes);
 
 } // namespace vorlane::test

@@ -65,6 +65,15 @@ TEST(WriteAll, WritesEveryByteOrReportsTheRefusal)
     EXPECT_EQ(errno, EBADF);
 }
 
+// A copy made by CopyToNewFile and committed over the target, as backups are.
+Status CopyFileDurably(const NarrowString& from, const NarrowString& to)
+{
+    Result<AtomicFile> copy = CopyToNewFile(from, FolderOf(to));
+    if (!copy)
+        return copy.status();
+    return copy->Commit(to, CommitMode::Replace).status();
+}
+
 class CopyFileDurablyTest : public ::testing::Test {
 protected:
     // One entry more than the test made is a temporary left behind.

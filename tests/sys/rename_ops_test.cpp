@@ -40,7 +40,7 @@ TEST(RenameOpsTest, ExchangeWithNothingOnOneSideFailsAndChangesNothing)
     TempDir temp;
     WriteFile(temp.path() / "a", "first");
     const StepResult swapped = ExchangeEntries((temp.path() / "a").string(), (temp.path() / "missing").string());
-    EXPECT_FALSE(swapped.happened());
+    EXPECT_FALSE(swapped.Happened());
     EXPECT_NE(swapped.message().find("missing"), std::string::npos) << swapped.message();
     EXPECT_EQ(ReadFile(temp.path() / "a"), "first");
     EXPECT_FALSE(fs::exists(temp.path() / "missing"));
@@ -55,7 +55,7 @@ TEST(RenameOpsTest, ReplacingMovesBetweenFoldersAndAMissingSourceIsNotDone)
     EXPECT_EQ(ReadFile(temp.path() / "b" / "file"), "x");
     const StepResult again =
         RenameReplacing((temp.path() / "a" / "file").string(), (temp.path() / "b" / "other").string());
-    EXPECT_EQ(again.outcome(), StepOutcome::NotDone);
+    EXPECT_EQ(again.Outcome(), StepOutcome::NotDone);
     EXPECT_EQ(again.errorCode(), ENOENT);
     EXPECT_NE(again.message().find("cannot rename"), std::string::npos) << again.message();
 }

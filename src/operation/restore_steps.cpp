@@ -1,4 +1,4 @@
-#include "operation/restore_run.h"
+#include "operation/restore_steps.h"
 
 #include "manifest/kit.h"
 #include "operation/kit_journal.h"
@@ -13,9 +13,9 @@
 namespace vorlane {
 namespace {
 
-class RestoreRun {
+class RestoreSteps {
 public:
-    RestoreRun(const RestorePlan& plan, const RestoreStepCheck& check) : m_plan(plan), m_check(check) {}
+    RestoreSteps(const RestorePlan& plan, const RestoreStepCheck& check) : m_plan(plan), m_check(check) {}
 
     RestoreOutcome Run()
     {
@@ -50,7 +50,7 @@ public:
         // While the journal is there, the restore can still be undone; once it
         // is gone, what was set aside is only removed.
         m_step = "removing the journal";
-        if (const StepResult journalGone = m_journal->Remove(); !journalGone.happened())
+        if (const StepResult journalGone = m_journal->Remove(); !journalGone.Happened())
             return RestoreOutcome{Status::Failure(Failed(journalGone.status()).message() + PutEverythingBack()), {}};
         RestoreOutcome outcome;
         Status removed = RemoveRunLeftovers(m_plan.kitFolder);
@@ -97,7 +97,7 @@ private:
                 return Failed(allowed);
         auto result = action();
         if constexpr (std::is_same_v<decltype(result), StepResult>) {
-            if (result.happened())
+            if (result.Happened())
                 if (Status recorded = m_journal->Done(what); !recorded)
                     return Failed(recorded);
             return result ? Status::Ok() : Failed(result.status());
@@ -134,7 +134,7 @@ private:
     {
         if (!m_journal)
             return "\nThe kit was left as it was.";
-        if (Status back = RollBack(m_plan.kitFolder, m_journal->plan()); !back)
+        if (Status back = RollBack(m_plan.kitFolder, m_journal->Plan()); !back)
             return "\nThe kit could not be put back completely: " + back.message() +
                    "\nThe next command that opens the kit puts it back.";
         if (const StepResult removed = m_journal->Remove(); !removed)
@@ -155,7 +155,7 @@ private:
 
 RestoreOutcome CarryOutRestore(const RestorePlan& plan, const RestoreStepCheck& check)
 {
-    return RestoreRun(plan, check).Run();
+    return RestoreSteps(plan, check).Run();
 }
 
 } // namespace vorlane

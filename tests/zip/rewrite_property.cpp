@@ -1,0 +1,95 @@
+#include "rewrite_property.h"
+
+#include "sys/unique_fd.h"
+#include "zip/zip_rewrite.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <numeric>
+#include <vector>
+
+namespace vorlane::test {
+namespace {
+
+bool LeftOut(std::string_view name)
+{
+    return std::accumulate(name.begin(), name.end(), 0u,
+                           [](unsigned total, char c) { return total + static_cast<unsigned char>(c); }) %
+               2 ==
+           1;
+}
+
+bool Store(const std::string& path, const std::string& bytes)
+{
+    const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    return fd.valid() && ::write(fd.get(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+std::string Load(const std::string& path)
+{
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string bytes;
+    char block[65536];
+    ssize_t n = 0;
+    while (fd.valid() && (n = ::read(fd.get(), block, sizeof block)) > 0)
+        bytes.append(block, static_cast<std::size_t>(n));
+    return bytes;
+}
+
+Result<RewriteFigures> RewriteFile(const std::string& from, const std::string& to, const RemovesEntry& removes)
+{
+    const UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd target(::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!source.valid() || !target.valid())
+        return Status::Failure("cannot open the scratch files");
+    RewriteOptions options;
+    options.removes = removes;
+    options.threads = 2;
+    return RewriteArchive(source.get(), target.get(), options);
+}
+
+Result<std::vector<std::string>> Names(const std::string& path)
+{
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Result<ZipDirectory> directory = ReadZipDirectory(fd.get());
+    if (!directory)
+        return directory.status();
+    std::vector<std::string> names;
+    for (const zip::CentralRecord& record : directory->records)
+        names.emplace_back(record.name);
+    return names;
+}
+
+} // namespace
+
+std::string CheckRewriteProperty(const std::string& bytes, const std::string& scratch)
+{
+    const std::string input = scratch + "/input.zip";
+    const std::string output = scratch + "/output.zip";
+    const std::string again = scratch + "/again.zip";
+    if (!Store(input, bytes))
+        return "cannot write the input";
+    const Result<std::vector<std::string>> before = Names(input);
+    if (!RewriteFile(input, output, LeftOut).ok())
+        return {};
+    if (!before)
+        return "the rewrite accepted an archive that the reader refuses: " + before.message();
+    std::vector<std::string> expected;
+    for (const std::string& name : *before)
+        if (!LeftOut(name))
+            expected.push_back(name);
+    const Result<std::vector<std::string>> after = Names(output);
+    if (!after)
+        return "the new archive does not read back: " + after.message();
+    if (*after != expected)
+        return "the new archive holds other entries than the kept ones";
+    const Result<RewriteFigures> second = RewriteFile(output, again, [](std::string_view) { return false; });
+    if (!second)
+        return "the new archive cannot be rewritten: " + second.message();
+    if (Load(again) != Load(output))
+        return "rewriting the new archive keeping everything changed its bytes";
+    return {};
+}
+
+} // namespace vorlane::test

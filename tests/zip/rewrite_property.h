@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace vorlane::test {
+
+// Rewrites the archive held in bytes (leaving out about every other entry)
+// and, when the rewrite accepts it, checks that the new archive reads back
+// with exactly the kept entries, in order, and that rewriting it keeping
+// everything gives the same bytes. Returns an empty string when the property
+// holds (a refusal holds it too), else what broke. scratch is a folder for
+// the files.
+std::string CheckRewriteProperty(const std::string& bytes, const std::string& scratch);
+
+} // namespace vorlane::test
