@@ -18,18 +18,22 @@ std::vector<WideString> RequirementIds(const InstallFeature& feature)
 
 } // namespace
 
+KitPlanner::KitPlanner(NarrowString archivePath, NarrowString manifestPath, InstallFeatureMap allFeatures,
+                       ArchiveListing listing)
+    : m_archivePath(std::move(archivePath))
+    , m_manifestPath(std::move(manifestPath))
+    , m_allFeatures(std::move(allFeatures))
+    , m_index(std::move(listing.files))
+    , m_archiveBytes(listing.archiveBytes)
+{
+}
+
 Result<KitPlanner> KitPlanner::ForKit(const Kit& kit)
 {
     Result<ArchiveListing> listing = ReadArchiveListing(kit.ZipPath());
     if (!listing)
         return listing.status();
-    KitPlanner planner;
-    planner.m_archivePath = kit.ZipPath();
-    planner.m_manifestPath = kit.ManifestPath();
-    planner.m_allFeatures = kit.AllFeatures();
-    planner.m_archiveBytes = listing->archiveBytes;
-    planner.m_files = std::move(listing->files);
-    return planner;
+    return KitPlanner(kit.ZipPath(), kit.ManifestPath(), kit.AllFeatures(), std::move(listing).value());
 }
 
 SelectionPlan KitPlanner::Plan(const std::vector<WideString>& selectedIds) const
@@ -39,7 +43,7 @@ SelectionPlan KitPlanner::Plan(const std::vector<WideString>& selectedIds) const
     removal.features = selectedIds;
     removal.prefixes = PlanDeletePrefixes(m_allFeatures, selectedIds);
     PlanBackupPaths(m_archivePath, m_manifestPath, removal);
-    ArchiveSelection selection = SelectFiles(m_files, removal.prefixes);
+    ArchiveSelection selection = m_index.Select(removal.prefixes);
     removal.entries = std::move(selection.entries);
     removal.bytes = selection.bytes;
     plan.archiveBytes = m_archiveBytes;
@@ -57,7 +61,7 @@ SelectionPlan KitPlanner::Plan(const std::vector<WideString>& selectedIds) const
         CollectDeletePrefixes(RequirementIds(found->second), remaining, own);
         if (own.empty())
             plan.withoutFiles.push_back({id, NoFileReason::Shared});
-        else if (SelectFiles(m_files, own).entries.empty())
+        else if (m_index.Select(own).entries.empty())
             plan.withoutFiles.push_back({id, NoFileReason::NoMatch});
     }
     return plan;
@@ -65,7 +69,7 @@ SelectionPlan KitPlanner::Plan(const std::vector<WideString>& selectedIds) const
 
 std::uint64_t KitPlanner::BytesLeavingAlone(const WideString& id) const
 {
-    return SelectFiles(m_files, PlanDeletePrefixes(m_allFeatures, {id})).bytes;
+    return m_index.Select(PlanDeletePrefixes(m_allFeatures, {id})).bytes;
 }
 
 } // namespace vorlane

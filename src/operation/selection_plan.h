@@ -41,6 +41,10 @@ struct SelectionPlan {
 class KitPlanner {
 public:
     static Result<KitPlanner> ForKit(const Kit& kit);
+    // From the parts ForKit reads: the kit's two paths (for the backup
+    // names), every installfeature of its manifest, and its archive's listing.
+    KitPlanner(NarrowString archivePath, NarrowString manifestPath, InstallFeatureMap allFeatures,
+               ArchiveListing listing);
 
     SelectionPlan Plan(const std::vector<WideString>& selectedIds) const;
     // The uncompressed bytes that would leave the archive with this one
@@ -48,12 +52,10 @@ public:
     std::uint64_t BytesLeavingAlone(const WideString& id) const;
 
 private:
-    KitPlanner() = default;
-
     NarrowString m_archivePath;
     NarrowString m_manifestPath;
     InstallFeatureMap m_allFeatures;
-    std::vector<ArchiveFile> m_files;
+    ArchiveIndex m_index;
     std::uint64_t m_archiveBytes = 0;
 };
 

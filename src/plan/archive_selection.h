@@ -3,7 +3,10 @@
 #include "sys/status.h"
 #include "sys/strings.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace vorlane {
@@ -34,5 +37,21 @@ Result<ArchiveListing> ReadArchiveListing(const NarrowString& archivePath);
 
 // The files that the prefixes select, by the rule of SelectArchiveEntries.
 ArchiveSelection SelectFiles(const std::vector<ArchiveFile>& files, const std::vector<WideString>& prefixes);
+
+// The files of one archive indexed by the parts of their paths, for many
+// selections: a selection looks up only the files that some part of whose
+// path begins with a prefix, then applies SelectFiles' rule to those.
+class ArchiveIndex {
+public:
+    explicit ArchiveIndex(std::vector<ArchiveFile> files);
+
+    // What SelectFiles(files, prefixes) gives, found without a walk of all files.
+    ArchiveSelection Select(const std::vector<WideString>& prefixes) const;
+
+private:
+    std::vector<ArchiveFile> m_files;
+    // Every part of every path, letters A-Z folded, with the file's index; sorted.
+    std::vector<std::pair<std::string, std::size_t>> m_parts;
+};
 
 } // namespace vorlane
