@@ -804,7 +804,8 @@ bool MainWindow::EndIfSignalled(int signal)
 void MainWindow::OnTrimFinished(const TrimJobResult& result)
 {
     QApplication::restoreOverrideCursor();
-    const QString message = QString::fromStdString(result.outcome.message());
+    const QString message = WithoutPrivateFolders(QString::fromStdString(result.outcome.message()),
+                                                  ShownPath(m_session.ToolsSettings().tempRoot));
     const bool quit = m_quitAfterRun;
     m_quitAfterRun = false;
 

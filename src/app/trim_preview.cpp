@@ -3,6 +3,8 @@
 #include "app/chosen_path.h"
 #include "app/feature_list.h"
 
+#include <QRegularExpression>
+
 namespace vorlane::app {
 namespace {
 
@@ -39,6 +41,19 @@ QString PreviewText(const QString& kitFolder, const TrimPlan& plan)
     text += QStringLiteral("\nBackups are kept:\n") + kIndent + ShownPath(plan.archiveBackup) + QLatin1Char('\n') +
             kIndent + ShownPath(plan.manifestBackup) + QLatin1Char('\n');
     return text;
+}
+
+QString WithoutPrivateFolders(const QString& message, const QString& tempRoot)
+{
+    if (tempRoot.isEmpty()) {
+        return message;
+    }
+    // A private folder is a name of the program's and six letters or digits; what follows it up to a blank.
+    static const QString kFolderAndRest = QStringLiteral("vorlane[-\\w]*(/[^\\s:]*)?");
+    // The root begins the path: at the start, or after a blank, a quote or a bracket.
+    const QRegularExpression path(QStringLiteral("(?<![^\\s\"'(])") + QRegularExpression::escape(tempRoot) +
+                                  kFolderAndRest);
+    return QString(message).replace(path, QStringLiteral("the run's temporary folder"));
 }
 
 QString InKitFolder(const QString& kitFolder, const NarrowString& path)

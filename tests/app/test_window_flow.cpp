@@ -5,6 +5,7 @@
 
 #include "app/feature_list.h"
 #include "app/plan_pane.h"
+#include "app/trim_preview.h"
 #include "operation/selection_file.h"
 
 #include <QAction>
@@ -69,6 +70,8 @@ private slots:
     void filterAndNaturalSort();
     void selectionIsSavedAndLoaded();
     void fileManagerThatCannotStartIsReported();
+    void privateFoldersStayOutOfMessages_data();
+    void privateFoldersStayOutOfMessages();
 };
 
 void WindowFlowTest::twoRemovalsInOneStart()
@@ -290,6 +293,27 @@ void WindowFlowTest::fileManagerThatCannotStartIsReported()
     QCOMPARE(test.prompts.messages,
              QStringList{QStringLiteral("No file manager could be started to show the folder\n     ") + Folder(kit)});
     QCOMPARE(test.prompts.messageKinds.constFirst(), vorlane::app::MessageKind::Failure);
+}
+
+void WindowFlowTest::privateFoldersStayOutOfMessages_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the work folder") << "cannot create the work folder /tmp/vorlane-a1B2c3/site: No space left"
+                                     << "cannot create the work folder the run's temporary folder: No space left";
+    QTest::newRow("the folder alone") << "cannot remove /tmp/vorlane-Zz9xYq"
+                                      << "cannot remove the run's temporary folder";
+    QTest::newRow("a kit path stays") << "cannot read /tmp/kit/updateSite.zip: Input/output error"
+                                      << "cannot read /tmp/kit/updateSite.zip: Input/output error";
+    QTest::newRow("another root stays") << "cannot remove /var/tmp/vorlane-a1B2c3"
+                                        << "cannot remove /var/tmp/vorlane-a1B2c3";
+}
+
+void WindowFlowTest::privateFoldersStayOutOfMessages()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(vorlane::app::WithoutPrivateFolders(message, QStringLiteral("/tmp/")), shown);
 }
 
 QTEST_MAIN(WindowFlowTest)

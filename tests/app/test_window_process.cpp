@@ -618,6 +618,8 @@ void WindowProcessTest::failedRunCanBeRetried()
     QVERIFY2(status.contains(failedStage), qPrintable(status));
     QVERIFY(message.startsWith(status));
     QVERIFY(!status.contains(QLatin1Char('\n')));
+    // The run's private folder is its own business: no message names it.
+    QVERIFY2(!message.contains(tempRoot.path()), qPrintable(message));
 
     // The kit is as it was, and the window as after choosing it: rows kept, everything enabled.
     ControlState afterFailure = StateOf(test);
