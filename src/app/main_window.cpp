@@ -359,8 +359,8 @@ void MainWindow::CreateMenus()
     connect(m_reload, &QAction::triggered, this, &MainWindow::OnReload);
     file->addSeparator();
     m_checkKit = AddAction(file, QStringLiteral("&Check Kit"), "checkKitAction");
-    m_checkKit->setStatusTip(
-        QStringLiteral("Checking a kit's archive from the window is not available in this build."));
+    m_checkKit->setStatusTip(QStringLiteral("Reads the whole kit and tells what is wrong with it; changes nothing"));
+    connect(m_checkKit, &QAction::triggered, this, &MainWindow::CheckLoadedKit);
     m_restore = AddAction(file, QStringLiteral("Restore from &Backups..."), "restoreAction");
     connect(m_restore, &QAction::triggered, this, &MainWindow::OnRestore);
     file->addSeparator();

@@ -70,6 +70,7 @@ private slots:
     void filterAndNaturalSort();
     void selectionIsSavedAndLoaded();
     void fileManagerThatCannotStartIsReported();
+    void checkKitTellsWhatIsWrong();
     void privateFoldersStayOutOfMessages_data();
     void privateFoldersStayOutOfMessages();
 };
@@ -293,6 +294,29 @@ void WindowFlowTest::fileManagerThatCannotStartIsReported()
     QCOMPARE(test.prompts.messages,
              QStringList{QStringLiteral("No file manager could be started to show the folder\n     ") + Folder(kit)});
     QCOMPARE(test.prompts.messageKinds.constFirst(), vorlane::app::MessageKind::Failure);
+}
+
+void WindowFlowTest::checkKitTellsWhatIsWrong()
+{
+    QTemporaryDir kit;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    WindowUnderTest test;
+    test.Choose(Folder(kit));
+    QSignalSpy checked(test.window.get(), &vorlane::app::MainWindow::CheckFinished);
+    test.window->findChild<QAction*>(QStringLiteral("checkKitAction"))->trigger();
+    // Checked on a worker: the window shows a run meanwhile.
+    QCOMPARE(test.window->State(), vorlane::app::WindowState::Running);
+    QVERIFY(checked.wait(kRunTimeoutMs));
+    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
+    QCOMPARE(test.prompts.messages.size(), 1);
+    const QString report = test.prompts.messages.constFirst();
+    QVERIFY2(report.contains(QStringLiteral("archive entries")), qPrintable(report));
+    // The test kit names requirements without files: the check says so, as a refusal-level note.
+    const bool clean = checked.constFirst().constFirst().toBool();
+    QCOMPARE(report.contains(QStringLiteral("What is wrong:")), !clean);
+    QCOMPARE(test.prompts.messageKinds.constFirst(),
+             clean ? vorlane::app::MessageKind::Note : vorlane::app::MessageKind::Refusal);
 }
 
 void WindowFlowTest::privateFoldersStayOutOfMessages_data()
