@@ -4,12 +4,16 @@
 // followed by an fsync. Then how the direct engine grows with the number of
 // entries, and its peak memory.
 //
-// Usage: bench_trim_run [scale [rounds [entries,entries,...]]]
+// Usage: bench_trim_run [scale [rounds [entries,... [large [tiny]]]]]
 //   scale 1 = 1,000 update-site features: about 20,000 entries, 300 MB
 //   uncompressed (default 0.6, about the kit of 11,800 entries that the
 //   engines were first compared on); rounds per measurement (default 3);
 //   the entry counts of the growth kits (default 10000,20000,40000; "-"
-//   leaves them out).
+//   leaves them out); the factor of the larger kit that only the direct
+//   engine and the copy floor run on (default 4, 0 leaves it out); the
+//   number of tiny entries of the kit that shows the cost per entry
+//   (default 160000, 0 leaves it out).
+// Each aim is printed next to its figure.
 
 #include "operation/kit_journal.h"
 #include "operation/trim_job.h"
@@ -20,6 +24,7 @@
 #include "sys/temp_area.h"
 #include "sys/unique_fd.h"
 #include "zip/zip_reader.h"
+#include "zip/zip_verify.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -228,14 +233,22 @@ private:
     Clock::time_point m_since;
 };
 
+// How the direct engine checks the kept entries: on all cores, on two, or not at all.
+struct Verification {
+    bool on = true;
+    unsigned threads = 0;
+};
+
 // One removal run of the engine on the kit as loaded now.
-double TimeRun(const GeneratedKit& kit, EngineKind engine, StageObserver& observer)
+double TimeRun(const GeneratedKit& kit, EngineKind engine, StageObserver& observer, Verification verification = {})
 {
     TrimSession session;
     session.DiscoverTools();
     Require(session.LoadKit(kit.kit).ok(), "cannot load the kit");
     Require(session.SelectFeatures(kit.removedIds).ok(), "cannot select");
     session.SetEngine(engine);
+    session.SetVerify(verification.on);
+    session.SetVerifyThreads(verification.threads);
     Result<TrimJob> job = session.MakeJob();
     Require(job.ok(), job.message());
     const Clock::time_point start = Clock::now();
@@ -348,6 +361,125 @@ std::vector<int> ParseCounts(const std::string& text)
     return counts;
 }
 
+struct DirectVariants {
+    double unverified = 0;
+    double twoThreads = 0;
+};
+
+// The direct engine without verification, and verifying on two threads only.
+DirectVariants TimeDirectVariants(const GeneratedKit& kit)
+{
+    DirectVariants times;
+    FreshKit(kit);
+    TimingObserver unverified;
+    times.unverified = TimeRun(kit, EngineKind::Direct, unverified, {false, 0});
+    FreshKit(kit);
+    TimingObserver two;
+    times.twoThreads = TimeRun(kit, EngineKind::Direct, two, {true, 2});
+    return times;
+}
+
+// Bytes this process has read through read(2) and pread(2) so far.
+std::uint64_t BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind("rchar:", 0) == 0)
+            return std::stoull(line.substr(6));
+    return 0;
+}
+
+// The archive's check as "check" runs it (on all cores and on one), against
+// unzip -tqq; and what the layout check alone reads of the archive.
+void CheckAgainstUnzip(const GeneratedKit& kit, int rounds)
+{
+    auto timeCheck = [&](bool recordsOnly, unsigned threads) {
+        UniqueFd fd(::open(kit.pristine.c_str(), O_RDONLY | O_CLOEXEC));
+        const Clock::time_point start = Clock::now();
+        const Result<ArchiveVerification> verified = VerifyArchive(fd.get(), recordsOnly, threads, {});
+        Require(verified.ok(), "the check failed: " + verified.message());
+        return SecondsSince(start);
+    };
+    std::vector<double> all, one, unzip;
+    for (int round = 0; round < rounds; ++round) {
+        all.push_back(timeCheck(false, 0));
+        one.push_back(timeCheck(false, 1));
+        const Clock::time_point start = Clock::now();
+        Run({"unzip", "-tqq", kit.pristine}, "unzip -tqq");
+        unzip.push_back(SecondsSince(start));
+    }
+    const std::uint64_t before = BytesReadSoFar();
+    const double layout = timeCheck(true, 1);
+    const std::uint64_t read = BytesReadSoFar() - before;
+    std::printf("check of the archive (medians over %d rounds, page cache warm):\n", rounds);
+    std::printf("  all cores %.3f s, one core %.3f s, unzip -tqq %.3f s\n", Median(all), Median(one), Median(unzip));
+    std::printf("  unzip -tqq / check on all cores: %6.2f (aim >= 4)\n", Median(unzip) / Median(all));
+    std::printf("  unzip -tqq / check on one core:  %6.2f (aim >= 1)\n", Median(unzip) / Median(one));
+    std::printf("  layout check alone: %.3f s, read %.2f MB of the %.1f MB archive, %.0f bytes per entry "
+                "(aim: the headers only, not 64 KiB at each)\n",
+                layout, static_cast<double>(read) / 1e6, static_cast<double>(kit.archiveBytes) / 1e6,
+                static_cast<double>(read) / static_cast<double>(kit.entries));
+}
+
+// A larger kit, direct against the copy floor only (the tools take minutes there).
+void DirectAgainstFloor(const std::string& root, double scale, int rounds)
+{
+    const std::string folder = root + "large/";
+    Require(CreateDirectoryPath(folder + "x"), "cannot create " + folder);
+    const Clock::time_point generating = Clock::now();
+    const GeneratedKit kit = Generate(folder, static_cast<int>(1000 * scale), 17600);
+    std::printf("\nlarger kit: %zu entries, archive %.1f MB (made in %.1f s)\n", kit.entries,
+                static_cast<double>(kit.archiveBytes) / 1e6, SecondsSince(generating));
+    std::vector<double> direct, archive, unverified, two, copy;
+    for (int round = 0; round < rounds; ++round) {
+        FreshKit(kit);
+        TimingObserver observer;
+        direct.push_back(TimeRun(kit, EngineKind::Direct, observer));
+        observer.Finish();
+        archive.push_back(observer.ArchiveSeconds());
+        const DirectVariants variants = TimeDirectVariants(kit);
+        unverified.push_back(variants.unverified);
+        two.push_back(variants.twoThreads);
+        Settle();
+        copy.push_back(TimeCopyWithSync(kit.pristine, folder + "plain-copy.zip"));
+    }
+    const double floor = Median(copy);
+    std::printf("  copy + fsync %.3f s; direct %.3f s, unverified %.3f s, verifying on 2 threads %.3f s\n", floor,
+                Median(direct), Median(unverified), Median(two));
+    std::printf("  direct archive / copy+fsync:  %8.3f (aim <= 1.5)\n", Median(archive) / floor);
+    std::printf("  direct run / copy+fsync:      %8.3f (aim <= 1.2 on all cores, moonshot <= 1.0)\n",
+                Median(direct) / floor);
+    std::printf("  direct run, 2 threads / copy: %8.3f\n", Median(two) / floor);
+    std::printf("  direct unverified / copy:     %8.3f (aim <= 1.0)\n", Median(unverified) / floor);
+    Require(RemoveDirectoryTree(folder, DotFolders::Include), "cannot remove " + folder);
+}
+
+// Many tiny entries: the writing stage against the copy floor, where the
+// cost per entry shows.
+void TinyEntries(const std::string& root, int count, int rounds)
+{
+    if (count <= 0)
+        return;
+    const std::string folder = root + "tiny/";
+    Require(CreateDirectoryPath(folder + "x"), "cannot create " + folder);
+    const GeneratedKit kit = Generate(folder, std::max(1, count / 20), 64);
+    std::vector<double> archive, copy;
+    for (int round = 0; round < rounds; ++round) {
+        FreshKit(kit);
+        TimingObserver observer;
+        static_cast<void>(TimeRun(kit, EngineKind::Direct, observer));
+        observer.Finish();
+        archive.push_back(observer.ArchiveSeconds());
+        Settle();
+        copy.push_back(TimeCopyWithSync(kit.pristine, folder + "plain-copy.zip"));
+    }
+    std::printf("\n%zu tiny entries, archive %.1f MB: archive stages %.3f s, copy + fsync %.3f s, %.2f us per entry\n",
+                kit.entries, static_cast<double>(kit.archiveBytes) / 1e6, Median(archive), Median(copy),
+                Median(archive) * 1e6 / static_cast<double>(kit.entries));
+    std::printf("  writing stage / copy+fsync:   %8.3f (aim <= 1.5)\n", Median(archive) / Median(copy));
+    Require(RemoveDirectoryTree(folder, DotFolders::Include), "cannot remove " + folder);
+}
+
 // What the journal adds to a trim of the kit, in seconds: the look at the
 // five names it records (the manifest hashed), writing and syncing it, the
 // four steps recorded and synced, and its removal.
@@ -395,7 +527,7 @@ void CompareEngines(const std::string& root, double scale, int rounds)
     const std::int64_t expectedLeft = EntryCount(kit.pristine) - static_cast<std::int64_t>(plan.removal.entries.size());
 
     std::vector<double> directTimes, directArchiveTimes, toolsTimes, bareTimes, bareCleanTimes, deleteTimes, copyTimes,
-        journalTimes;
+        unverifiedTimes, twoThreadTimes, journalTimes;
     for (int round = 0; round < rounds; ++round) {
         std::printf("  round %d:\n", round + 1);
         FreshKit(kit);
@@ -406,6 +538,11 @@ void CompareEngines(const std::string& root, double scale, int rounds)
         directArchiveTimes.push_back(directStages.ArchiveSeconds());
         std::printf("    direct engine %.3f s\n%s", directTimes.back(), directStages.Lines().c_str());
         Require(EntryCount(kit.kit + "updateSite.zip") == expectedLeft, "direct left other entries than planned");
+        const DirectVariants variants = TimeDirectVariants(kit);
+        unverifiedTimes.push_back(variants.unverified);
+        twoThreadTimes.push_back(variants.twoThreads);
+        std::printf("    direct without verification %.3f s, verifying on 2 threads %.3f s\n", variants.unverified,
+                    variants.twoThreads);
 
         FreshKit(kit);
         TimingObserver toolsStages;
@@ -447,15 +584,20 @@ void CompareEngines(const std::string& root, double scale, int rounds)
     std::printf("  bare pipeline:                %8.3f s (%.3f s with sync and rm -rf)\n", bare, bareClean);
     std::printf("  zip -d:                       %8.3f s\n", remove);
     std::printf("  copy + fsync:                 %8.3f s\n", copy);
+    const double unverified = Median(unverifiedTimes), twoThreads = Median(twoThreadTimes);
     const double journal = Median(journalTimes);
     std::printf("  journal of a run:             %8.3f ms, %.2f %% of the direct run (aim <= 5 %%, <= 10 ms)\n",
                 journal * 1e3, 100 * journal / direct);
     std::printf("  direct archive / copy+fsync:  %8.3f (aim <= 1.5)\n", directArchive / copy);
-    std::printf("  direct run / copy+fsync:      %8.3f\n", direct / copy);
+    std::printf("  direct run / copy+fsync:      %8.3f (aim <= 1.2 on all cores, moonshot <= 1.0)\n", direct / copy);
+    std::printf("  direct run, 2 threads / copy: %8.3f\n", twoThreads / copy);
+    std::printf("  direct unverified / copy:     %8.3f (aim <= 1.0)\n", unverified / copy);
     std::printf("  direct run / zip -d:          %8.3f (aim < 1)\n", direct / remove);
+    std::printf("  direct unverified / zip -d:   %8.3f (aim < 1)\n", unverified / remove);
     std::printf("  tools / bare pipeline:        %8.3f (aim <= 1.1); with sync and rm -rf %.3f\n", tools / bare,
                 tools / bareClean);
     std::printf("  tools / direct:               %8.1f\n", tools / direct);
+    CheckAgainstUnzip(kit, rounds);
 }
 
 void Growth(const std::string& root, const std::vector<int>& counts, int rounds)
@@ -503,6 +645,8 @@ int main(int argc, char** argv)
     const double scale = argc > 1 ? std::atof(argv[1]) : 0.6;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     const std::vector<int> growth = ParseCounts(argc > 3 ? argv[3] : "10000,20000,40000");
+    const double largeFactor = argc > 4 ? std::atof(argv[4]) : 4;
+    const int tiny = argc > 5 ? std::atoi(argv[5]) : 160000;
     Require(scale > 0 && rounds > 0, "usage: bench_trim_run [scale [rounds [entries,entries,...|-]]]");
     const Result<std::string> made = MakePrivateDirectory(TempRoot(), "bench-trim-");
     Require(made.ok(), "no temporary folder");
@@ -510,6 +654,9 @@ int main(int argc, char** argv)
 
     std::printf("scale %.3g (1 = about 20,000 entries, 300 MB uncompressed), %d rounds\n", scale, rounds);
     CompareEngines(root, scale, rounds);
+    if (largeFactor > 0)
+        DirectAgainstFloor(root, scale * largeFactor, std::max(1, rounds - 1));
+    TinyEntries(root, tiny, rounds);
     {
         // A kit the size of the sample kit: a dozen installfeatures.
         const std::string folder = root + "small/";

@@ -105,8 +105,8 @@ _vorlane_cli()
         if [[ $cur == -* ]]; then
             local options='--help --version --quiet --verbose'
             case $command in
-                list | plan) options+=' --json --' ;;
-                trim) options+=' --yes --json --engine= --' ;;
+                list | plan | check) options+=' --json --' ;;
+                trim) options+=' --yes --json --engine= --no-verify --' ;;
                 restore) options+=' --yes --json --dry-run --' ;;
             esac
             COMPREPLY=($(compgen -W "$options" -- "$cur"))
@@ -116,7 +116,7 @@ _vorlane_cli()
     fi
 
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W 'list plan trim restore' -- "$cur"))
+        COMPREPLY=($(compgen -W 'list plan trim restore check' -- "$cur"))
     elif [[ -z $kit ]]; then
         _vorlane_kit_folders "$cur"
     elif [[ $command == plan || $command == trim ]]; then

@@ -67,6 +67,8 @@ private:
         options.progress = [this](std::uint64_t done, std::uint64_t total) { m_observer.ReportBytes(done, total); };
         options.verify = m_settings.verify;
         options.threads = m_settings.threads;
+        // Synced while the check ends, so the run's own sync before it places the file has little left.
+        options.sync = true;
         const Result<RewriteFigures> figures = RewriteArchive(source.get(), m_task.newArchive, options);
         if (!figures)
             return Status::Failure("cannot rewrite " + m_task.archivePath + ": " + figures.message());

@@ -1,6 +1,7 @@
 #include "operation/kit_check.h"
 
 #include "manifest/kit.h"
+#include "operation/kit_journal.h"
 #include "operation/run_record.h"
 #include "sys/file_ops.h"
 #include "sys/name_match.h"
@@ -97,8 +98,9 @@ void ListRunFiles(const Kit& kit, KitCheck& check)
     for (const NarrowString& name : FolderNames(folder)) {
         if (BackupDepth(name, kArchiveName) > 0)
             check.archiveBackups.push_back(folder + name);
+        // The journal is told of below, by what it records.
         for (const std::string_view prefix : kRunLeftoverPrefixes)
-            if (name.starts_with(prefix) && !name.ends_with(kRunRecordSuffix))
+            if (name.starts_with(prefix) && !name.ends_with(kRunRecordSuffix) && name != kJournalName)
                 check.interrupted.push_back(folder + name);
     }
     const NarrowString deploy = FolderOf(kit.ManifestPath());
@@ -115,6 +117,12 @@ void ListRunFiles(const Kit& kit, KitCheck& check)
         else
             check.findings.push_back(found.path + ": " + found.record.message());
     }
+    const Result<std::optional<JournalPlan>> journal = ReadJournal(folder);
+    if (!journal)
+        check.findings.push_back("the kit's journal cannot be read: " + journal.message());
+    else if (*journal)
+        check.findings.push_back("a " + (*journal)->operation +
+                                 " was stopped halfway; the next trim or restore finishes or undoes it");
     for (const NarrowString& left : check.interrupted)
         check.findings.push_back("a run was stopped halfway and left " + left);
 }

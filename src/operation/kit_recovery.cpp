@@ -127,7 +127,7 @@ Status RemoveRunLeftovers(const NarrowString& kitFolder)
     return result;
 }
 
-Status RollBack(const NarrowString& kitFolder, const JournalPlan& plan)
+RollBackResult RollBack(const NarrowString& kitFolder, const JournalPlan& plan)
 {
     std::vector<NarrowString> candidates;
     for (const JournalName& name : plan.names)
@@ -154,8 +154,14 @@ Status RollBack(const NarrowString& kitFolder, const JournalPlan& plan)
     // Look first: every earlier content must be somewhere.
     for (const JournalName& name : plan.names)
         if (name.present && !satisfied(name) && holderOf(name).empty())
-            return Status::Failure(kitFolder + name.name + " is not what the " + plan.operation +
-                                   " found, and what it held is nowhere in the kit (changed by hand since?)");
+            return {Status::Failure(kitFolder + name.name + " is not what the " + plan.operation +
+                                    " found, and what it held is nowhere in the kit (changed by hand since?)"),
+                    false};
+    RollBackResult result{Status::Ok(), false};
+    auto failed = [&result](Status why) {
+        result.status = std::move(why);
+        return result;
+    };
 
     for (std::size_t round = 0; round <= plan.names.size(); ++round) {
         bool moved = false;
@@ -172,8 +178,9 @@ Status RollBack(const NarrowString& kitFolder, const JournalPlan& plan)
                 return other.present && &other != &name && !satisfied(other) && Holds(path, other);
             });
             const StepResult step = needed ? ExchangeEntries(holder, path) : RenameReplacing(holder, path);
+            result.changed = result.changed || step.Happened();
             if (!step)
-                return StepFailure(step);
+                return failed(StepFailure(step));
             moved = true;
         }
         if (!moved)
@@ -181,13 +188,17 @@ Status RollBack(const NarrowString& kitFolder, const JournalPlan& plan)
     }
     for (const JournalName& name : plan.names) {
         if (name.present && !satisfied(name))
-            return Status::Failure("cannot bring back " + kitFolder + name.name);
+            return failed(Status::Failure("cannot bring back " + kitFolder + name.name));
         struct stat info {};
-        if (!name.present && ::lstat((kitFolder + name.name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            if (const StepResult removed = RemoveName(kitFolder + name.name); !removed)
-                return removed.status();
+        if (!name.present && ::lstat((kitFolder + name.name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            const StepResult removed = RemoveName(kitFolder + name.name);
+            result.changed = result.changed || removed.Happened();
+            if (!removed)
+                return failed(removed.status());
+        }
     }
-    return RemoveRunLeftovers(kitFolder);
+    // Only what never stays is left; removing it changes none of the kit's files.
+    return {RemoveRunLeftovers(kitFolder), result.changed};
 }
 
 Result<std::string> RecoverLockedKit(const NarrowString& kitFolder)
@@ -217,10 +228,14 @@ Result<std::string> RecoverLockedKit(const NarrowString& kitFolder)
                                "." + nothingChanged);
     const bool committed =
         commitNow->present != before->present || (before->present && !Holds(kitFolder + plan.commitName, *before));
-    const Status done = committed ? RemoveRunLeftovers(kitFolder) : RollBack(kitFolder, plan);
-    if (!done)
+    const RollBackResult done =
+        committed ? RollBackResult{RemoveRunLeftovers(kitFolder), false} : RollBack(kitFolder, plan);
+    if (!done.status)
         return Status::Failure("An interrupted " + plan.operation + " left this kit halfway, and it cannot be " +
-                               (committed ? "finished" : "undone") + ": " + done.message() + "." + nothingChanged);
+                               (committed ? "finished" : "undone") + ": " + done.status.message() + "." +
+                               (done.changed ? " It was undone in part; the kit cannot be used until this is fixed, "
+                                               "and the next command goes on."
+                                             : nothingChanged));
     if (const StepResult removed = RemoveName(kitFolder + NarrowString(kJournalName)); !removed)
         return Status::Failure("An interrupted " + plan.operation + " of this kit was " +
                                (committed ? "finished" : "undone") +

@@ -13,8 +13,13 @@ namespace vorlane {
 // file being written) and moved back, and what the run made is removed.
 // Looks first and changes nothing when a name's earlier content is nowhere
 // (changed by hand since). Called under the kit lock, by a run that fails
-// and by the recovery of a dead run alike.
-Status RollBack(const NarrowString& kitFolder, const JournalPlan& plan);
+// and by the recovery of a dead run alike. changed tells, after a failure,
+// whether any name was changed before it.
+struct RollBackResult {
+    Status status = Status::Ok();
+    bool changed = false;
+};
+RollBackResult RollBack(const NarrowString& kitFolder, const JournalPlan& plan);
 
 // Removes what runs left in the kit folder and its deploy folder that never
 // stays: files being written and set-aside folders (their mark last).

@@ -134,8 +134,8 @@ private:
     {
         if (!m_journal)
             return "\nThe kit was left as it was.";
-        if (Status back = RollBack(m_plan.kitFolder, m_journal->Plan()); !back)
-            return "\nThe kit could not be put back completely: " + back.message() +
+        if (const RollBackResult back = RollBack(m_plan.kitFolder, m_journal->Plan()); !back.status)
+            return "\nThe kit could not be put back completely: " + back.status.message() +
                    "\nThe next command that opens the kit puts it back.";
         if (const StepResult removed = m_journal->Remove(); !removed)
             return "\nThe kit was put back, but its journal could not be removed: " + removed.message() +

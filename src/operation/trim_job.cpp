@@ -6,6 +6,7 @@
 #include "operation/kit_journal.h"
 #include "operation/kit_lock.h"
 #include "operation/kit_recovery.h"
+#include "operation/operation_texts.h"
 #include "operation/run_record.h"
 #include "plan/archive_selection.h"
 #include "plan/planning.h"
@@ -124,6 +125,9 @@ public:
         m_result.entriesRemoved = figures.entriesRemoved;
         m_result.bytesRemoved = figures.bytesRemoved;
         m_result.note = figures.note;
+        if (m_keepArchive)
+            m_result.note = std::string(kArchiveKept) + m_archiveBackup.substr(m_input.kitFolder.size()) +
+                            std::string(kArchiveKeptEnd);
         m_result.editedManifest = std::move(m_input.manifest);
         return std::move(m_result);
     }
@@ -282,8 +286,8 @@ private:
     {
         std::string text(kKitLeftAsItWas);
         if (m_journal) {
-            if (Status back = RollBack(m_input.kitFolder, m_journal->Plan()); !back)
-                return "The kit could not be put back completely: " + back.message() +
+            if (const RollBackResult back = RollBack(m_input.kitFolder, m_journal->Plan()); !back.status)
+                return "The kit could not be put back completely: " + back.status.message() +
                        "\nThe next command that opens the kit puts it back.";
             if (const StepResult removed = m_journal->Remove(); !removed)
                 return "The kit was put back, but its journal could not be removed: " + removed.message() +

@@ -65,6 +65,8 @@ public:
     // The direct engine checks every kept entry's data unless this is off.
     void SetVerify(bool verify) { m_direct.verify = verify; }
     bool Verify() const { return m_direct.verify; }
+    // Threads for that check; 0: one per core.
+    void SetVerifyThreads(unsigned threads) { m_direct.threads = threads; }
 
     // A job that removes the selection from the loaded kit with the chosen
     // engine; fails when no kit is loaded or the engine cannot be made.

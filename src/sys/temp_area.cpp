@@ -139,9 +139,13 @@ Result<LockedDirectory> MakeLockedPrivateDirectory(const NarrowString& parent, s
 {
     Status refused = Status::Ok();
     for (int attempt = 0; attempt < kLockedFolderAttempts; ++attempt) {
+        // A sweep of another run may take the new folder for abandoned before
+        // its mark is in: that is tried again too.
         Result<NarrowString> folder = MakePrivateDirectory(parent, namePrefix);
-        if (!folder)
-            return folder.status();
+        if (!folder) {
+            refused = folder.status();
+            continue;
+        }
         Result<UniqueFd> locked = LockPrivateDirectory(*folder);
         if (locked)
             return LockedDirectory{std::move(folder).value(), std::move(locked).value()};

@@ -227,6 +227,8 @@ Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptio
     figures.archiveSize = out + centralDirectory.size();
     if (options.progress)
         options.progress(total, total);
+    if (options.sync && ::fsync(target) != 0)
+        return Status::Failure("cannot write the new archive: " + ErrnoText(errno));
 
     if (verifier) {
         Result<VerifyFindings> findings = verifier->Finish(options.stop);

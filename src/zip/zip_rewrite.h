@@ -33,6 +33,7 @@ struct RewriteOptions {
     CopyProgress progress; // told after each piece
     bool verify = true;    // check every kept entry's data before the rewrite counts as done
     unsigned threads = 0;  // for the check; 0: one per core
+    bool sync = false;     // make target durable (fsync) once written, while the check goes on
 };
 
 // Writes to target (an empty file) the archive source without the entries

@@ -1,8 +1,11 @@
 #include "zip/zip_verify.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <numeric>
 
 namespace vorlane {
@@ -11,20 +14,20 @@ namespace {
 using namespace zip;
 
 constexpr std::size_t kReadPiece = std::size_t{256} * 1024;
+constexpr std::size_t kBatchEntries = 256;
+constexpr std::uint64_t kBatchBytes = std::uint64_t{4} << 20;
 constexpr std::uint16_t kStored = 0;
 constexpr std::uint16_t kDeflated = 8;
 constexpr std::uint16_t kFlagEncrypted = 1;
-constexpr std::uint32_t kZlibChunk = 1u << 30; // zlib counts in 32-bit lengths
+// Deflated entries up to these sizes are inflated whole (libdeflate, about
+// twice as fast as zlib's stream); larger ones as a stream, so a worker's
+// memory stays within a few MiB whatever the archive holds.
+constexpr std::uint64_t kWholeCompressed = std::uint64_t{1} << 20;
+constexpr std::uint64_t kWholeSize = std::uint64_t{2} << 20;
 
 std::uint32_t Crc32Of(std::uint32_t crc, const char* bytes, std::size_t size)
 {
-    while (size > 0) {
-        const auto piece = static_cast<uInt>(std::min<std::size_t>(size, kZlibChunk));
-        crc = static_cast<std::uint32_t>(::crc32(crc, reinterpret_cast<const Bytef*>(bytes), piece));
-        bytes += piece;
-        size -= piece;
-    }
-    return crc;
+    return ::libdeflate_crc32(crc, bytes, size);
 }
 
 std::string Hex(std::uint32_t value)
@@ -54,6 +57,21 @@ private:
     z_stream m_stream{};
     bool m_ready;
 };
+
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* decompressor) const { ::libdeflate_free_decompressor(decompressor); }
+};
+
+} // namespace
+
+// One worker's buffers and whole-entry decompressor.
+struct EntryVerifier::Scratch {
+    std::vector<char> input = std::vector<char>(kReadPiece);
+    std::vector<char> output = std::vector<char>(kReadPiece);
+    std::unique_ptr<libdeflate_decompressor, DecompressorFree> whole{::libdeflate_alloc_decompressor()};
+};
+
+namespace {
 
 } // namespace
 
@@ -117,17 +135,28 @@ void EntryVerifier::Add(const CentralRecord& record, const EntrySpan& span)
         m_recordsOnly.emplace_back(span.record, std::string(record.name) + " (" + why + ")");
         return;
     }
+    m_pending.push_back({&record, span.dataStart, span.record});
+    m_pendingBytes += record.compressedSize;
+    if (m_pending.size() >= kBatchEntries || m_pendingBytes >= kBatchBytes)
+        Flush();
+}
+
+void EntryVerifier::Flush()
+{
+    if (m_pending.empty())
+        return;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_tasks.push_back({&record, span.dataStart, span.record});
+        m_tasks.push_back(std::move(m_pending));
     }
+    m_pending = {};
+    m_pendingBytes = 0;
     m_wake.notify_one();
 }
 
 void EntryVerifier::Work()
 {
-    std::vector<char> input(kReadPiece);
-    std::vector<char> output(kReadPiece);
+    Scratch scratch;
     std::unique_lock<std::mutex> lock(m_mutex);
     while (true) {
         m_wake.wait(lock, [this] { return m_closing || !m_tasks.empty(); });
@@ -136,27 +165,38 @@ void EntryVerifier::Work()
                 return;
             continue;
         }
-        const Task task = m_tasks.front();
+        const std::vector<Task> batch = std::move(m_tasks.front());
         m_tasks.pop_front();
         // Once an entry failed, those after it in the directory need no check.
-        if (!m_failure || task.index < m_failure->index) {
-            ++m_busy;
-            lock.unlock();
-            Status checked = Check(task, input, output);
-            lock.lock();
-            --m_busy;
-            if (checked)
-                ++m_checked;
-            else if (!m_failure || task.index < m_failure->index)
-                m_failure = Failure{task.index, checked.message()};
+        std::size_t failedAt = m_failure ? m_failure->index : std::numeric_limits<std::size_t>::max();
+        ++m_busy;
+        lock.unlock();
+        std::uint64_t checked = 0;
+        std::optional<Failure> failure;
+        for (const Task& task : batch) {
+            if (task.index >= failedAt)
+                continue;
+            if (Status status = Check(task, scratch); status) {
+                ++checked;
+            } else {
+                failure = Failure{task.index, status.message()};
+                failedAt = task.index;
+            }
         }
+        lock.lock();
+        --m_busy;
+        m_checked += checked;
+        if (failure && (!m_failure || failure->index < m_failure->index))
+            m_failure = std::move(failure);
         if (m_tasks.empty() && m_busy == 0)
             m_done.notify_all();
     }
 }
 
-Status EntryVerifier::Check(const Task& task, std::vector<char>& input, std::vector<char>& output) const
+Status EntryVerifier::Check(const Task& task, Scratch& scratch) const
 {
+    std::vector<char>& input = scratch.input;
+    std::vector<char>& output = scratch.output;
     const CentralRecord& record = *task.record;
     const auto damaged = [&](const std::string& what) {
         return Status::Failure(EntryLabel(record, task.index) + " is damaged: " + what);
@@ -165,21 +205,53 @@ Status EntryVerifier::Check(const Task& task, std::vector<char>& input, std::vec
     std::uint64_t produced = 0;
     std::uint64_t offset = task.dataStart;
     std::uint64_t left = record.compressedSize;
+    // The next piece of the data into input: how many bytes it holds.
+    const auto readNext = [&]() -> Result<std::size_t> {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, input.size()));
+        std::size_t got = 0;
+        if (Status read = ReadFileAt(m_archive, offset, want, input.data(), got); !read)
+            return read;
+        if (got != want)
+            return damaged("the archive ends inside its data");
+        offset += got;
+        left -= got;
+        return got;
+    };
     if (record.method == kStored) {
         if (record.compressedSize != record.uncompressedSize)
             return damaged("stored, yet its sizes differ");
         while (left > 0) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, input.size()));
-            std::size_t got = 0;
-            if (Status read = ReadFileAt(m_archive, offset, want, input.data(), got); !read)
-                return read;
-            if (got != want)
-                return damaged("the archive ends inside its data");
-            crc = Crc32Of(crc, input.data(), got);
-            offset += got;
-            left -= got;
+            const Result<std::size_t> got = readNext();
+            if (!got)
+                return got.status();
+            crc = Crc32Of(crc, input.data(), *got);
         }
         produced = record.uncompressedSize;
+    } else if (record.compressedSize <= kWholeCompressed && record.uncompressedSize <= kWholeSize && scratch.whole) {
+        const auto packed = static_cast<std::size_t>(record.compressedSize);
+        const auto size = static_cast<std::size_t>(record.uncompressedSize);
+        if (input.size() < packed)
+            input.resize(packed);
+        if (output.size() < size)
+            output.resize(size);
+        std::size_t got = 0;
+        if (Status read = ReadFileAt(m_archive, offset, packed, input.data(), got); !read)
+            return read;
+        if (got != packed)
+            return damaged("the archive ends inside its data");
+        std::size_t used = 0;
+        const libdeflate_result result = ::libdeflate_deflate_decompress_ex(scratch.whole.get(), input.data(), packed,
+                                                                            output.data(), size, &used, nullptr);
+        if (result == LIBDEFLATE_SHORT_OUTPUT)
+            return damaged("it inflates to fewer bytes than its size of " + std::to_string(size));
+        if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
+            return damaged("it inflates to more than its size of " + std::to_string(size) + " bytes");
+        if (result != LIBDEFLATE_SUCCESS)
+            return damaged("its compressed data cannot be inflated");
+        if (used != packed)
+            return damaged("its compressed data ends before its compressed size");
+        crc = Crc32Of(0, output.data(), size);
+        produced = size;
     } else {
         Inflater inflater;
         if (!inflater.Ready())
@@ -190,16 +262,11 @@ Status EntryVerifier::Check(const Task& task, std::vector<char>& input, std::vec
             if (stream.avail_in == 0) {
                 if (left == 0)
                     return damaged("its compressed data ends too soon");
-                const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, input.size()));
-                std::size_t got = 0;
-                if (Status read = ReadFileAt(m_archive, offset, want, input.data(), got); !read)
-                    return read;
-                if (got != want)
-                    return damaged("the archive ends inside its data");
-                offset += got;
-                left -= got;
+                const Result<std::size_t> got = readNext();
+                if (!got)
+                    return got.status();
                 stream.next_in = reinterpret_cast<Bytef*>(input.data());
-                stream.avail_in = static_cast<uInt>(got);
+                stream.avail_in = static_cast<uInt>(*got);
             }
             stream.next_out = reinterpret_cast<Bytef*>(output.data());
             stream.avail_out = static_cast<uInt>(output.size());
@@ -226,6 +293,7 @@ Status EntryVerifier::Check(const Task& task, std::vector<char>& input, std::vec
 
 Result<VerifyFindings> EntryVerifier::Finish(const StopRequested& stop)
 {
+    Flush();
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!(m_tasks.empty() && m_busy == 0)) {
         m_done.wait_for(lock, std::chrono::milliseconds(100));

@@ -55,14 +55,19 @@ private:
         std::string message;
     };
 
+    struct Scratch;
+    void Flush();
     void Work();
-    Status Check(const Task& task, std::vector<char>& input, std::vector<char>& output) const;
+    Status Check(const Task& task, Scratch& scratch) const;
 
     int m_archive;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    std::deque<Task> m_tasks;
+    // Entries go to the threads in batches, so tiny ones cost no wake-up each.
+    std::vector<Task> m_pending; // the adding thread's, not yet handed over
+    std::uint64_t m_pendingBytes = 0;
+    std::deque<std::vector<Task>> m_tasks;
     std::size_t m_busy = 0;
     bool m_closing = false;
     bool m_abandon = false;

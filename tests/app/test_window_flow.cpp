@@ -50,7 +50,7 @@ void SelectIds(WindowUnderTest& test, const QStringList& ids)
     }
 }
 
-vorlane::test::FeatureSpec Component(const QString& number)
+vorlane::test::KitFeature Component(const QString& number)
 {
     return {QStringLiteral("com.example.c") + number,
             QStringLiteral("Component ") + number,
@@ -110,7 +110,7 @@ void WindowFlowTest::twoRemovalsInOneStart()
         test.Control<QLabel>("statusLabel")
             ->text()
             .endsWith(QStringLiteral("Backups: Copy of Copy of updateSite.zip, deploy/Copy of Copy of install.xml")));
-    const QString entries = vorlane::test::ArchiveEntries(Folder(kit) + QStringLiteral("updateSite.zip")).join(' ');
+    const QString entries = vorlane::test::ArchiveEntryNames(Folder(kit) + QStringLiteral("updateSite.zip")).join(' ');
     QVERIFY(!entries.contains(QStringLiteral("org.sample.spell")));
     QVERIFY(!entries.contains(QStringLiteral("org.sample.charts")));
     QVERIFY(entries.contains(QStringLiteral("org.sample.core")));

@@ -278,7 +278,7 @@ void WindowJobTest::signalEndsTheWindowProcessWithTheKitWhole()
     const QMap<QString, QByteArray> after = vorlane::test::FolderSnapshot(kit.path());
     if (QFile::exists(Folder(kit) + QStringLiteral("Copy of updateSite.zip"))) {
         QVERIFY(QFile::exists(Folder(kit) + QStringLiteral("deploy/Copy of install.xml")));
-        QVERIFY(!vorlane::test::ArchiveEntries(Folder(kit) + QStringLiteral("updateSite.zip"))
+        QVERIFY(!vorlane::test::ArchiveEntryNames(Folder(kit) + QStringLiteral("updateSite.zip"))
                      .join(QLatin1Char(' '))
                      .contains(QStringLiteral("org.sample.spell")));
     } else {

@@ -20,7 +20,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-using vorlane::test::FeatureSpec;
+using vorlane::test::KitFeature;
 using vorlane::test::KitRecipe;
 using vorlane::test::WindowUnderTest;
 
@@ -243,7 +243,7 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     const QString manifestPath = Folder(kit) + QStringLiteral("deploy/install.xml");
     const QByteArray archive = Digest(archivePath);
     const QByteArray manifest = ReadAll(manifestPath);
-    const QStringList entriesBefore = vorlane::test::ArchiveEntries(archivePath);
+    const QStringList entriesBefore = vorlane::test::ArchiveEntryNames(archivePath);
 
     WindowUnderTest test;
     test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
@@ -350,7 +350,7 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
             expectedEntries.append(entry);
         }
     }
-    QCOMPARE(vorlane::test::ArchiveEntries(archivePath), expectedEntries);
+    QCOMPARE(vorlane::test::ArchiveEntryNames(archivePath), expectedEntries);
     QVERIFY(QDir(tempRoot.path()).isEmpty());
 
     QVERIFY(test.window->close());
@@ -392,7 +392,7 @@ void WindowProcessTest::everySelectedRowIsProcessed()
     QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
     QVERIFY(test.RowTexts().isEmpty());
     // The emptied features/ folder stays, as the deletion leaves folders.
-    QCOMPARE(vorlane::test::ArchiveEntries(Folder(kit) + QStringLiteral("updateSite.zip")),
+    QCOMPARE(vorlane::test::ArchiveEntryNames(Folder(kit) + QStringLiteral("updateSite.zip")),
              (QStringList{QStringLiteral("features/"), QStringLiteral("site.xml")}));
 }
 
@@ -442,7 +442,7 @@ void WindowProcessTest::previewTellsWhatGoes()
     QVERIFY(QFile::copy(Folder(kit) + QStringLiteral("updateSite.zip"),
                         Folder(kit) + QStringLiteral("Copy of updateSite.zip")));
     const QString archivePath = Folder(kit) + QStringLiteral("updateSite.zip");
-    const QStringList before = vorlane::test::ArchiveEntries(archivePath);
+    const QStringList before = vorlane::test::ArchiveEntryNames(archivePath);
 
     WindowUnderTest test;
     test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
@@ -480,7 +480,7 @@ void WindowProcessTest::previewTellsWhatGoes()
     for (const QString& entry : entries) {
         after.removeAll(entry);
     }
-    QCOMPARE(vorlane::test::ArchiveEntries(archivePath), after);
+    QCOMPARE(vorlane::test::ArchiveEntryNames(archivePath), after);
     QVERIFY(!ReadAll(Folder(kit) + QStringLiteral("deploy/install.xml")).contains("\"" + id.toUtf8() + "\""));
     QVERIFY(QFile::exists(Folder(kit) + QStringLiteral("Copy of Copy of updateSite.zip")));
 }

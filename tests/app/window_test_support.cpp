@@ -1,5 +1,8 @@
 #include "window_test_support.h"
 
+#include "support/kit_builder.h"
+#include "support/temp_dir.h"
+
 #include "app/feature_list.h"
 
 #include <QCoreApplication>
@@ -77,77 +80,41 @@ bool ScriptedPrompts::OpenFolder(const QString& folder)
 
 namespace {
 
-[[nodiscard]] bool WriteText(const QString& path, const QByteArray& bytes)
+std::optional<std::string> AttributeValue(const QString& value)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        return false;
-    }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QString Attribute(const char* name, const QString& value)
-{
-    if (value.isEmpty()) {
-        return {};
-    }
-    // A tab survives in an attribute only as a character reference.
-    QString escaped = value.toHtmlEscaped();
-    escaped.replace(QLatin1Char('\t'), QStringLiteral("&#9;"));
-    return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), escaped);
-}
-
-QByteArray Manifest(const QList<FeatureSpec>& features)
-{
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<product>\n  <install>\n");
-    for (const FeatureSpec& feature : features) {
-        xml += QStringLiteral("    <installfeature") + Attribute("id", feature.id) + Attribute("name", feature.name) +
-               Attribute("show", feature.show) + Attribute("required", feature.required) + QStringLiteral(">\n");
-        xml += QStringLiteral("      <requirements>\n");
-        for (const auto& [id, size] : feature.requirements) {
-            xml += QStringLiteral("        <feature id=\"%1\" version=\"1.0.0\" size=\"%2\" action=\"install\"/>\n")
-                       .arg(id.toHtmlEscaped())
-                       .arg(size);
-        }
-        xml += QStringLiteral("      </requirements>\n    </installfeature>\n");
-    }
-    xml += QStringLiteral("  </install>\n</product>\n");
-    return xml.toUtf8();
+    return value.isEmpty() ? std::nullopt : std::optional<std::string>(value.toStdString());
 }
 
 } // namespace
 
 bool WriteKit(const QString& folder, const KitRecipe& recipe, QString* error)
 {
-    const QDir kit(folder);
-    if (recipe.withManifest) {
-        if (!WriteText(kit.filePath(QStringLiteral("deploy/install.xml")), Manifest(recipe.features)) ||
-            !WriteText(kit.filePath(QStringLiteral("deploy/install_en.properties")),
-                       recipe.properties.join(QLatin1Char('\n')).toLatin1() + '\n')) {
-            *error = QStringLiteral("cannot write the manifest");
-            return false;
+    const std::filesystem::path kit = QFile::encodeName(folder).toStdString();
+    try {
+        if (recipe.withManifest) {
+            std::vector<FeatureSpec> features;
+            for (const KitFeature& feature : recipe.features) {
+                FeatureSpec spec = Feature(AttributeValue(feature.id), AttributeValue(feature.name))
+                                       .Show(AttributeValue(feature.show))
+                                       .Required(AttributeValue(feature.required));
+                for (const auto& [id, size] : feature.requirements)
+                    spec = spec.Requires(id.toStdString(), std::to_string(size));
+                features.push_back(std::move(spec));
+            }
+            WriteFile(kit / "deploy" / "install.xml", ManifestXml(features));
+            WriteFile(kit / "deploy" / "install_en.properties",
+                      recipe.properties.join(QLatin1Char('\n')).toStdString() + "\n");
         }
-    }
-    if (!recipe.withArchive) {
-        return true;
-    }
-
-    QTemporaryDir site;
-    for (const QString& file : recipe.siteFiles) {
-        if (!WriteText(QDir(site.path()).filePath(file), "content of " + file.toUtf8() + '\n')) {
-            *error = QStringLiteral("cannot write ") + file;
-            return false;
+        if (recipe.withArchive) {
+            const TempDir site;
+            std::vector<SiteEntry> files;
+            for (const QString& file : recipe.siteFiles)
+                files.push_back({file.toStdString(), "content of " + file.toStdString() + "\n", ""});
+            WriteSite(site.path(), files);
+            ZipWithTool(site.path(), kit / "updateSite.zip");
         }
-    }
-    QProcess zip;
-    zip.setWorkingDirectory(site.path());
-    zip.start(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"),
-                                      kit.filePath(QStringLiteral("updateSite.zip")), QStringLiteral(".")});
-    if (!zip.waitForFinished(60000) || zip.exitStatus() != QProcess::NormalExit || zip.exitCode() != 0) {
-        *error = QStringLiteral("zip failed (%1, exit %2): %3")
-                     .arg(zip.errorString())
-                     .arg(zip.exitCode())
-                     .arg(QString::fromLocal8Bit(zip.readAllStandardError()));
+    } catch (const std::exception& failure) {
+        *error = QString::fromStdString(failure.what());
         return false;
     }
     return true;
@@ -229,7 +196,7 @@ QMap<QString, QByteArray> FolderSnapshot(const QString& folder)
     return files;
 }
 
-QStringList ArchiveEntries(const QString& archive)
+QStringList ArchiveEntryNames(const QString& archive)
 {
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});

@@ -49,7 +49,7 @@ public:
 
 // One installfeature of a test manifest; an empty attribute value here
 // leaves the attribute out.
-struct FeatureSpec {
+struct KitFeature {
     QString id;
     QString name;
     QString show = QStringLiteral("true");
@@ -58,15 +58,15 @@ struct FeatureSpec {
 };
 
 struct KitRecipe {
-    QList<FeatureSpec> features;
+    QList<KitFeature> features;
     QStringList properties; // lines of deploy/install_en.properties
     QStringList siteFiles;  // files of the update site, relative paths
     bool withManifest = true;
     bool withArchive = true;
 };
 
-// Writes the kit into folder (which must exist); the archive is packed with
-// the real zip tool. Returns false with a reason in error when that fails.
+// Writes the kit into folder (which must exist) with the shared kit builder;
+// the archive is packed with the real zip tool. Returns false with a reason in error when that fails.
 [[nodiscard]] bool WriteKit(const QString& folder, const KitRecipe& recipe, QString* error);
 
 // A kit like the ones administrators trim: hidden, required and fixed
@@ -77,7 +77,7 @@ KitRecipe StandardKit();
 QMap<QString, QByteArray> FolderSnapshot(const QString& folder);
 
 // Entries of a zip archive, as unzip lists them.
-QStringList ArchiveEntries(const QString& archive);
+QStringList ArchiveEntryNames(const QString& archive);
 
 // Whether a window starts from empty settings or from what earlier windows
 // of the test left. Every test program keeps its settings in a private folder.

@@ -1,5 +1,6 @@
 #include "cli/cli_process.h"
 #include "cli/test_kit.h"
+#include "operation/kit_journal.h"
 #include "support/temp_dir.h"
 #include "support/zip_facts.h"
 #include "support/zip_writer.h"
@@ -138,6 +139,30 @@ TEST(Check, WhatAnInterruptedRunLeftIsAFinding)
     const nlohmann::json result = CheckJson(kit.path(), 1);
     EXPECT_EQ(result.at("interrupted"), nlohmann::json::array({kit.folder() + ".vorlane-record-a1b2c3"}));
     EXPECT_TRUE(AnyContains(result.at("findings"), "stopped halfway")) << result.dump();
+}
+
+TEST(Check, ARunThatItsJournalRecordsAsUnfinishedIsAFinding)
+{
+    TempDir kit;
+    MakeKit(kit.path(), Entries());
+    JournalPlan plan;
+    plan.operation = "trim";
+    plan.commitName = ".Copy of updateSite.zip.vorlane-run";
+    plan.steps = {"backing up", "writing"};
+    for (const char* name : {"updateSite.zip", "Copy of updateSite.zip"}) {
+        Result<JournalName> now = NameNow(kit.folder(), name);
+        ASSERT_TRUE(now.ok()) << now.message();
+        plan.names.push_back(*now);
+    }
+    // A run that died after its first step: its journal stays.
+    Result<KitJournal> journal = KitJournal::Begin(kit.folder(), plan);
+    ASSERT_TRUE(journal.ok()) << journal.message();
+    ASSERT_TRUE(journal->Done("backing up").ok());
+    const auto snapshot = FolderSnapshot(kit.path());
+    const nlohmann::json result = CheckJson(kit.path(), 1);
+    EXPECT_TRUE(AnyContains(result.at("findings"), "a trim was stopped halfway")) << result.dump();
+    EXPECT_EQ(result.at("interrupted"), nlohmann::json::array());
+    EXPECT_EQ(FolderSnapshot(kit.path()), snapshot) << "check finished or undid the run";
 }
 
 TEST(Check, NoKitIsBadInput)

@@ -49,10 +49,10 @@ check()
 
 kit="$kits/sample kit"
 all_ids='Quillon.Charts|Quillon.Help|Quillon.Reports|Quillon.Samples|Quillon.SpellChecker'
-trim_options='--|--engine=|--help|--json|--quiet|--verbose|--version|--yes'
+trim_options='--|--engine=|--help|--json|--no-verify|--quiet|--verbose|--version|--yes'
 
 # Commands, and options before a command.
-check 'list|plan|restore|trim'                        "$cli" ''
+check 'check|list|plan|restore|trim'                  "$cli" ''
 check 'trim'                                          "$cli" t
 check 'plan'                                          "$cli" --verbose p
 check '--help|--quiet|--verbose|--version'            "$cli" --

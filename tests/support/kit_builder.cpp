@@ -26,6 +26,16 @@ std::string XmlEscaped(const std::string& text)
         case '"':
             escaped += "&quot;";
             break;
+        // Line breaks and tabs survive in an attribute only as references.
+        case '\t':
+            escaped += "&#9;";
+            break;
+        case '\n':
+            escaped += "&#10;";
+            break;
+        case '\r':
+            escaped += "&#13;";
+            break;
         default:
             escaped += c;
         }

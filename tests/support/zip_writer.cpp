@@ -33,6 +33,20 @@ constexpr std::uint32_t kDosDate = (1u << 5) | 1u; // 1 January 1980
 
 } // namespace
 
+std::string TwoEntries() { return BuildZip({RawEntry::File("a", "alpha"), RawEntry::File("bb", "beta")}); }
+
+void Patch16(std::string& bytes, std::size_t at, std::uint16_t value)
+{
+    bytes[at] = static_cast<char>(value & 0xff);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+void Patch32(std::string& bytes, std::size_t at, std::uint32_t value)
+{
+    Patch16(bytes, at, static_cast<std::uint16_t>(value & 0xffff));
+    Patch16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
 std::uint32_t Crc32(const std::string& bytes)
 {
     static const std::array<std::uint32_t, 256> table = [] {

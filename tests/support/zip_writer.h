@@ -69,6 +69,14 @@ std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& co
 
 std::uint32_t Crc32(const std::string& bytes);
 
+// Two stored entries, "a" = "alpha" and "bb" = "beta", laid out as: local
+// records at 0 and 36, central records at 72 and 119, end record at 167.
+std::string TwoEntries();
+
+// Overwrites a little-endian field of a built archive, to damage it on purpose.
+void Patch16(std::string& bytes, std::size_t at, std::uint16_t value);
+void Patch32(std::string& bytes, std::size_t at, std::uint32_t value);
+
 // Raw deflate (no zlib header), as zip entries hold it.
 std::string RawDeflate(const std::string& bytes);
 

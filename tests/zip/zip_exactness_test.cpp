@@ -26,14 +26,10 @@ namespace {
 Result<RewriteFigures> Rewrite(const fs::path& from, const fs::path& to, const RemovesEntry& removes,
                                bool verify = true)
 {
-    UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    UniqueFd target(::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!source.valid() || !target.valid())
-        throw std::runtime_error("cannot open the archives");
     RewriteOptions options;
     options.removes = removes;
     options.verify = verify;
-    return RewriteArchive(source.get(), target.get(), options);
+    return RewriteFile(from.string(), to.string(), options);
 }
 
 bool NamedGone(std::string_view name) { return name.find("gone") != std::string_view::npos; }
@@ -153,22 +149,6 @@ TEST_P(AcceptedShape, GivesExactlyTheArchiveOfTheKeptEntries)
 INSTANTIATE_TEST_SUITE_P(Shapes, AcceptedShape, testing::ValuesIn(kAccepted),
                          [](const testing::TestParamInfo<Accepted>& shape) { return std::string(shape.param.label); });
 
-// Two stored entries, "a" = "alpha" and "bb" = "beta": local records at 0
-// and 36, central records at 72 and 119, end record at 167.
-std::string TwoEntries() { return BuildZip({RawEntry::File("a", "alpha"), RawEntry::File("bb", "beta")}); }
-
-void Put16(std::string& bytes, std::size_t at, std::uint16_t value)
-{
-    bytes[at] = static_cast<char>(value & 0xff);
-    bytes[at + 1] = static_cast<char>(value >> 8);
-}
-
-void Put32(std::string& bytes, std::size_t at, std::uint32_t value)
-{
-    Put16(bytes, at, static_cast<std::uint16_t>(value & 0xffff));
-    Put16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
-}
-
 struct Refused {
     const char* label;
     std::function<void(std::string&)> damage; // of TwoEntries()
@@ -176,13 +156,13 @@ struct Refused {
 };
 
 const Refused kRefused[] = {
-    {"LocalMethodDiffers", [](std::string& z) { Put16(z, 36 + 8, 8); }, "compression method 8"},
-    {"LocalFlagsDiffer", [](std::string& z) { Put16(z, 36 + 6, 1u << 11); }, "other flags"},
-    {"LocalDescriptorFlagOnly", [](std::string& z) { Put16(z, 36 + 6, 1u << 3); }, "other flags"},
+    {"LocalMethodDiffers", [](std::string& z) { Patch16(z, 36 + 8, 8); }, "compression method 8"},
+    {"LocalFlagsDiffer", [](std::string& z) { Patch16(z, 36 + 6, 1u << 11); }, "other flags"},
+    {"LocalDescriptorFlagOnly", [](std::string& z) { Patch16(z, 36 + 6, 1u << 3); }, "other flags"},
     {"LocalCrcDiffers", [](std::string& z) { z[36 + 14] ^= 1; }, "another CRC-32"},
-    {"LocalCompressedSizeLarger", [](std::string& z) { Put32(z, 36 + 18, 6); }, "compressed size of 6 bytes"},
-    {"LocalCompressedSizeSmaller", [](std::string& z) { Put32(z, 36 + 18, 3); }, "compressed size of 3 bytes"},
-    {"LocalSizeDiffers", [](std::string& z) { Put32(z, 36 + 22, 9); }, "size of 9 bytes"},
+    {"LocalCompressedSizeLarger", [](std::string& z) { Patch32(z, 36 + 18, 6); }, "compressed size of 6 bytes"},
+    {"LocalCompressedSizeSmaller", [](std::string& z) { Patch32(z, 36 + 18, 3); }, "compressed size of 3 bytes"},
+    {"LocalSizeDiffers", [](std::string& z) { Patch32(z, 36 + 22, 9); }, "size of 9 bytes"},
     {"LocalNameDiffers", [](std::string& z) { z[36 + 31] = 'c'; }, "names another entry"},
 };
 

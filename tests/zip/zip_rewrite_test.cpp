@@ -1,5 +1,6 @@
 #include "zip/zip_rewrite.h"
 
+#include "rewrite_property.h"
 #include "support/temp_dir.h"
 #include "support/zip_facts.h"
 #include "support/zip_writer.h"
@@ -155,14 +156,10 @@ ZipDirectory ReadDirectory(const fs::path& archive)
 Result<RewriteFigures> Rewrite(const fs::path& from, const fs::path& to, const RemovesEntry& removes,
                                const StopRequested& stop = {})
 {
-    UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    UniqueFd target(::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!source.valid() || !target.valid())
-        throw std::runtime_error("cannot open the archives");
     RewriteOptions options;
     options.removes = removes;
     options.stop = stop;
-    return RewriteArchive(source.get(), target.get(), options);
+    return RewriteFile(from.string(), to.string(), options);
 }
 
 class ZipShapeTest : public testing::TestWithParam<Shape> {
@@ -283,22 +280,6 @@ TEST(ZipRewriteTest, AStopRequestEndsTheRewriteWithAFailure)
     EXPECT_EQ(asked, 3);
 }
 
-// Two stored entries, "a" = "alpha" and "bb" = "beta", laid out as:
-// local records at 0 and 36, central records at 72 and 119, end record at 167.
-std::string TwoEntries() { return BuildZip({RawEntry::File("a", "alpha"), RawEntry::File("bb", "beta")}); }
-
-void Put32(std::string& bytes, std::size_t at, std::uint32_t value)
-{
-    for (std::size_t i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
-}
-
-void Put16(std::string& bytes, std::size_t at, std::uint16_t value)
-{
-    bytes[at] = static_cast<char>(value & 0xff);
-    bytes[at + 1] = static_cast<char>(value >> 8);
-}
-
 struct Damage {
     const char* label;
     std::function<std::string()> make;
@@ -311,22 +292,22 @@ const Damage kDamages[] = {
     {"CommentLongerThanTheFile",
      [] {
          auto z = TwoEntries();
-         Put16(z, 167 + 20, 5);
+         Patch16(z, 167 + 20, 5);
          return z;
      },
      "no end of central directory"},
     {"DirectoryOffsetPastItsEnd",
      [] {
          auto z = TwoEntries();
-         Put32(z, 167 + 16, 80);
+         Patch32(z, 167 + 16, 80);
          return z;
      },
      "does not end where the end records begin"},
     {"MoreEntriesCountedThanStored",
      [] {
          auto z = TwoEntries();
-         Put16(z, 167 + 8, 3);
-         Put16(z, 167 + 10, 3);
+         Patch16(z, 167 + 8, 3);
+         Patch16(z, 167 + 10, 3);
          return z;
      },
      "holds 2 entries where the end record says 3"},
@@ -340,14 +321,14 @@ const Damage kDamages[] = {
     {"ExtraFieldRunsPastTheRecord",
      [] {
          auto z = TwoEntries();
-         Put16(z, 72 + 30, 60); // claims 60 bytes of extra field
+         Patch16(z, 72 + 30, 60); // claims 60 bytes of extra field
          return z;
      },
      "runs past the directory"},
     {"LargeSizeWithoutZip64Field",
      [] {
          auto z = TwoEntries();
-         Put32(z, 72 + 20, 0xffffffff);
+         Patch32(z, 72 + 20, 0xffffffff);
          return z;
      },
      "no ZIP64 field"},
@@ -368,15 +349,15 @@ const Damage kDamages[] = {
     {"LocalOffsetInsideTheDirectory",
      [] {
          auto z = TwoEntries();
-         Put32(z, 119 + 42, 100);
+         Patch32(z, 119 + 42, 100);
          return z;
      },
      "points outside the archive's entries"},
     {"DataRunsIntoTheDirectory",
      [] {
          auto z = TwoEntries();
-         Put32(z, 36 + 18, 40); // local and central headers agree on it
-         Put32(z, 119 + 20, 40);
+         Patch32(z, 36 + 18, 40); // local and central headers agree on it
+         Patch32(z, 119 + 20, 40);
          return z;
      },
      "runs into the central directory"},
@@ -388,7 +369,7 @@ const Damage kDamages[] = {
          std::string directory = first + first;
          std::string rebuilt = z.substr(0, 72) + directory;
          std::string end = z.substr(167);
-         Put32(end, 12, static_cast<std::uint32_t>(directory.size()));
+         Patch32(end, 12, static_cast<std::uint32_t>(directory.size()));
          return rebuilt + end;
      },
      "overlaps"},
