@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders the window with the sample kit loaded into docs/window.png (the
-# picture in README), offscreen, so it can be made on any machine.
+# Renders the window with the sample kit loaded into docs/window.png and its
+# plan pane into docs/plan-pane.png (the pictures in README), offscreen, so
+# they can be made on any machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,5 +15,5 @@ rm -rf -- "$kit"
 ./examples/make-sample-kit.sh "$kit" >/dev/null
 
 mkdir -p docs
-QT_QPA_PLATFORM=offscreen "$build/src/app/vorlane-snapshot" "$kit" docs/window.png
-echo "Wrote docs/window.png"
+QT_QPA_PLATFORM=offscreen "$build/src/app/vorlane-snapshot" "$kit" docs/window.png docs/plan-pane.png
+echo "Wrote docs/window.png and docs/plan-pane.png"

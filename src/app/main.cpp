@@ -1,43 +1,67 @@
 #include "app/app_icon.h"
 #include "app/main_window.h"
 #include "app/user_prompts.h"
+#include "app/window_run.h"
 #include "engine/engine_kind.h"
 #include "sys/strings.h"
 #include "vorlane/version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QStringList>
 
 #include <iostream>
 
+namespace {
+
+QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    // Boxes without a caption of their own show the program file's name.
-    QApplication::setApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-    // Lets the desktop match the window to its desktop entry and icon.
-    QApplication::setDesktopFileName(
-        QString::fromUtf8(vorlane::kApplicationId.data(), static_cast<qsizetype>(vorlane::kApplicationId.size())));
-    QApplication::setWindowIcon(vorlane::app::AppIcon());
-
-    QApplication::setApplicationVersion(
-        QString::fromUtf8(vorlane::kVersion.data(), static_cast<qsizetype>(vorlane::kVersion.size())));
+    QCoreApplication::setApplicationName(QStringLiteral("vorlane"));
+    QCoreApplication::setApplicationVersion(FromView(vorlane::kVersion));
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index) {
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Removes optional installfeatures from an install kit."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QString choices =
-        QString::fromLatin1(vorlane::kEngineChoices.data(), static_cast<qsizetype>(vorlane::kEngineChoices.size()));
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Displays help on commandline options."));
+    const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Displays version information."));
     const QCommandLineOption engineOption(
         QStringLiteral("engine"), QStringLiteral("How updateSite.zip is rewritten: direct (the default) or tools."),
-        choices);
-    parser.addOption(engineOption);
+        FromView(vorlane::kEngineChoices));
+    const QCommandLineOption verboseOption(QStringLiteral("verbose"),
+                                           QStringLiteral("Echoes every properties line read for a kit."));
+    parser.addOptions({helpOption, versionOption, engineOption, verboseOption});
     parser.addPositionalArgument(QStringLiteral("KIT"),
                                  QStringLiteral("The kit folder, or any file in it, to load at start-up."),
                                  QStringLiteral("[KIT]"));
-    parser.process(application);
+    // --help and --version need no display: they are answered before the GUI
+    // application exists. Anything else is read once that has taken its own
+    // options (-platform, -style, ...) out of the arguments.
+    const bool parsed = parser.parse(arguments);
+    if (parsed && parser.isSet(helpOption)) {
+        // Without an application object the parser knows no program name.
+        std::cout
+            << parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("vorlane")).toStdString();
+        return 0;
+    }
+    if (parsed && parser.isSet(versionOption)) {
+        std::cout << "vorlane " << vorlane::kVersion << '\n';
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    if (!parser.parse(QApplication::arguments())) {
+        std::cerr << "vorlane: " << parser.errorText().toStdString() << "\nTry 'vorlane --help'.\n";
+        return 2;
+    }
     if (parser.positionalArguments().size() > 1) {
         std::cerr << "vorlane: give at most one KIT\nTry 'vorlane --help'.\n";
         return 2;
@@ -54,15 +78,21 @@ int main(int argc, char* argv[])
         engine = *chosen;
     }
 
+    // Lets the desktop match the window to its desktop entry and icon.
+    QApplication::setDesktopFileName(FromView(vorlane::kApplicationId));
+    QApplication::setWindowIcon(vorlane::app::AppIcon());
+
+    vorlane::PropertiesTrace trace;
+    if (parser.isSet(verboseOption)) {
+        trace = [](const vorlane::WideString& line) { std::cout << vorlane::WideToNarrow(line) << '\n'; };
+    }
     vorlane::app::DialogPrompts prompts;
-    vorlane::app::MainWindow window(prompts, vorlane::GetCurrentDir(), [](const vorlane::WideString& line) {
-        std::cout << vorlane::WideToNarrow(line) << '\n';
-    });
+    vorlane::app::MainWindow window(prompts, trace);
     window.Session().SetEngine(engine);
+    window.show();
     // Chosen as one chosen in the window, with the same checks and messages.
-    if (!parser.positionalArguments().isEmpty())
+    if (!parser.positionalArguments().isEmpty()) {
         window.ChooseKit(parser.positionalArguments().constFirst());
-    // The program lasts as long as its window; how the window ended does not matter.
-    window.exec();
-    return 0;
+    }
+    return vorlane::app::RunUntilClosed(window);
 }

@@ -1,11 +1,13 @@
-// Renders the window with a kit loaded, as a new user sees it after choosing
-// the kit, into a PNG file. Run it with QT_QPA_PLATFORM=offscreen.
+// Renders the window with a kit loaded and two installfeatures selected, as a
+// user sees it, into a PNG file, and its plan pane into a second one. Run it
+// with QT_QPA_PLATFORM=offscreen.
 
 #include "app/main_window.h"
 #include "app/user_prompts.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
@@ -13,6 +15,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <iostream>
@@ -31,9 +34,13 @@ public:
     }
     bool Confirm(QWidget*, const QString&, const QString&) override { return false; }
     std::optional<QString> ChooseFile(QWidget*, const QString&) override { return m_kitFile; }
+    std::optional<QString> ChooseSelectionFile(QWidget*, vorlane::app::SelectionFileUse, const QString&) override
+    {
+        return std::nullopt;
+    }
     void ShowAbout(QWidget*) override {}
     bool ReportSuccess(QWidget*, const QString&) override { return false; }
-    void OpenFolder(const QString&) override {}
+    bool OpenFolder(const QString&) override { return false; }
 
 private:
     QString m_kitFile;
@@ -46,8 +53,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorlane"));
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() != 3) {
-        std::cerr << "usage: vorlane-snapshot KIT_FOLDER OUTPUT.png\n";
+    if (arguments.size() != 4) {
+        std::cerr << "usage: vorlane-snapshot KIT_FOLDER WINDOW.png PLAN.png\n";
         return 2;
     }
     // The picture never depends on, nor changes, the user's own settings.
@@ -56,10 +63,7 @@ int main(int argc, char* argv[])
 
     const QString kitFile = QDir(arguments.at(1)).absoluteFilePath(QStringLiteral("updateSite.zip"));
     SnapshotPrompts prompts(kitFile);
-    // Tools are looked for where zip is installed, so no start-up warning gets in the way.
-    const QString toolDir =
-        QFileInfo(QStandardPaths::findExecutable(QStringLiteral("zip"))).absolutePath() + QLatin1Char('/');
-    vorlane::app::MainWindow window(prompts, QFile::encodeName(toolDir).toStdString(), {});
+    vorlane::app::MainWindow window(prompts, {});
     window.findChild<QPushButton*>(QStringLiteral("browseButton"))->click();
 
     auto* list = window.findChild<QTreeWidget*>(QStringLiteral("featureList"));
@@ -73,11 +77,19 @@ int main(int argc, char* argv[])
         list->topLevelItem(2)->setSelected(true);
     }
 
+    window.resize(780, 440);
     window.show();
-    QApplication::processEvents();
-    if (!window.grab().save(arguments.at(2), "PNG")) {
-        std::cerr << "vorlane-snapshot: cannot write " << arguments.at(2).toStdString() << '\n';
-        return 1;
+    // The plan pane follows the selection once it has settled.
+    QEventLoop settle;
+    QTimer::singleShot(200, &settle, &QEventLoop::quit);
+    settle.exec();
+    auto* pane = window.findChild<QWidget*>(QStringLiteral("planPane"));
+    const QList<QPair<QWidget*, QString>> pictures{{&window, arguments.at(2)}, {pane, arguments.at(3)}};
+    for (const auto& [widget, file] : pictures) {
+        if (widget == nullptr || !widget->grab().save(file, "PNG")) {
+            std::cerr << "vorlane-snapshot: cannot write " << file.toStdString() << '\n';
+            return 1;
+        }
     }
     return 0;
 }

@@ -4,7 +4,6 @@
 #include "app/app_icon.h"
 #include "app/confirmation_box.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
@@ -18,13 +17,14 @@ namespace vorlane::app {
 KitFileDialog::KitFileDialog(QWidget* parent) : QFileDialog(parent)
 {
     setWindowIcon(AppIcon());
+    setWindowTitle(kKitDialogTitle);
     // Qt's own dialog, so that it can carry the folder button.
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptOpen);
-    // Any file of the kit folder will do, even a name typed in that does not exist.
-    setFileMode(QFileDialog::AnyFile);
-    setNameFilters(QStringList{kArchiveFilter, kAllFilesFilter});
-    selectNameFilter(kArchiveFilter);
+    // Any file of the kit folder will do: the archive, deploy/install.xml or another.
+    setFileMode(QFileDialog::ExistingFile);
+    setNameFilters(QStringList{kKitFilesFilter, kAllFilesFilter});
+    selectNameFilter(kKitFilesFilter);
 
     m_folderButton = new QPushButton(QStringLiteral("Choose &Folder"), this);
     m_folderButton->setObjectName(QStringLiteral("chooseFolderButton"));
@@ -51,8 +51,10 @@ std::optional<QString> KitFileDialog::Chosen() const
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text, MessageKind kind)
 {
-    auto box = std::make_unique<QMessageBox>(kind == MessageKind::Failure ? QMessageBox::Warning : QMessageBox::NoIcon,
-                                             QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
+    const QMessageBox::Icon icon = kind == MessageKind::Failure   ? QMessageBox::Critical
+                                   : kind == MessageKind::Refusal ? QMessageBox::Warning
+                                                                  : QMessageBox::Information;
+    auto box = std::make_unique<QMessageBox>(icon, kBoxTitle, text, QMessageBox::Ok, parent);
     box->setWindowIcon(AppIcon());
     // Paths and names are shown as they are, never read as markup.
     box->setTextFormat(Qt::PlainText);
@@ -75,8 +77,7 @@ std::unique_ptr<KitFileDialog> MakeKitFileDialog(QWidget* parent, const QString&
 
 std::unique_ptr<QMessageBox> MakeSuccessBox(QWidget* parent, const QString& text)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, QCoreApplication::applicationName(), text,
-                                             QMessageBox::Ok, parent);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, kBoxTitle, text, QMessageBox::Ok, parent);
     box->setWindowIcon(AppIcon());
     box->setTextFormat(Qt::PlainText);
     box->addButton(kOpenKitFolderText, QMessageBox::ActionRole);
@@ -103,6 +104,20 @@ std::optional<QString> DialogPrompts::ChooseFile(QWidget* parent, const QString&
     return dialog->Chosen();
 }
 
+std::optional<QString> DialogPrompts::ChooseSelectionFile(QWidget* parent, SelectionFileUse use,
+                                                          const QString& startFolder)
+{
+    const QString filters = kSelectionFilesFilter + QStringLiteral(";;") + kAllFilesFilter;
+    const QString chosen =
+        use == SelectionFileUse::Save
+            ? QFileDialog::getSaveFileName(parent, QStringLiteral("Save Selection"), startFolder, filters)
+            : QFileDialog::getOpenFileName(parent, QStringLiteral("Load Selection"), startFolder, filters);
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen;
+}
+
 void DialogPrompts::ShowAbout(QWidget* parent)
 {
     AboutBox box(parent);
@@ -116,6 +131,6 @@ bool DialogPrompts::ReportSuccess(QWidget* parent, const QString& text)
     return box->clickedButton() != nullptr && box->clickedButton() != box->button(QMessageBox::Ok);
 }
 
-void DialogPrompts::OpenFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+bool DialogPrompts::OpenFolder(const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
 
 } // namespace vorlane::app

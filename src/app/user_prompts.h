@@ -13,8 +13,12 @@ namespace vorlane::app {
 
 class ConfirmationBox;
 
-// A failure carries the warning icon; a note none.
-enum class MessageKind { Note, Failure };
+// A note carries the information icon, a refusal (nothing was done) the
+// warning icon, a failure the critical icon.
+enum class MessageKind { Note, Refusal, Failure };
+
+// What a selection file dialog is for.
+enum class SelectionFileUse { Save, Load };
 
 // Everything the window asks of the user in a box of its own. The window
 // talks only to this, so tests can answer in place of a person.
@@ -22,7 +26,7 @@ class UserPrompts {
 public:
     virtual ~UserPrompts() = default;
 
-    // A message under the application's name with an OK button. parent is
+    // A message titled "Vorlane" with an OK button. parent is
     // null while the main window does not exist yet.
     virtual void ShowMessage(QWidget* parent, const QString& text, MessageKind kind) = 0;
 
@@ -34,19 +38,23 @@ public:
     // when cancelled. The dialog opens in startFolder when it is not empty.
     virtual std::optional<QString> ChooseFile(QWidget* parent, const QString& startFolder) = 0;
 
+    // A selection file to save to or load from, or none when cancelled.
+    virtual std::optional<QString> ChooseSelectionFile(QWidget* parent, SelectionFileUse use,
+                                                       const QString& startFolder) = 0;
+
     virtual void ShowAbout(QWidget* parent) = 0;
 
     // The message after a successful run: true when the user asked to open
     // the kit folder.
     virtual bool ReportSuccess(QWidget* parent, const QString& text) = 0;
 
-    // Opens the folder in the desktop's file manager.
-    virtual void OpenFolder(const QString& folder) = 0;
+    // Opens the folder in the desktop's file manager: false when none could
+    // be started.
+    [[nodiscard]] virtual bool OpenFolder(const QString& folder) = 0;
 };
 
-// The file dialog for a kit: any file of the kit folder (even a typed name
-// that does not exist), filters for the archive and for all files, and a
-// button that chooses the folder shown.
+// "Choose a Kit": an existing file of the kit folder, filters for the kit's
+// files and for all files, and a button that chooses the folder shown.
 class KitFileDialog : public QFileDialog {
 public:
     explicit KitFileDialog(QWidget* parent);
@@ -60,8 +68,11 @@ private:
     std::optional<QString> m_folder;
 };
 
-inline const QString kArchiveFilter = QStringLiteral("updateSite.zip (updateSite.zip)");
-inline const QString kAllFilesFilter = QStringLiteral("All Files (*)");
+inline const QString kBoxTitle = QStringLiteral("Vorlane");
+inline const QString kKitDialogTitle = QStringLiteral("Choose a Kit");
+inline const QString kKitFilesFilter = QStringLiteral("Kit files (updateSite.zip install.xml)");
+inline const QString kAllFilesFilter = QStringLiteral("All files (*)");
+inline const QString kSelectionFilesFilter = QStringLiteral("Selection files (*.txt)");
 inline const QString kOpenKitFolderText = QStringLiteral("&Open Kit Folder");
 
 // The boxes as the window shows them to a person (built here, run modally).
@@ -76,9 +87,11 @@ public:
     void ShowMessage(QWidget* parent, const QString& text, MessageKind kind) override;
     bool Confirm(QWidget* parent, const QString& text, const QString& summary) override;
     std::optional<QString> ChooseFile(QWidget* parent, const QString& startFolder) override;
+    std::optional<QString> ChooseSelectionFile(QWidget* parent, SelectionFileUse use,
+                                               const QString& startFolder) override;
     void ShowAbout(QWidget* parent) override;
     bool ReportSuccess(QWidget* parent, const QString& text) override;
-    void OpenFolder(const QString& folder) override;
+    [[nodiscard]] bool OpenFolder(const QString& folder) override;
 };
 
 } // namespace vorlane::app

@@ -3,8 +3,12 @@
 namespace vorlane::app {
 namespace {
 
-const QString kLastFolderKey = QStringLiteral("kitDialog/lastFolder");
-const QString kLastKitKey = QStringLiteral("kit/last");
+const QString kRecentKitsKey = QStringLiteral("kit/recent");
+const QString kGeometryKey = QStringLiteral("window/geometry");
+const QString kStateKey = QStringLiteral("window/state");
+const QString kIdColumnKey = QStringLiteral("list/idColumn");
+const QString kSelectionFolderKey = QStringLiteral("selection/folder");
+constexpr qsizetype kRecentKitsKept = 8;
 
 } // namespace
 
@@ -13,12 +17,38 @@ WindowSettings::WindowSettings()
 {
 }
 
-QString WindowSettings::LastFolder() const { return m_settings.value(kLastFolderKey).toString(); }
+QString WindowSettings::LastKit() const
+{
+    const QStringList recent = RecentKits();
+    return recent.isEmpty() ? QString() : recent.constFirst();
+}
 
-void WindowSettings::SetLastFolder(const QString& folder) { m_settings.setValue(kLastFolderKey, folder); }
+QStringList WindowSettings::RecentKits() const { return m_settings.value(kRecentKitsKey).toStringList(); }
 
-QString WindowSettings::LastKit() const { return m_settings.value(kLastKitKey).toString(); }
+void WindowSettings::AddRecentKit(const QString& kitFolder)
+{
+    QStringList recent = RecentKits();
+    recent.removeAll(kitFolder);
+    recent.prepend(kitFolder);
+    m_settings.setValue(kRecentKitsKey, recent.mid(0, kRecentKitsKept));
+}
 
-void WindowSettings::SetLastKit(const QString& kitFolder) { m_settings.setValue(kLastKitKey, kitFolder); }
+QByteArray WindowSettings::Geometry() const { return m_settings.value(kGeometryKey).toByteArray(); }
+
+QByteArray WindowSettings::WindowState() const { return m_settings.value(kStateKey).toByteArray(); }
+
+void WindowSettings::SetGeometry(const QByteArray& geometry, const QByteArray& state)
+{
+    m_settings.setValue(kGeometryKey, geometry);
+    m_settings.setValue(kStateKey, state);
+}
+
+bool WindowSettings::IdColumnShown() const { return m_settings.value(kIdColumnKey, false).toBool(); }
+
+void WindowSettings::SetIdColumnShown(bool shown) { m_settings.setValue(kIdColumnKey, shown); }
+
+QString WindowSettings::SelectionFolder() const { return m_settings.value(kSelectionFolderKey).toString(); }
+
+void WindowSettings::SetSelectionFolder(const QString& folder) { m_settings.setValue(kSelectionFolderKey, folder); }
 
 } // namespace vorlane::app

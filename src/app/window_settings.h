@@ -1,20 +1,34 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 namespace vorlane::app {
 
 // What the window remembers between program runs, in the user's settings
-// file: the folder the file dialog last chose in, and the last kit loaded.
+// file: the kits loaded last (newest first), where the window was, and how
+// the list was shown.
 class WindowSettings {
 public:
     WindowSettings();
 
-    QString LastFolder() const;
-    void SetLastFolder(const QString& folder);
     QString LastKit() const;
-    void SetLastKit(const QString& kitFolder);
+    QStringList RecentKits() const;
+    // Puts kitFolder first among the recent kits.
+    void AddRecentKit(const QString& kitFolder);
+
+    QByteArray Geometry() const;
+    QByteArray WindowState() const;
+    void SetGeometry(const QByteArray& geometry, const QByteArray& state);
+
+    bool IdColumnShown() const;
+    void SetIdColumnShown(bool shown);
+
+    // The folder of the selection file last saved or loaded.
+    QString SelectionFolder() const;
+    void SetSelectionFolder(const QString& folder);
 
 private:
     QSettings m_settings;

@@ -22,14 +22,19 @@ Result<TrimPlan> PlanTrim(const Kit& kit, const std::vector<WideString>& selecte
     TrimPlan plan;
     plan.features = selectedIds;
     plan.prefixes = PlanDeletePrefixes(kit.AllFeatures(), selectedIds);
-    plan.archiveBackup = FreeBackupPathOf(kit.ZipPath());
-    plan.manifestBackup = FreeBackupPathOf(kit.ManifestPath());
+    PlanBackupPaths(kit.ZipPath(), kit.ManifestPath(), plan);
     Result<ArchiveSelection> selection = SelectArchiveEntries(kit.ZipPath(), plan.prefixes);
     if (!selection)
         return selection.status();
     plan.entries = std::move(selection->entries);
     plan.bytes = selection->bytes;
     return plan;
+}
+
+void PlanBackupPaths(const NarrowString& archive, const NarrowString& manifest, TrimPlan& plan)
+{
+    plan.archiveBackup = FreeBackupPathOf(archive);
+    plan.manifestBackup = FreeBackupPathOf(manifest);
 }
 
 } // namespace vorlane

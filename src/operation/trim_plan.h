@@ -27,4 +27,7 @@ struct TrimPlan {
 // takes its names itself, and says which.
 Result<TrimPlan> PlanTrim(const Kit& kit, const std::vector<WideString>& selectedIds);
 
+// Sets the plan's backup names, the forecast of PlanTrim, for this archive and manifest.
+void PlanBackupPaths(const NarrowString& archive, const NarrowString& manifest, TrimPlan& plan);
+
 } // namespace vorlane

@@ -19,9 +19,6 @@ ToolDiscovery TrimSession::DiscoverTools()
 
 Status TrimSession::LoadKit(const NarrowString& path, PropertiesTrace trace)
 {
-    m_kit.reset();
-    m_selectedIds.clear();
-    m_selectedNames.clear();
     m_recoveryNote.clear();
     const NarrowString location = KitLocationOfGivenPath(path);
     Result<std::string> recovered = RecoverKit(location);
@@ -32,6 +29,8 @@ Status TrimSession::LoadKit(const NarrowString& path, PropertiesTrace trace)
     if (!kit)
         return kit.status();
     m_kit = std::move(kit).value();
+    m_selectedIds.clear();
+    m_selectedNames.clear();
     return Status::Ok();
 }
 

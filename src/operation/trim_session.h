@@ -39,9 +39,9 @@ public:
 
     // Replaces the loaded kit by the kit that path stands for: any path in
     // the kit folder (KitLocationOfGivenPath), after the recovery of a run
-    // that died in it (RecoverKit). On failure no kit is loaded and the
-    // status carries the message to show; a kit that recovery could not
-    // bring back is refused.
+    // that died in it (RecoverKit). On failure the kit loaded before (if
+    // any) stays, and the status carries the message to show; a kit that
+    // recovery could not bring back is refused.
     Status LoadKit(const NarrowString& path, PropertiesTrace trace = {});
     // What the last load's recovery did, in one line (empty: nothing).
     const std::string& RecoveryNote() const { return m_recoveryNote; }

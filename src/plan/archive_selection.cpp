@@ -12,8 +12,24 @@
 #include <cerrno>
 
 namespace vorlane {
+namespace {
 
-Result<ArchiveSelection> SelectArchiveEntries(const NarrowString& path, const std::vector<WideString>& prefixes)
+constexpr std::uint64_t kDescriptorBytes = 16;
+
+// Letters A-Z as a-z, every other byte as it is: the prefix rule's folding.
+std::string Folded(std::string_view text)
+{
+    std::string folded(text);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
+} // namespace
+
+Result<ArchiveListing> ReadArchiveListing(const NarrowString& path)
 {
     const UniqueFd archive(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!archive.valid())
@@ -22,18 +38,84 @@ Result<ArchiveSelection> SelectArchiveEntries(const NarrowString& path, const st
     if (!directory)
         return Status::Failure(std::string(kCannotRead) + " " + path + ": " + directory.message());
 
+    ArchiveListing listing;
+    listing.archiveBytes = directory->fileSize;
+    listing.files.reserve(directory->records.size());
+    for (const zip::CentralRecord& record : directory->records) {
+        ArchiveFile file;
+        file.name = NarrowString(record.name); // raw: unzip writes the stored bytes as the file names
+        file.size = record.uncompressedSize;
+        const std::uint64_t descriptor = (record.flags & zip::kFlagDataDescriptor) != 0 ? kDescriptorBytes : 0;
+        file.storedBytes =
+            zip::kLocalHeaderSize + record.name.size() + record.compressedSize + descriptor + record.size;
+        listing.files.push_back(std::move(file));
+    }
+    return listing;
+}
+
+ArchiveSelection SelectFiles(const std::vector<ArchiveFile>& files, const std::vector<WideString>& prefixes)
+{
+    ArchiveSelection selection;
     // The matcher behind IsSelectedForDeletion, built once for all entries.
     const PrefixMatcher matcher(prefixes);
-    ArchiveSelection selection;
-    for (const zip::CentralRecord& record : directory->records) {
-        // Raw names: unzip writes the stored bytes as the file names.
-        if (!matcher.SelectsFile(record.name))
+    for (const ArchiveFile& file : files) {
+        if (!matcher.SelectsFile(file.name))
             continue;
-        selection.entries.emplace_back(record.name);
-        selection.bytes += record.uncompressedSize;
+        selection.entries.push_back(file.name);
+        selection.bytes += file.size;
+        selection.storedBytes += file.storedBytes;
     }
     std::sort(selection.entries.begin(), selection.entries.end());
     return selection;
+}
+
+ArchiveIndex::ArchiveIndex(std::vector<ArchiveFile> files) : m_files(std::move(files))
+{
+    for (std::size_t index = 0; index < m_files.size(); ++index) {
+        const std::string_view name = m_files[index].name;
+        std::size_t begin = 0;
+        while (begin < name.size()) {
+            const std::size_t end = std::min(name.find('/', begin), name.size());
+            if (end > begin)
+                m_parts.emplace_back(Folded(name.substr(begin, end - begin)), index);
+            begin = end + 1;
+        }
+    }
+    std::sort(m_parts.begin(), m_parts.end());
+}
+
+ArchiveSelection ArchiveIndex::Select(const std::vector<WideString>& prefixes) const
+{
+    // Candidates: a part of the path begins with a prefix. The rule decides.
+    std::vector<std::size_t> candidates;
+    for (const WideString& prefix : prefixes) {
+        const std::string wanted = Folded(WideToNarrow(prefix));
+        auto part = std::lower_bound(m_parts.begin(), m_parts.end(), std::pair<std::string, std::size_t>(wanted, 0));
+        for (; part != m_parts.end() && std::string_view(part->first).substr(0, wanted.size()) == wanted; ++part)
+            candidates.push_back(part->second);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    const PrefixMatcher matcher(prefixes);
+    ArchiveSelection selection;
+    for (const std::size_t index : candidates) {
+        const ArchiveFile& file = m_files[index];
+        if (!matcher.SelectsFile(file.name))
+            continue;
+        selection.entries.push_back(file.name);
+        selection.bytes += file.size;
+        selection.storedBytes += file.storedBytes;
+    }
+    std::sort(selection.entries.begin(), selection.entries.end());
+    return selection;
+}
+
+Result<ArchiveSelection> SelectArchiveEntries(const NarrowString& path, const std::vector<WideString>& prefixes)
+{
+    Result<ArchiveListing> listing = ReadArchiveListing(path);
+    if (!listing)
+        return listing.status();
+    return SelectFiles(listing->files, prefixes);
 }
 
 } // namespace vorlane

@@ -3,7 +3,10 @@
 #include "sys/status.h"
 #include "sys/strings.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace vorlane {
@@ -13,7 +16,42 @@ namespace vorlane {
 struct ArchiveSelection {
     std::vector<NarrowString> entries; // raw names, sorted
     std::uint64_t bytes = 0;           // their total uncompressed size
+    std::uint64_t storedBytes = 0;     // what their records take in the archive (ArchiveFile::storedBytes)
 };
 Result<ArchiveSelection> SelectArchiveEntries(const NarrowString& archivePath, const std::vector<WideString>& prefixes);
+
+// One entry of an archive as its directory describes it, for planning many
+// selections from one reading.
+struct ArchiveFile {
+    NarrowString name;             // raw bytes
+    std::uint64_t size = 0;        // uncompressed
+    std::uint64_t storedBytes = 0; // its local header (without extra field), data, descriptor and central record
+};
+
+struct ArchiveListing {
+    std::vector<ArchiveFile> files; // in directory order
+    std::uint64_t archiveBytes = 0; // the archive file's size
+};
+
+Result<ArchiveListing> ReadArchiveListing(const NarrowString& archivePath);
+
+// The files that the prefixes select, by the rule of SelectArchiveEntries.
+ArchiveSelection SelectFiles(const std::vector<ArchiveFile>& files, const std::vector<WideString>& prefixes);
+
+// The files of one archive indexed by the parts of their paths, for many
+// selections: a selection looks up only the files that some part of whose
+// path begins with a prefix, then applies SelectFiles' rule to those.
+class ArchiveIndex {
+public:
+    explicit ArchiveIndex(std::vector<ArchiveFile> files);
+
+    // What SelectFiles(files, prefixes) gives, found without a walk of all files.
+    ArchiveSelection Select(const std::vector<WideString>& prefixes) const;
+
+private:
+    std::vector<ArchiveFile> m_files;
+    // Every part of every path, letters A-Z folded, with the file's index; sorted.
+    std::vector<std::pair<std::string, std::size_t>> m_parts;
+};
 
 } // namespace vorlane

@@ -12,11 +12,13 @@
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,13 +44,12 @@ private slots:
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("vorlane-window-test")); }
 
     void dialogUnitsRoundToNearestPixel();
-    void controlsHaveTheirTextsAndPlaces_data();
-    void controlsHaveTheirTextsAndPlaces();
     void windowStartsAsDescribed();
-    void tabOrderIsCreationOrder();
-    void enterNeverClosesTheWindow_data();
-    void enterNeverClosesTheWindow();
-    void windowGrowsWithTheSameArrangement();
+    void stateSetsEveryControl_data();
+    void stateSetsEveryControl();
+    void keysNeverCloseTheWindow_data();
+    void keysNeverCloseTheWindow();
+    void geometryIsRemembered();
     void contextMenuOpensAbout();
     void everyActionHasAShortcut_data();
     void everyActionHasAShortcut();
@@ -82,159 +83,171 @@ void WindowControlsTest::dialogUnitsRoundToNearestPixel()
     QVERIFY(forFont.BaseWidth() < forFont.BaseHeight());
 }
 
-void WindowControlsTest::controlsHaveTheirTextsAndPlaces_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("units");
-
-    QTest::newRow("exit") << "exitButton"
-                          << "&Exit" << QRect(260, 179, 50, 14);
-    QTest::newRow("location") << "locationEdit"
-                              << "" << QRect(10, 25, 279, 14);
-    QTest::newRow("location label") << "locationLabel"
-                                    << "Select Location of updateSite.zip:" << QRect(9, 14, 155, 9);
-    QTest::newRow("browse") << "browseButton"
-                            << "..." << QRect(293, 24, 18, 15);
-    QTest::newRow("list") << "featureList"
-                          << "" << QRect(10, 86, 279, 75);
-    QTest::newRow("features label") << "featuresLabel"
-                                    << "Optional Features:" << QRect(9, 74, 155, 8);
-    QTest::newRow("status") << "statusLabel"
-                            << "" << QRect(9, 44, 304, 11);
-    QTest::newRow("hint") << "hintLabel"
-                          << "Select one or more features to remove from  updateSite.zip (use CTRL or SHIFT keys)"
-                          << QRect(10, 166, 279, 8);
-    QTest::newRow("process") << "processButton"
-                             << "&Process Selection(s)" << QRect(10, 179, 72, 14);
-    QTest::newRow("progress") << "progressBar"
-                              << "" << QRect(7, 59, 306, 9);
-}
-
-void WindowControlsTest::controlsHaveTheirTextsAndPlaces()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, text);
-    QFETCH(QRect, units);
-
-    WindowUnderTest test;
-    auto* control = test.window->findChild<QWidget*>(name);
-    QVERIFY(control != nullptr);
-    const auto dialogUnits = vorlane::app::DialogUnits::ForFont(test.window->font());
-    const QRect expected = dialogUnits.Rect(units.x(), units.y(), units.width(), units.height());
-    if (name == QLatin1String("hintLabel")) {
-        // The centred hint keeps its line and centre, and shows its whole text.
-        const QRect box = control->geometry();
-        QCOMPARE(box.top(), expected.top());
-        QCOMPARE(box.height(), expected.height());
-        QVERIFY(box.width() >= expected.width());
-        QVERIFY(box.left() >= 0 && box.right() < test.window->width());
-        const int textWidth = control->fontMetrics().horizontalAdvance(text);
-        QVERIFY(box.width() >= std::min(textWidth, test.window->width()));
-        if (box.width() < test.window->width()) {
-            QVERIFY(qAbs(box.center().x() - expected.center().x()) <= 1);
-        }
-    } else {
-        QCOMPARE(control->geometry(), expected);
-    }
-
-    QString shown;
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-        shown = button->text();
-    } else if (auto* label = qobject_cast<QLabel*>(control)) {
-        shown = label->text();
-        QCOMPARE(label->textFormat(), Qt::PlainText);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        shown = edit->text();
-    }
-    QCOMPARE(shown, text);
-}
-
 void WindowControlsTest::windowStartsAsDescribed()
 {
     WindowUnderTest test;
     auto& window = *test.window;
-    QCOMPARE(window.windowTitle(), QStringLiteral("Vorlane v") + Version());
-    const auto units = vorlane::app::DialogUnits::ForFont(window.font());
-    QCOMPARE(window.size(), units.Size(320, 200));
-    QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
-    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
-
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vorlane"));
     const QList<QSize> iconSizes = window.windowIcon().availableSizes();
     QVERIFY(iconSizes.contains(QSize(32, 32)));
     QVERIFY(iconSizes.contains(QSize(16, 16)));
 
+    QStringList menus;
+    for (const QAction* menu : window.menuBar()->actions()) {
+        menus.append(menu->text());
+    }
+    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Help"}));
+    QStringList fileEntries;
+    for (const QAction* action : window.findChild<QMenu*>(QStringLiteral("fileMenu"))->actions()) {
+        if (!action->isSeparator()) {
+            fileEntries.append(action->text());
+        }
+    }
+    QCOMPARE(fileEntries,
+             (QStringList{"&Open Kit...", "Open &Recent", "Re&load", "&Check Kit", "Restore from &Backups...",
+                          "&Save Selection...", "Loa&d Selection...", "Open Kit &Folder", "&Quit"}));
+    QCOMPARE(window.findChild<QAction*>(QStringLiteral("openKitAction"))->shortcut(), QKeySequence(QKeySequence::Open));
+    QCOMPARE(window.findChild<QAction*>(QStringLiteral("reloadAction"))->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(window.findChild<QAction*>(QStringLiteral("quitAction"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(window.findChild<QAction*>(QStringLiteral("findAction"))->shortcut(), QKeySequence(QKeySequence::Find));
+
+    // Every Alt key reaches one thing: the menus' letters among themselves
+    // and with the window's labels and buttons, and the entries of each menu.
+    const auto mnemonic = [](const QString& text) {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        return at < 0 || at + 1 >= text.size() ? QChar() : text.at(at + 1).toLower();
+    };
+    QStringList windowTexts = menus;
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        windowTexts.append(label->text());
+    }
+    for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+        windowTexts.append(button->text());
+    }
+    QList<QStringList> groups{windowTexts};
+    for (const QMenu* menu : window.findChildren<QMenu*>()) {
+        QStringList entries;
+        for (const QAction* action : menu->actions()) {
+            entries.append(action->text());
+        }
+        groups.append(entries);
+    }
+    for (const QStringList& group : groups) {
+        QSet<QChar> seen;
+        for (const QString& text : group) {
+            const QChar key = mnemonic(text);
+            if (!key.isNull()) {
+                QVERIFY2(!seen.contains(key), qPrintable(group.join(QLatin1Char('|'))));
+                seen.insert(key);
+            }
+        }
+    }
+
     auto* list = test.Control<QTreeWidget>("featureList");
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QVERIFY(!list->isSortingEnabled());
     QCOMPARE(test.Control<QLineEdit>("locationEdit")->maxLength(), 2048);
+    QCOMPARE(test.Control<QLabel>("locationLabel")->text(), QStringLiteral("&Location of updateSite.zip:"));
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        QVERIFY2(!label->text().contains(QStringLiteral("  ")), qPrintable(label->text()));
+    }
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* bar = test.Control<QProgressBar>("progressBar");
-    QVERIFY(!bar->isVisible());
-    QCOMPARE(bar->minimum(), 0);
-    QCOMPARE(bar->maximum(), 100);
-    QCOMPARE(bar->value(), 0);
-    for (const char* name : {"exitButton", "browseButton", "processButton"}) {
-        QVERIFY2(test.Control<QPushButton>(name)->isEnabled(), name);
-    }
-    QCOMPARE(window.focusWidget(), test.Control<QPushButton>("exitButton"));
+    QCOMPARE(window.State(), vorlane::app::WindowState::NoKit);
+    QVERIFY(!test.Control<QProgressBar>("progressBar")->isVisible());
+    QVERIFY(!test.Control<QPushButton>("cancelButton")->isVisible());
+    QCOMPARE(window.focusWidget(), test.Control<QLineEdit>("locationEdit"));
+
+    // Process with no kit says what comes first.
+    test.Control<QPushButton>("processButton")->click();
+    QCOMPARE(test.prompts.messages, QStringList{"Choose a kit first."});
+    QCOMPARE(test.prompts.messageKinds.constFirst(), vorlane::app::MessageKind::Note);
 }
 
-void WindowControlsTest::tabOrderIsCreationOrder()
+void WindowControlsTest::stateSetsEveryControl_data()
 {
+    using vorlane::app::WindowState;
+    QTest::addColumn<int>("state");
+    // Enabled (or, for the bar and Cancel, shown), in the order of kControls.
+    QTest::addColumn<QString>("expected");
+    // location ... reload restore save load selectAll find filter list process cancel bar openKit quit
+    QTest::newRow("no kit") << int(WindowState::NoKit) << "11000000001001 1";
+    QTest::newRow("loading") << int(WindowState::Loading) << "00000000000000 1";
+    QTest::newRow("loaded") << int(WindowState::Loaded) << "11111111111001 1";
+    QTest::newRow("running") << int(WindowState::Running) << "00000000000110 1";
+    QTest::newRow("cancelling") << int(WindowState::Cancelling) << "00000000000110 0";
+    QTest::newRow("failed") << int(WindowState::Failed) << "11100000001001 1";
+}
+
+void WindowControlsTest::stateSetsEveryControl()
+{
+    QFETCH(int, state);
+    QFETCH(QString, expected);
+
+    QTemporaryDir kit;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    // Backups, so that Restore has something to offer in the loaded state.
+    QVERIFY(QFile::copy(kit.path() + QStringLiteral("/updateSite.zip"),
+                        kit.path() + QStringLiteral("/Copy of updateSite.zip")));
     WindowUnderTest test;
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
+    test.Choose(kit.path());
+    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
 
-    QStringList order;
-    QWidget* widget = test.Control<QPushButton>("exitButton");
-    do {
-        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled() &&
-            widget->focusProxy() == nullptr && widget->window() == test.window.get() && widget != test.window.get()) {
-            order.append(widget->objectName());
-        }
-        widget = widget->nextInFocusChain();
-    } while (widget != test.Control<QPushButton>("exitButton"));
-
-    QCOMPARE(order, (QStringList{"exitButton", "locationEdit", "browseButton", "featureList", "processButton"}));
+    test.window->SetState(vorlane::app::WindowState(state));
+    auto action = [&](const char* name) { return test.window->findChild<QAction*>(QString::fromLatin1(name)); };
+    QString shown;
+    for (const bool on :
+         {test.Control<QLineEdit>("locationEdit")->isEnabled(), test.Control<QPushButton>("browseButton")->isEnabled(),
+          action("reloadAction")->isEnabled(), action("restoreAction")->isEnabled(),
+          action("saveSelectionAction")->isEnabled(), action("loadSelectionAction")->isEnabled(),
+          action("selectAllAction")->isEnabled(), action("findAction")->isEnabled(),
+          test.Control<QLineEdit>("filterEdit")->isEnabled(), test.Control<QTreeWidget>("featureList")->isEnabled(),
+          test.Control<QPushButton>("processButton")->isEnabled(),
+          test.Control<QPushButton>("cancelButton")->isVisible(),
+          test.Control<QProgressBar>("progressBar")->isVisible(), action("openKitAction")->isEnabled()}) {
+        shown += on ? QLatin1Char('1') : QLatin1Char('0');
+    }
+    shown += QLatin1Char(' ');
+    shown += action("quitAction")->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    QCOMPARE(shown, expected);
+    // Checking needs a kit and no run.
+    QCOMPARE(action("checkKitAction")->isEnabled(), state == int(vorlane::app::WindowState::Loaded));
+    // Drops choose a kit only where choosing is possible.
+    QCOMPARE(test.window->acceptDrops(), expected.at(0) == QLatin1Char('1'));
 }
 
-void WindowControlsTest::enterNeverClosesTheWindow_data()
+void WindowControlsTest::keysNeverCloseTheWindow_data()
 {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
-    QTest::addColumn<bool>("closes");
-    QTest::addColumn<int>("result");
     QTest::addColumn<int>("fileRequests");  // "..." pressed
     QTest::addColumn<int>("confirmations"); // "Process Selection(s)" pressed with a row selected
     QTest::addColumn<bool>("otherKitLoaded");
 
-    // The field holds the other kit's folder and row 0 is selected when the key is pressed.
-    QTest::newRow("Enter in the location loads it")
-        << "locationEdit" << int(Qt::Key_Return) << false << -1 << 0 << 0 << true;
-    QTest::newRow("keypad Enter in the location")
-        << "locationEdit" << int(Qt::Key_Enter) << false << -1 << 0 << 0 << true;
-    QTest::newRow("Enter in the list processes")
-        << "featureList" << int(Qt::Key_Return) << false << -1 << 0 << 1 << false;
-    QTest::newRow("keypad Enter in the list") << "featureList" << int(Qt::Key_Enter) << false << -1 << 0 << 1 << false;
-    QTest::newRow("Enter on Process") << "processButton" << int(Qt::Key_Return) << false << -1 << 0 << 1 << false;
-    QTest::newRow("Enter on ...") << "browseButton" << int(Qt::Key_Return) << false << -1 << 1 << 0 << false;
-    QTest::newRow("Enter on Exit") << "exitButton" << int(Qt::Key_Return) << true << int(QDialog::Rejected) << 0 << 0
-                                   << false;
-    QTest::newRow("Escape in the location")
-        << "locationEdit" << int(Qt::Key_Escape) << true << int(QDialog::Rejected) << 0 << 0 << false;
-    QTest::newRow("Escape in the list") << "featureList" << int(Qt::Key_Escape) << true << int(QDialog::Rejected) << 0
-                                        << 0 << false;
+    // The field holds the other kit's folder and a row is selected when the key is pressed.
+    const QStringList focuses{"locationEdit", "browseButton", "filterEdit", "featureList", "processButton"};
+    for (const QString& focus : focuses) {
+        for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)}) {
+            const bool enter = key != Qt::Key_Escape;
+            const QString name = focus + (key == Qt::Key_Return  ? " Return"
+                                          : key == Qt::Key_Enter ? " Enter"
+                                                                 : " Escape");
+            const bool loads = enter && focus == QLatin1String("locationEdit");
+            const bool browses = enter && focus == QLatin1String("browseButton");
+            const bool processes =
+                enter && (focus == QLatin1String("featureList") || focus == QLatin1String("processButton"));
+            QTest::newRow(qPrintable(name)) << focus << key << (browses ? 1 : 0) << (processes ? 1 : 0) << loads;
+        }
+    }
 }
 
-void WindowControlsTest::enterNeverClosesTheWindow()
+void WindowControlsTest::keysNeverCloseTheWindow()
 {
     QFETCH(QString, focus);
     QFETCH(int, key);
-    QFETCH(bool, closes);
-    QFETCH(int, result);
     QFETCH(int, fileRequests);
     QFETCH(int, confirmations);
     QFETCH(bool, otherKitLoaded);
@@ -248,68 +261,46 @@ void WindowControlsTest::enterNeverClosesTheWindow()
     WindowUnderTest test;
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
-    test.Choose(first.path() + QStringLiteral("/updateSite.zip"));
+    test.Type(first.path());
+    QTest::keyClick(test.Control<QLineEdit>("locationEdit"), Qt::Key_Return);
     test.SelectRows({0});
     test.prompts.confirmAnswer = false;
-    const int requestsBefore = test.prompts.fileRequests;
-    // Typed into the field only where the case is about the field.
     if (focus == QLatin1String("locationEdit")) {
         test.Type(other.path() + QLatin1Char('/'));
     }
+    auto* filter = test.Control<QLineEdit>("filterEdit");
+    filter->setText(QStringLiteral("a"));
+    const int requestsBefore = test.prompts.fileRequests;
 
-    test.window->setResult(-1);
     auto* target = test.window->findChild<QWidget*>(focus);
     target->setFocus();
     const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
     QTest::keyClick(target, Qt::Key(key), modifiers);
 
-    QCOMPARE(test.window->isVisible(), !closes);
-    QCOMPARE(test.window->result(), result);
+    QVERIFY(test.window->isVisible());
     QCOMPARE(test.prompts.fileRequests - requestsBefore, fileRequests);
     QCOMPARE(test.prompts.confirmations.size(), confirmations);
-    QVERIFY2(test.prompts.messages.isEmpty() || fileRequests == 1,
-             qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
+    QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
     const QString loaded = QString::fromStdString(test.window->Session().CurrentKit()->Location());
     QCOMPARE(loaded, (otherKitLoaded ? other.path() : first.path()) + QLatin1Char('/'));
+    // Escape in the filter empties it; anywhere else it leaves it.
+    const bool cleared = key == Qt::Key_Escape && focus == QLatin1String("filterEdit");
+    QCOMPARE(filter->text(), cleared ? QString() : QStringLiteral("a"));
 }
 
-void WindowControlsTest::windowGrowsWithTheSameArrangement()
+void WindowControlsTest::geometryIsRemembered()
 {
-    WindowUnderTest test;
-    test.window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
-    const QSize base = test.window->size();
-    QCOMPARE(test.window->minimumSize(), base);
-    const auto geometryOf = [&](const char* name) { return test.Control<QWidget>(name)->geometry(); };
-    const QStringList names{"exitButton",    "locationEdit", "locationLabel", "browseButton",  "featureList",
-                            "featuresLabel", "statusLabel",  "hintLabel",     "processButton", "progressBar"};
-    QMap<QString, QRect> before;
-    for (const QString& name : names) {
-        before.insert(name, geometryOf(qPrintable(name)));
+    QRect placed;
+    {
+        WindowUnderTest test;
+        test.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
+        test.window->resize(810, 530);
+        QTRY_COMPARE(test.window->size(), QSize(810, 530));
+        QVERIFY(test.window->close());
     }
-
-    const int dx = 200;
-    const int dy = 150;
-    test.window->resize(base + QSize(dx, dy));
-    QTRY_COMPARE(test.window->size(), base + QSize(dx, dy));
-    // The list takes the new room; the fields widen; the buttons keep their corners.
-    QCOMPARE(geometryOf("featureList"), before["featureList"].adjusted(0, 0, dx, dy));
-    QCOMPARE(geometryOf("locationEdit"), before["locationEdit"].adjusted(0, 0, dx, 0));
-    QCOMPARE(geometryOf("statusLabel"), before["statusLabel"].adjusted(0, 0, dx, 0));
-    QCOMPARE(geometryOf("progressBar"), before["progressBar"].adjusted(0, 0, dx, 0));
-    QCOMPARE(geometryOf("browseButton"), before["browseButton"].translated(dx, 0));
-    QCOMPARE(geometryOf("exitButton"), before["exitButton"].translated(dx, dy));
-    QCOMPARE(geometryOf("processButton"), before["processButton"].translated(0, dy));
-    QCOMPARE(geometryOf("hintLabel"), before["hintLabel"].adjusted(0, dy, dx, dy));
-    QCOMPARE(geometryOf("locationLabel"), before["locationLabel"]);
-    QCOMPARE(geometryOf("featuresLabel"), before["featuresLabel"]);
-
-    // Back at the default size, everything is where it was; it never gets smaller.
-    test.window->resize(base - QSize(50, 50));
-    QTRY_COMPARE(test.window->size(), base);
-    for (const QString& name : names) {
-        QCOMPARE(geometryOf(qPrintable(name)), before[name]);
-    }
+    WindowUnderTest again(true, vorlane::test::Settings::Kept);
+    QCOMPARE(again.window->size(), QSize(810, 530));
 }
 
 void WindowControlsTest::contextMenuOpensAbout()
@@ -331,12 +322,12 @@ void WindowControlsTest::contextMenuOpensAbout()
         if (!action->isSeparator()) {
             texts.append(action->text());
         }
-        if (action->text() == QLatin1String("&About Vorlane...")) {
+        if (action->text() == QLatin1String("About &Vorlane")) {
             about = action;
         }
     }
-    QCOMPARE(texts,
-             (QStringList{"&Choose Kit...", "&Open Kit Folder", "&Restore kit from backups...", "&About Vorlane..."}));
+    QCOMPARE(texts, (QStringList{"&Open Kit...", "Open Kit &Folder", "Restore from &Backups...", "Select &All",
+                                 "Select &None", "&Save Selection...", "Loa&d Selection...", "About &Vorlane"}));
     QVERIFY(about != nullptr);
     about->trigger();
     menu->close();
@@ -346,12 +337,12 @@ void WindowControlsTest::contextMenuOpensAbout()
 void WindowControlsTest::everyActionHasAShortcut_data()
 {
     QTest::addColumn<QKeySequence>("keys");
-    QTest::addColumn<QString>("reaches"); // "file dialog", "about", "location" or "menu"
+    QTest::addColumn<QString>("reaches"); // "file dialog", "about", "location" or "filter"
 
     QTest::newRow("Ctrl+O chooses a kit") << QKeySequence(QKeySequence::Open) << "file dialog";
     QTest::newRow("F1 shows About") << QKeySequence(QKeySequence::HelpContents) << "about";
     QTest::newRow("Ctrl+L goes to the location") << QKeySequence(Qt::CTRL | Qt::Key_L) << "location";
-    QTest::newRow("Shift+F10 opens the menu") << QKeySequence(Qt::SHIFT | Qt::Key_F10) << "menu";
+    QTest::newRow("Ctrl+F goes to the filter") << QKeySequence(QKeySequence::Find) << "filter";
 }
 
 void WindowControlsTest::everyActionHasAShortcut()
@@ -364,15 +355,21 @@ void WindowControlsTest::everyActionHasAShortcut()
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
     test.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(test.window.get()));
+    test.Control<QPushButton>("browseButton")->setFocus();
+    if (reaches == QLatin1String("filter")) {
+        // The filter works on a kit's list.
+        QTemporaryDir kit;
+        QString error;
+        QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+        test.window->ChooseKit(kit.path());
+    }
     QTest::keySequence(test.window.get(), keys);
+    QCOMPARE(QApplication::focusWidget() == test.Control<QLineEdit>("filterEdit"), reaches == QLatin1String("filter"));
 
     QCOMPARE(test.prompts.fileRequests, reaches == QLatin1String("file dialog") ? 1 : 0);
     QCOMPARE(test.prompts.aboutRequests, reaches == QLatin1String("about") ? 1 : 0);
     QCOMPARE(QApplication::focusWidget() == test.Control<QLineEdit>("locationEdit"),
              reaches == QLatin1String("location"));
-    auto* menu = test.Control<QMenu>("windowMenu");
-    QCOMPARE(menu->isVisible(), reaches == QLatin1String("menu"));
-    menu->close();
 }
 
 void WindowControlsTest::accessibleNames()
@@ -413,8 +410,9 @@ void WindowControlsTest::messageBoxShowsProgramName_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("icon");
-    QTest::newRow("note") << int(vorlane::app::MessageKind::Note) << int(QMessageBox::NoIcon);
-    QTest::newRow("failure") << int(vorlane::app::MessageKind::Failure) << int(QMessageBox::Warning);
+    QTest::newRow("note") << int(vorlane::app::MessageKind::Note) << int(QMessageBox::Information);
+    QTest::newRow("refusal") << int(vorlane::app::MessageKind::Refusal) << int(QMessageBox::Warning);
+    QTest::newRow("failure") << int(vorlane::app::MessageKind::Failure) << int(QMessageBox::Critical);
 }
 
 void WindowControlsTest::messageBoxShowsProgramName()
@@ -423,7 +421,7 @@ void WindowControlsTest::messageBoxShowsProgramName()
     QFETCH(int, icon);
     const QString text = QStringLiteral("Install Manifest file DOES NOT EXIST:\n     /kits/<a>/deploy/install.xml\n\n");
     const auto box = vorlane::app::MakeMessageBox(nullptr, text, vorlane::app::MessageKind(kind));
-    QCOMPARE(box->windowTitle(), QStringLiteral("vorlane-window-test"));
+    QCOMPARE(box->windowTitle(), QStringLiteral("Vorlane"));
     QCOMPARE(box->text(), text);
     QCOMPARE(box->textFormat(), Qt::PlainText);
     QCOMPARE(int(box->icon()), icon);
@@ -487,10 +485,11 @@ void WindowControlsTest::fileDialogOffersFiltersAndAFolder()
 {
     QTemporaryDir start;
     const auto dialog = vorlane::app::MakeKitFileDialog(nullptr, start.path());
-    QCOMPARE(dialog->nameFilters(), (QStringList{"updateSite.zip (updateSite.zip)", "All Files (*)"}));
-    QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("updateSite.zip (updateSite.zip)"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Choose a Kit"));
+    QCOMPARE(dialog->nameFilters(), (QStringList{"Kit files (updateSite.zip install.xml)", "All files (*)"}));
+    QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Kit files (updateSite.zip install.xml)"));
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
-    QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
     QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(start.path()).canonicalPath());
     QVERIFY(!dialog->windowIcon().isNull());
 

@@ -5,7 +5,7 @@
 
 #include "window_test_support.h"
 
-#include "app/removal_job.h"
+#include "app/trim_job_runner.h"
 #include "manifest/kit_fingerprint.h"
 #include "operation/kit_lock.h"
 #include "operation/trim_job.h"
@@ -14,7 +14,9 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QMap>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -30,21 +32,6 @@ namespace {
 constexpr int kRunTimeoutMs = 120000;
 
 QString Folder(const QTemporaryDir& dir) { return dir.path() + QLatin1Char('/'); }
-
-// Every file of a folder, hidden ones too, with the hash of its bytes.
-QMap<QString, QByteArray> Snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        files[path] = file.open(QIODevice::ReadOnly)
-                          ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                          : QByteArray("unreadable");
-    }
-    return files;
-}
 
 class Silent : public vorlane::StageObserver {
     void AdvanceStage(const std::string&) override {}
@@ -72,8 +59,10 @@ class WindowJobTest : public QObject {
 private slots:
     void kitTrimmedBehindItsBackIsRefusedAndLoadedAgain();
     void kitHeldByAnotherRunIsRefusedAndCanBeRetried();
-    void signalDuringARunEndsTheProgramWithTheKitWhole_data();
-    void signalDuringARunEndsTheProgramWithTheKitWhole();
+    void stopDuringARunPutsTheKitBack_data();
+    void stopDuringARunPutsTheKitBack();
+    void signalEndsTheWindowProcessWithTheKitWhole_data();
+    void signalEndsTheWindowProcessWithTheKitWhole();
 
 private:
     void Start(WindowUnderTest& test, const QTemporaryDir& kit, const QTemporaryDir& tempRoot);
@@ -107,16 +96,17 @@ void WindowJobTest::kitTrimmedBehindItsBackIsRefusedAndLoadedAgain()
     QVERIFY(test.RowIds().contains(QStringLiteral("com.example.charts")));
 
     QVERIFY(TrimElsewhere(Folder(kit), u"com.example.charts"));
-    const QMap<QString, QByteArray> trimmed = Snapshot(kit.path());
+    const QMap<QString, QByteArray> trimmed = vorlane::test::FolderSnapshot(kit.path());
 
     SelectId(test, QStringLiteral("com.example.spell"));
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
-    QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+    QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst()) == vorlane::JobStatus::Completed),
+             false);
 
     // Refused without a change; the question offers the kit as it is now.
-    QCOMPARE(Snapshot(kit.path()), trimmed);
+    QCOMPARE(vorlane::test::FolderSnapshot(kit.path()), trimmed);
     QCOMPARE(test.prompts.confirmations.size(), 2);
     const QString question = test.prompts.confirmations.last();
     QVERIFY2(question.startsWith(QString::fromUtf8(vorlane::kKitChangedMessage.data())), qPrintable(question));
@@ -125,14 +115,14 @@ void WindowJobTest::kitTrimmedBehindItsBackIsRefusedAndLoadedAgain()
     QVERIFY(!test.RowIds().contains(QStringLiteral("com.example.charts")));
     QVERIFY(test.RowIds().contains(QStringLiteral("com.example.spell")));
     QVERIFY(test.Control<QPushButton>("processButton")->isEnabled());
-    QVERIFY(test.Control<QPushButton>("exitButton")->isEnabled());
+    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
     QVERIFY(!test.Control<QProgressBar>("progressBar")->isVisible());
 
     // Loaded again, the same choice goes through.
     SelectId(test, QStringLiteral("com.example.spell"));
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
-    QCOMPARE(finished.last().constFirst().toBool(), true);
+    QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.last().constFirst()) == vorlane::JobStatus::Completed), true);
     QVERIFY(!test.RowIds().contains(QStringLiteral("com.example.spell")));
     QVERIFY(QFile::exists(Folder(kit) + QStringLiteral("Copy of Copy of updateSite.zip")));
 }
@@ -145,19 +135,20 @@ void WindowJobTest::kitHeldByAnotherRunIsRefusedAndCanBeRetried()
     QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
     WindowUnderTest test;
     Start(test, kit, tempRoot);
-    const QMap<QString, QByteArray> before = Snapshot(kit.path());
+    const QMap<QString, QByteArray> before = vorlane::test::FolderSnapshot(kit.path());
     const QStringList rowsBefore = test.RowIds();
 
     std::optional<vorlane::Result<vorlane::KitLock>> held;
     held.emplace(vorlane::KitLock::TryAcquire(Folder(kit).toStdString()));
     QVERIFY(held->ok());
     SelectId(test, QStringLiteral("com.example.spell"));
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
-    QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+    QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst()) == vorlane::JobStatus::Completed),
+             false);
     QCOMPARE(test.prompts.messages, QStringList{QString::fromUtf8(vorlane::kKitBusyMessage.data())});
-    QCOMPARE(Snapshot(kit.path()), before);
+    QCOMPARE(vorlane::test::FolderSnapshot(kit.path()), before);
     QCOMPARE(test.RowIds(), rowsBefore);
     QVERIFY(test.Control<QPushButton>("processButton")->isEnabled());
 
@@ -165,10 +156,10 @@ void WindowJobTest::kitHeldByAnotherRunIsRefusedAndCanBeRetried()
     SelectId(test, QStringLiteral("com.example.spell"));
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
-    QCOMPARE(finished.last().constFirst().toBool(), true);
+    QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.last().constFirst()) == vorlane::JobStatus::Completed), true);
 }
 
-void WindowJobTest::signalDuringARunEndsTheProgramWithTheKitWhole_data()
+void WindowJobTest::stopDuringARunPutsTheKitBack_data()
 {
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<int>("atStage"); // the stage whose start brings the signal, from 1
@@ -181,9 +172,13 @@ void WindowJobTest::signalDuringARunEndsTheProgramWithTheKitWhole_data()
     QTest::newRow("SIGTERM as the manifest is edited") << SIGTERM << 7 << false;
     QTest::newRow("SIGHUP as the temporary area goes") << SIGHUP << 8 << true;
     QTest::newRow("SIGINT as the run completes") << SIGINT << 9 << true;
+    // Cancel (no signal) at every stage: the same stops, and the window stays.
+    for (int stage = 1; stage <= 9; ++stage) {
+        QTest::newRow(qPrintable(QStringLiteral("Cancel at stage %1").arg(stage))) << 0 << stage << (stage >= 8);
+    }
 }
 
-void WindowJobTest::signalDuringARunEndsTheProgramWithTheKitWhole()
+void WindowJobTest::stopDuringARunPutsTheKitBack()
 {
     QFETCH(int, signalNumber);
     QFETCH(int, atStage);
@@ -194,32 +189,103 @@ void WindowJobTest::signalDuringARunEndsTheProgramWithTheKitWhole()
     QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
     WindowUnderTest test;
     Start(test, kit, tempRoot);
-    const QMap<QString, QByteArray> before = Snapshot(kit.path());
+    const QMap<QString, QByteArray> before = vorlane::test::FolderSnapshot(kit.path());
 
-    // Raised on the worker as the stage starts, before the run asks whether to stop.
+    // Raised (or Cancel asked for) on the worker as the stage starts, before
+    // the run asks whether to stop.
     std::atomic<int> stages{0};
     connect(
-        &test.window->Job(), &vorlane::app::RemovalJob::StageStarted, this,
+        &test.window->TrimRunner(), &vorlane::app::TrimJobRunner::StageStarted, this,
         [&] {
-            if (++stages == atStage)
+            if (++stages != atStage)
+                return;
+            if (signalNumber != 0)
                 std::raise(signalNumber);
+            else
+                test.window->TrimRunner().Cancel();
         },
         Qt::DirectConnection);
     SelectId(test, QStringLiteral("com.example.spell"));
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
 
-    QCOMPARE(finished.constFirst().constFirst().toBool(), completes);
+    QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst()) == vorlane::JobStatus::Completed),
+             completes);
     QCOMPARE(stages.load(), completes ? 9 : atStage);
-    QVERIFY(!test.window->isVisible());
-    QVERIFY(test.prompts.successReports.isEmpty());
+    QVERIFY(QDir(tempRoot.path()).isEmpty());
     if (completes) {
         QVERIFY(QFile::exists(Folder(kit) + QStringLiteral("Copy of updateSite.zip")));
-        QVERIFY(Snapshot(kit.path()) != before);
+        QVERIFY(vorlane::test::FolderSnapshot(kit.path()) != before);
     } else {
-        QCOMPARE(Snapshot(kit.path()), before);
-        QVERIFY(QDir(tempRoot.path()).isEmpty());
+        QCOMPARE(vorlane::test::FolderSnapshot(kit.path()), before);
+    }
+    if (signalNumber != 0) {
+        // The program ends: no box waits for an answer.
+        QVERIFY(!test.window->isVisible());
+        QCOMPARE(test.window->EndSignal(), signalNumber);
+        QVERIFY(test.prompts.successReports.isEmpty());
+        QVERIFY(test.prompts.messages.isEmpty());
+        return;
+    }
+    // Cancel: the window stays, ready again, and says what became of the kit.
+    QVERIFY(test.window->isVisible());
+    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
+    QCOMPARE(test.window->EndSignal(), 0);
+    if (!completes) {
+        QCOMPARE(test.Control<QLabel>("statusLabel")->text(),
+                 QStringLiteral("Cancelled: the kit was put back as it was."));
+        QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join('\n')));
+        QVERIFY(test.RowIds().contains(QStringLiteral("com.example.spell")));
+    }
+}
+
+void WindowJobTest::signalEndsTheWindowProcessWithTheKitWhole_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("atStage");
+    QTest::newRow("SIGTERM while planning") << SIGTERM << 1;
+    QTest::newRow("SIGTERM in the second stage") << SIGTERM << 2;
+    QTest::newRow("SIGINT in the third stage") << SIGINT << 3;
+    QTest::newRow("SIGHUP in the fourth stage") << SIGHUP << 4;
+    QTest::newRow("SIGTERM in the sixth stage") << SIGTERM << 6;
+}
+
+void WindowJobTest::signalEndsTheWindowProcessWithTheKitWhole()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(int, atStage);
+    QTemporaryDir kit;
+    QTemporaryDir home;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    const QMap<QString, QByteArray> before = vorlane::test::FolderSnapshot(kit.path());
+
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    window.setProcessEnvironment(environment);
+    window.start(QStringLiteral(WINDOW_SIGNAL_HELPER), {kit.path(), QStringLiteral("com.example.spell"),
+                                                        QString::number(atStage), QString::number(signalNumber)});
+    QVERIFY(window.waitForStarted());
+    // Ends by itself, no box waiting for anyone.
+    QVERIFY2(window.waitForFinished(kRunTimeoutMs), "the window program did not end");
+    QVERIFY2(window.exitStatus() == QProcess::CrashExit, window.readAllStandardError().constData());
+    QCOMPARE(window.exitCode(), signalNumber);
+
+    // Whole: as before, or wholly trimmed if the run was past its last stop.
+    const QMap<QString, QByteArray> after = vorlane::test::FolderSnapshot(kit.path());
+    if (QFile::exists(Folder(kit) + QStringLiteral("Copy of updateSite.zip"))) {
+        QVERIFY(QFile::exists(Folder(kit) + QStringLiteral("deploy/Copy of install.xml")));
+        QVERIFY(!vorlane::test::ArchiveEntryNames(Folder(kit) + QStringLiteral("updateSite.zip"))
+                     .join(QLatin1Char(' '))
+                     .contains(QStringLiteral("org.sample.spell")));
+    } else {
+        QCOMPARE(after, before);
+    }
+    if (atStage == 1) {
+        QCOMPARE(after, before);
     }
 }
 

@@ -63,7 +63,7 @@ private slots:
     void incompleteFolderIsReported();
     void unreadableManifestIsReported();
     void secondKitReplacesFirst();
-    void failedChoiceLeavesNoKit();
+    void failedChoiceKeepsTheLoadedKit();
     void cancelledDialogKeepsTheKit();
 };
 
@@ -91,7 +91,7 @@ void WindowKitTest::listsOptionalFeaturesInIdOrder()
                                          "com.example.unknown", "com.example.upper"}));
 
     QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), Folder(kit));
-    QCOMPARE(test.Control<QLabel>("locationLabel")->text(), QStringLiteral("Location of UpdateSite.zip:"));
+    QCOMPARE(test.Control<QLabel>("locationLabel")->text(), QStringLiteral("&Location of updateSite.zip:"));
     QCOMPARE(test.Control<QLabel>("statusLabel")->text(), QString());
     QVERIFY(test.window->Session().CurrentKit() != nullptr);
 
@@ -138,7 +138,7 @@ void WindowKitTest::columnsShowNamesAndSizesWhole()
 
     auto* list = test.Control<QTreeWidget>("featureList");
     QVERIFY(list->topLevelItemCount() >= 5);
-    QVERIFY(list->isHeaderHidden());
+    QVERIFY(!list->isHeaderHidden());
     // The style draws a cell's text inside this margin on either side.
     const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
     const QFontMetrics metrics(list->font());
@@ -258,7 +258,8 @@ void WindowKitTest::typedPathLoadsWithEnter_data()
     QTest::newRow("the folder without a separator") << "%1" << true;
     QTest::newRow("a file of it") << "%1/updateSite.zip" << true;
     QTest::newRow("its manifest") << "%1/deploy/install.xml" << true;
-    QTest::newRow("a folder that is no kit") << "%1/deploy/deploy/" << false;
+    QTest::newRow("a folder that is not there") << "%1/deploy/deploy/" << false;
+    QTest::newRow("a name at the top that is not there") << "/nonexistent-%1" << false;
 }
 
 void WindowKitTest::typedPathLoadsWithEnter()
@@ -280,12 +281,14 @@ void WindowKitTest::typedPathLoadsWithEnter()
     if (loads) {
         QVERIFY(test.prompts.messages.isEmpty());
         QCOMPARE(test.RowTexts().size(), 5);
-        QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), Folder(kit));
-        QCOMPARE(test.Control<QLabel>("locationLabel")->text(), QStringLiteral("Location of UpdateSite.zip:"));
+        // What was typed stays as typed.
+        QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), typed.arg(kit.path()));
+        QCOMPARE(test.Control<QLabel>("locationLabel")->text(), QStringLiteral("&Location of updateSite.zip:"));
     } else {
-        // The same checks and message as a choice with "...".
-        QCOMPARE(test.prompts.messages.size(), 1);
-        QVERIFY(test.prompts.messages.constFirst().startsWith(QStringLiteral("Install Manifest file DOES NOT EXIST:")));
+        // Named as typed; the field keeps it.
+        QCOMPARE(test.prompts.messages, QStringList{QStringLiteral("No such folder: ") + typed.arg(kit.path())});
+        QCOMPARE(test.prompts.messageKinds, QList<vorlane::app::MessageKind>{vorlane::app::MessageKind::Refusal});
+        QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), typed.arg(kit.path()));
         QVERIFY(test.window->Session().CurrentKit() == nullptr);
     }
 }
@@ -302,7 +305,7 @@ void WindowKitTest::lastFolderAndKitAreRemembered()
         QCOMPARE(first.prompts.startFolders, QStringList{QString()});
     }
 
-    // The next start offers the kit without loading it, and the dialog opens where the file was chosen.
+    // The next start offers the kit without loading it, and the dialog opens in the kit's parent.
     WindowUnderTest second(true, Settings::Kept);
     QCOMPARE(second.Control<QLineEdit>("locationEdit")->text(), Folder(kit));
     QVERIFY(second.window->Session().CurrentKit() == nullptr);
@@ -310,7 +313,7 @@ void WindowKitTest::lastFolderAndKitAreRemembered()
     QCOMPARE(second.Control<QLabel>("statusLabel")->text(),
              QStringLiteral("Press Enter in the location field to load the kit used last time."));
     second.Control<QPushButton>("browseButton")->click();
-    QCOMPARE(second.prompts.startFolders, QStringList{Folder(kit) + QStringLiteral("deploy")});
+    QCOMPARE(second.prompts.startFolders, QStringList{QFileInfo(kit.path()).absolutePath()});
 
     // Enter loads what is offered.
     second.window->show();
@@ -320,14 +323,9 @@ void WindowKitTest::lastFolderAndKitAreRemembered()
     QTest::keyClick(second.Control<QLineEdit>("locationEdit"), Qt::Key_Return);
     QCOMPARE(second.RowTexts().size(), 5);
 
-    // Without a folder chosen in the dialog, the dialog opens in the kit of last time.
-    {
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vorlane"), QStringLiteral("vorlane"))
-            .remove(QStringLiteral("kitDialog/lastFolder"));
-        WindowUnderTest typedOnly(true, Settings::Kept);
-        typedOnly.Control<QPushButton>("browseButton")->click();
-        QCOMPARE(typedOnly.prompts.startFolders, QStringList{Folder(kit)});
-    }
+    // With the kit loaded, the dialog opens in its parent too.
+    second.Control<QPushButton>("browseButton")->click();
+    QCOMPARE(second.prompts.startFolders.constLast(), QFileInfo(kit.path()).absolutePath());
 
     // A kit that is gone is not offered.
     QVERIFY(kit.remove());
@@ -395,14 +393,16 @@ void WindowKitTest::incompleteFolderIsReported()
 
     QCOMPARE(test.prompts.messages, QStringList{expected.arg(Folder(kit))});
     QCOMPARE(test.prompts.messageParents, QList<QWidget*>{test.window.get()});
-    QCOMPARE(test.prompts.messageKinds, QList<vorlane::app::MessageKind>{vorlane::app::MessageKind::Failure});
+    QCOMPARE(test.prompts.messageKinds, QList<vorlane::app::MessageKind>{vorlane::app::MessageKind::Refusal});
     QVERIFY(test.RowTexts().isEmpty());
     QVERIFY(test.window->Session().CurrentKit() == nullptr);
     // The status line says that the choice failed, with the message's first line.
     const QString firstLine = expected.left(expected.indexOf(QLatin1Char(':')));
     QCOMPARE(test.Control<QLabel>("statusLabel")->text(), QStringLiteral("Choosing the kit failed: ") + firstLine);
-    QCOMPARE(test.Control<QLabel>("locationLabel")->text(), QStringLiteral("Location of UpdateSite.zip:"));
-    QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), Folder(kit));
+    QCOMPARE(test.Control<QLabel>("locationLabel")->text(), QStringLiteral("&Location of updateSite.zip:"));
+    // The field keeps what it held.
+    QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), QString());
+    QCOMPARE(test.window->State(), vorlane::app::WindowState::Failed);
 }
 
 void WindowKitTest::unreadableManifestIsReported()
@@ -463,7 +463,7 @@ void WindowKitTest::secondKitReplacesFirst()
     QCOMPARE(QString::fromStdString(test.window->Session().CurrentKit()->Location()), Folder(second));
 }
 
-void WindowKitTest::failedChoiceLeavesNoKit()
+void WindowKitTest::failedChoiceKeepsTheLoadedKit()
 {
     QTemporaryDir good;
     QTemporaryDir empty;
@@ -473,12 +473,24 @@ void WindowKitTest::failedChoiceLeavesNoKit()
     WindowUnderTest test;
     test.Choose(Folder(good) + QStringLiteral("updateSite.zip"));
     QCOMPARE(test.RowTexts().size(), 5);
-    test.Choose(Folder(empty) + QStringLiteral("anything"));
+    const QString title = test.window->windowTitle();
+    QCOMPARE(title, QFileInfo(good.path()).fileName() + QStringLiteral(" \u2014 Vorlane"));
 
+    // A folder that is no kit, then a mistyped path: the kit stays loaded.
+    test.Choose(Folder(empty));
     QCOMPARE(test.prompts.messages.size(), 1);
     QVERIFY(test.prompts.messages.constFirst().startsWith(QStringLiteral("Install Manifest file DOES NOT EXIST:")));
-    QVERIFY(test.RowTexts().isEmpty());
-    QVERIFY(test.window->Session().CurrentKit() == nullptr);
+    test.Type(Folder(empty) + QStringLiteral("mistyped/"));
+    QTest::keyClick(test.Control<QLineEdit>("locationEdit"), Qt::Key_Return);
+    QCOMPARE(test.prompts.messages.size(), 2);
+    QCOMPARE(test.prompts.messages.constLast(), QStringLiteral("No such folder: ") + Folder(empty) + "mistyped/");
+    QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), Folder(empty) + QStringLiteral("mistyped/"));
+
+    QCOMPARE(test.RowTexts().size(), 5);
+    QVERIFY(test.window->Session().CurrentKit() != nullptr);
+    QCOMPARE(QString::fromStdString(test.window->Session().CurrentKit()->Location()), Folder(good));
+    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
+    QCOMPARE(test.window->windowTitle(), title);
 }
 
 void WindowKitTest::cancelledDialogKeepsTheKit()
@@ -495,8 +507,8 @@ void WindowKitTest::cancelledDialogKeepsTheKit()
     test.Control<QPushButton>("browseButton")->click(); // no file queued: the dialog is cancelled
 
     QCOMPARE(test.prompts.fileRequests, 2);
-    QCOMPARE(test.prompts.messages, QStringList{QStringLiteral("No File Selected!")});
-    QCOMPARE(test.prompts.messageKinds, QList<vorlane::app::MessageKind>{vorlane::app::MessageKind::Note});
+    // Cancel returns quietly.
+    QVERIFY(test.prompts.messages.isEmpty());
     QCOMPARE(test.RowTexts(), rows);
     QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), QStringLiteral("/typed/elsewhere/"));
     QCOMPARE(QString::fromStdString(test.window->Session().CurrentKit()->Location()), Folder(kit));

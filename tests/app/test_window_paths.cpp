@@ -93,11 +93,12 @@ void WindowPathsTest::kitUnderAnAwkwardName()
     QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), vorlane::app::ShownPath(kit.toStdString()));
 
     test.SelectRows({0});
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
     QCOMPARE(test.prompts.messages, QStringList());
-    QCOMPARE(finished.constFirst().constFirst().toBool(), true);
+    QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst()) == vorlane::JobStatus::Completed),
+             true);
     QVERIFY(Exists(kit + "Copy of updateSite.zip"));
     QVERIFY(Exists(kit + "deploy/Copy of install.xml"));
     QVERIFY(Exists(kit + "updateSite.zip"));
@@ -121,7 +122,7 @@ void WindowPathsTest::namesThatLookAlikeAreNotGuessed()
     WindowUnderTest test;
     test.Choose(vorlane::app::ShownPath((base + "caf\xe9/updateSite.zip").toStdString()));
     QCOMPARE(test.prompts.messages.size(), 1);
-    QVERIFY2(test.prompts.messages.constFirst().contains(QStringLiteral("DOES NOT EXIST")),
+    QVERIFY2(test.prompts.messages.constFirst().startsWith(QStringLiteral("No such folder: ")),
              qPrintable(test.prompts.messages.constFirst()));
     QVERIFY(test.RowIds().isEmpty());
 }

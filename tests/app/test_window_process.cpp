@@ -4,8 +4,8 @@
 #include "window_test_support.h"
 
 #include "app/feature_list.h"
-#include "app/removal_job.h"
 #include "app/status_line.h"
+#include "app/trim_job_runner.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -104,7 +104,7 @@ KitRecipe KitWithAwkwardNames()
 
 // What the controls show, to compare a state before and after.
 struct ControlState {
-    bool exitEnabled;
+    bool cancelShown;
     bool browseEnabled;
     bool processEnabled;
     bool barVisible;
@@ -119,7 +119,7 @@ struct ControlState {
 ControlState StateOf(const WindowUnderTest& test)
 {
     const auto* bar = test.Control<QProgressBar>("progressBar");
-    return ControlState{test.Control<QPushButton>("exitButton")->isEnabled(),
+    return ControlState{test.Control<QPushButton>("cancelButton")->isVisible(),
                         test.Control<QPushButton>("browseButton")->isEnabled(),
                         test.Control<QPushButton>("processButton")->isEnabled(),
                         bar->isVisible(),
@@ -165,7 +165,7 @@ void WindowProcessTest::nothingSelectedAsksForASelection()
     QString error;
     QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
 
-    const QString expected = QStringLiteral("Please select installfeatures or click \"Exit\" to close program");
+    const QString expected = QStringLiteral("Select the installfeatures to remove first.");
     WindowUnderTest test;
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
@@ -173,7 +173,7 @@ void WindowProcessTest::nothingSelectedAsksForASelection()
     // With no kit (an empty list), then with a kit and no row selected.
     const ControlState empty = StateOf(test);
     test.Control<QPushButton>("processButton")->click();
-    QCOMPARE(test.prompts.messages, QStringList{expected});
+    QCOMPARE(test.prompts.messages, QStringList{"Choose a kit first."});
     QVERIFY(StateOf(test) == empty);
 
     test.prompts.messages.clear();
@@ -255,12 +255,12 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     // The second of two rows named alike removes its own installfeature; a
     // name with a tab or with characters beyond Latin-1 finds its own too.
     test.SelectRows({8, 5, 2, 3});
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
     // Each stage text appears after its progress step: record what the window
     // shows when a text arrives.
     QList<QPair<QString, int>> stages;
     auto* bar = test.Control<QProgressBar>("progressBar");
-    connect(&test.window->Job(), &vorlane::app::RemovalJob::StatusChanged, this, [&] {
+    connect(&test.window->TrimRunner(), &vorlane::app::TrimJobRunner::StatusChanged, this, [&] {
         stages.append({test.Control<QLabel>("statusLabel")->text(), bar->value()});
     });
     test.Control<QPushButton>("processButton")->click();
@@ -270,38 +270,40 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
                             "     Tab\tName\n     Twin\n     Čeština ✓ \U0001F600\n"));
     test.prompts.openFolderAnswer = true;
 
-    // During the run: Exit and Process disabled, the bar shown at its first step.
+    // During the run: Process and the kit's choice disabled, Cancel and the bar shown.
     QVERIFY(test.window->IsRunning());
-    QVERIFY(!test.Control<QPushButton>("exitButton")->isEnabled());
+    QCOMPARE(test.window->State(), vorlane::app::WindowState::Running);
+    QVERIFY(test.Control<QPushButton>("cancelButton")->isVisible());
+    QVERIFY(test.Control<QPushButton>("cancelButton")->isEnabled());
     QVERIFY(!test.Control<QPushButton>("processButton")->isEnabled());
-    QVERIFY(test.Control<QPushButton>("browseButton")->isEnabled());
+    QVERIFY(!test.Control<QPushButton>("browseButton")->isEnabled());
     QVERIFY(bar->isVisible());
-    QVERIFY(bar->isEnabled());
-    QCOMPARE(bar->value(), 10);
+    QCOMPARE(bar->value(), 100);
     QVERIFY(QApplication::overrideCursor() != nullptr);
-    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
 
-    // Closing now does not abandon the run, and says why the window stays.
+    // Closing now asks; declined, the run goes on. Escape does nothing.
+    test.prompts.confirmAnswer = false;
     QVERIFY(!test.window->close());
     QTest::keyClick(test.Control<QTreeWidget>("featureList"), Qt::Key_Escape);
     QVERIFY(test.window->isVisible());
-    const QString inProgress =
-        QStringLiteral("A removal run is in progress. The program can be closed when the run has finished.");
-    QCOMPARE(test.prompts.messages, (QStringList{inProgress, inProgress}));
+    QCOMPARE(test.prompts.confirmations.size(), 2);
+    QVERIFY(test.prompts.confirmations.constLast().startsWith(QStringLiteral("The kit is being changed.")));
 
     QVERIFY(finished.wait(kRunTimeoutMs));
-    QCOMPARE(finished.constFirst().constFirst().toBool(), true);
-    QCOMPARE(test.prompts.messages.size(), 2);
+    QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst()) == vorlane::JobStatus::Completed),
+             true);
+    QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
     const QList<QPair<QString, int>> expectedStages{
-        {QStringLiteral("Determining features to deleted."), 20},
-        {QStringLiteral("Expanding updateSite.zip to temporary location"), 30},
-        {QStringLiteral("Renaming updateSite.zip to preserve original file"), 40},
-        {QStringLiteral("Deleting feature files from temporary location."), 50},
-        {QStringLiteral("Creating new updateSite.zip file."), 60},
-        {QStringLiteral("Copying install manifest to preserve original."), 70},
-        {QStringLiteral("Modifying install manifest to remove features."), 80},
-        {QStringLiteral("Cleaning up temporary area."), 90},
-        {QStringLiteral("Processing to remove features COMPLETE."), 100},
+        {QStringLiteral("Determining features to deleted."), 200},
+        {QStringLiteral("Expanding updateSite.zip to temporary location"), 300},
+        {QStringLiteral("Renaming updateSite.zip to preserve original file"), 400},
+        {QStringLiteral("Deleting feature files from temporary location."), 500},
+        {QStringLiteral("Creating new updateSite.zip file."), 600},
+        {QStringLiteral("Copying install manifest to preserve original."), 700},
+        {QStringLiteral("Modifying install manifest to remove features."), 800},
+        {QStringLiteral("Cleaning up temporary area."), 900},
+        {QStringLiteral("Processing to remove features COMPLETE."), 1000},
     };
     QCOMPARE(stages, expectedStages);
 
@@ -310,8 +312,6 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
         test.Control<QLabel>("statusLabel")->text(),
         QStringLiteral(
             "Processing to remove features COMPLETE. Backups: Copy of updateSite.zip, deploy/Copy of install.xml"));
-    // The window widens so that the line shows whole.
-    QTRY_VERIFY(!static_cast<vorlane::app::StatusLine*>(test.Control<QLabel>("statusLabel"))->IsElided());
     QCOMPARE(test.prompts.successReports.size(), 1);
     QVERIFY(test.prompts.successReports.constFirst().contains(QStringLiteral("Previous archive kept as\n     ") +
                                                               Folder(kit) + QStringLiteral("Copy of updateSite.zip")));
@@ -320,12 +320,12 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
                                                               QStringLiteral("deploy/Copy of install.xml")));
     // Asked to, the window opens the kit folder in the file manager.
     QCOMPARE(test.prompts.openedFolders, QStringList{Folder(kit)});
-    QVERIFY(bar->isVisible());
-    QVERIFY(!bar->isEnabled());
-    QCOMPARE(bar->value(), 100);
-    QVERIFY(test.Control<QPushButton>("exitButton")->isEnabled());
-    QVERIFY(!test.Control<QPushButton>("browseButton")->isEnabled());
-    QVERIFY(!test.Control<QPushButton>("processButton")->isEnabled());
+    // Ready for the next removal at once.
+    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(!test.Control<QPushButton>("cancelButton")->isVisible());
+    QVERIFY(test.Control<QPushButton>("browseButton")->isEnabled());
+    QVERIFY(test.Control<QPushButton>("processButton")->isEnabled());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QCOMPARE(test.RowIds(), (QStringList{"com.example.charts", "com.example.editor", "com.example.twin.a",
                                          "com.example.unknown", "com.example.upper"}));
@@ -353,7 +353,6 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     QCOMPARE(vorlane::test::ArchiveEntryNames(archivePath), expectedEntries);
     QVERIFY(QDir(tempRoot.path()).isEmpty());
 
-    // Only one run per program start; now the window closes.
     QVERIFY(test.window->close());
 }
 
@@ -381,7 +380,7 @@ void WindowProcessTest::everySelectedRowIsProcessed()
     QCOMPARE(test.RowTexts().size(), 30);
     test.Control<QTreeWidget>("featureList")->selectAll();
 
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QCOMPARE(test.prompts.confirmations.size(), 1);
     const QStringList lines =
@@ -449,7 +448,7 @@ void WindowProcessTest::previewTellsWhatGoes()
     test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     Start(test, Folder(kit));
     test.SelectRows({int(test.RowIds().indexOf(id))});
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QCOMPARE(test.prompts.confirmations.size(), 1);
     const QString preview =
@@ -531,7 +530,7 @@ void WindowProcessTest::typedLocationMustBeTheLoadedKit()
         const QString message = test.prompts.messages.constFirst();
         QVERIFY(message.contains(QStringLiteral("Location field: ") + Fill(typed, chosen.path(), other.path()) + '\n'));
         QVERIFY(message.contains(QStringLiteral("Loaded kit: ") + Folder(chosen) + '\n'));
-        QCOMPARE(test.prompts.messageKinds, QList<vorlane::app::MessageKind>{vorlane::app::MessageKind::Failure});
+        QCOMPARE(test.prompts.messageKinds, QList<vorlane::app::MessageKind>{vorlane::app::MessageKind::Refusal});
     } else {
         QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
         QCOMPARE(test.prompts.confirmations.size(), 1);
@@ -603,10 +602,11 @@ void WindowProcessTest::failedRunCanBeRetried()
     test.SelectRows({0, 2});
     const ControlState chosen = StateOf(test);
 
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
-    QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+    QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst()) == vorlane::JobStatus::Completed),
+             false);
 
     // The engine's message is shown with the warning icon; the status line says which stage failed.
     QCOMPARE(test.prompts.messages.size(), 1);
@@ -618,6 +618,8 @@ void WindowProcessTest::failedRunCanBeRetried()
     QVERIFY2(status.contains(failedStage), qPrintable(status));
     QVERIFY(message.startsWith(status));
     QVERIFY(!status.contains(QLatin1Char('\n')));
+    // The run's private folder is its own business: no message names it.
+    QVERIFY2(!message.contains(tempRoot.path()), qPrintable(message));
 
     // The kit is as it was, and the window as after choosing it: rows kept, everything enabled.
     ControlState afterFailure = StateOf(test);
@@ -636,7 +638,8 @@ void WindowProcessTest::failedRunCanBeRetried()
     test.prompts.messages.clear();
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
-    QCOMPARE(finished.constLast().constFirst().toBool(), true);
+    QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.constLast().constFirst()) == vorlane::JobStatus::Completed),
+             true);
     QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
     QCOMPARE(test.RowTexts().size(), chosen.rows.size() - 2);
     QCOMPARE(Digest(Folder(kit) + QStringLiteral("Copy of updateSite.zip")), archive);

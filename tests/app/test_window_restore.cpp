@@ -51,7 +51,7 @@ QAction* RestoreEntry(WindowUnderTest& test)
     auto* menu = test.window->findChild<QMenu*>(QStringLiteral("windowMenu"));
     menu->close();
     for (QAction* action : menu->actions()) {
-        if (action->text() == QStringLiteral("&Restore kit from backups...")) {
+        if (action->text() == QStringLiteral("Restore from &Backups...")) {
             return action;
         }
     }
@@ -88,10 +88,10 @@ void WindowRestoreTest::restoreAfterARemovalBringsTheKitAndTheListBack()
     QVERIFY2(!restore->isEnabled(), "a kit without backups has nothing to restore");
 
     test.SelectRows({static_cast<int>(help)});
-    QSignalSpy removed(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    QSignalSpy removed(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(removed.wait(kRunTimeoutMs));
-    QCOMPARE(removed.takeFirst().at(0).toBool(), true);
+    QCOMPARE((qvariant_cast<vorlane::JobStatus>(removed.takeFirst().at(0)) == vorlane::JobStatus::Completed), true);
     QCOMPARE(test.RowTexts().size(), rows.size() - 1);
 
     restore = RestoreEntry(test);
@@ -110,7 +110,7 @@ void WindowRestoreTest::restoreAfterARemovalBringsTheKitAndTheListBack()
     QSignalSpy restored(test.window.get(), &vorlane::app::MainWindow::RestoreFinished);
     restore->trigger();
     QVERIFY(test.window->IsRunning());
-    QVERIFY(!test.Control<QPushButton>("exitButton")->isEnabled());
+    QCOMPARE(test.window->State(), vorlane::app::WindowState::Running);
     QVERIFY(restored.wait(kRunTimeoutMs));
     QCOMPARE(restored.takeFirst().at(0).toBool(), true);
     QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
@@ -135,7 +135,7 @@ void WindowRestoreTest::aRefusedRestoreTellsWhyAndAsksNothing()
     QVERIFY2(!RestoreEntry(test)->isEnabled(), "no kit is loaded");
     test.Choose(kitFolder + QStringLiteral("updateSite.zip"));
     test.SelectRows({0});
-    QSignalSpy removed(test.window.get(), &vorlane::app::MainWindow::RemovalFinished);
+    QSignalSpy removed(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(removed.wait(kRunTimeoutMs));
 

@@ -66,9 +66,12 @@ void WindowStartupTest::warnsOnlyForAToolFoundNowhere()
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", pathFolder.path().toLocal8Bit());
 
-    const QString currentDir = current.path() + QLatin1Char('/');
+    // The program starts in the folder that holds the tools "here".
+    const QString startedIn = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(current.path()));
     vorlane::test::ScriptedPrompts prompts;
-    vorlane::app::MainWindow window(prompts, QFile::encodeName(currentDir).toStdString(), {});
+    vorlane::app::MainWindow window(prompts, {});
+    QVERIFY(QDir::setCurrent(startedIn));
     qputenv("PATH", savedPath);
 
     if (expected.isEmpty()) {
@@ -84,7 +87,7 @@ void WindowStartupTest::warnsOnlyForAToolFoundNowhere()
     QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window.Session().UnzipTool())), QStringLiteral("unzip"));
 
     // The program carries on normally after the warning.
-    for (const char* name : {"exitButton", "browseButton", "processButton"}) {
+    for (const char* name : {"browseButton", "processButton"}) {
         QVERIFY(window.findChild<QWidget*>(QString::fromLatin1(name))->isEnabled());
     }
 }

@@ -6,7 +6,9 @@
 #include "app/feature_list.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -54,6 +56,14 @@ std::optional<QString> ScriptedPrompts::ChooseFile(QWidget*, const QString& star
     return files.takeFirst();
 }
 
+std::optional<QString> ScriptedPrompts::ChooseSelectionFile(QWidget*, app::SelectionFileUse, const QString&)
+{
+    if (selectionFiles.isEmpty()) {
+        return std::nullopt;
+    }
+    return selectionFiles.takeFirst();
+}
+
 void ScriptedPrompts::ShowAbout(QWidget*) { ++aboutRequests; }
 
 bool ScriptedPrompts::ReportSuccess(QWidget*, const QString& text)
@@ -62,7 +72,11 @@ bool ScriptedPrompts::ReportSuccess(QWidget*, const QString& text)
     return openFolderAnswer;
 }
 
-void ScriptedPrompts::OpenFolder(const QString& folder) { openedFolders.append(folder); }
+bool ScriptedPrompts::OpenFolder(const QString& folder)
+{
+    openedFolders.append(folder);
+    return fileManagerStarts;
+}
 
 namespace {
 
@@ -168,6 +182,20 @@ KitRecipe StandardKit()
     return recipe;
 }
 
+QMap<QString, QByteArray> FolderSnapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files[path] = file.open(QIODevice::ReadOnly)
+                          ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                          : QByteArray("unreadable");
+    }
+    return files;
+}
+
 QStringList ArchiveEntryNames(const QString& archive)
 {
     QProcess unzip;
@@ -195,10 +223,11 @@ WindowUnderTest::WindowUnderTest(bool withTools, Settings settings)
     }
     savedPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(currentDir.path()) + ':' + savedPath);
-    const NarrowString dir = QFile::encodeName(currentDir.path() + QLatin1Char('/')).toStdString();
-    window =
-        std::make_unique<app::MainWindow>(prompts, dir, [this](const WideString& line) { traced.push_back(line); });
+    window = std::make_unique<app::MainWindow>(prompts, [this](const WideString& line) { traced.push_back(line); });
     window->Session().SetEngine(EngineKind::Tools);
+    // Rows in id order, as a click on the Id header puts them, so that a
+    // test names rows by their place among the ids.
+    Control<QTreeWidget>("featureList")->sortByColumn(app::kIdColumn, Qt::AscendingOrder);
 }
 
 WindowUnderTest::~WindowUnderTest()
@@ -219,7 +248,9 @@ QStringList WindowUnderTest::RowTexts() const
     const auto* list = Control<QTreeWidget>("featureList");
     for (int row = 0; row < list->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = list->topLevelItem(row);
-        texts.append(item->text(app::kNameColumn) + QLatin1Char('\t') + item->toolTip(app::kSizeColumn));
+        const std::int64_t size = item->data(app::kNameColumn, app::kManifestSizeRole).toLongLong();
+        texts.append(item->text(app::kNameColumn) + QLatin1Char('\t') +
+                     QString::fromStdString(UncompressedSizeText(size)));
     }
     return texts;
 }

@@ -4,6 +4,7 @@
 #include "app/user_prompts.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,14 +22,19 @@ public:
     void ShowMessage(QWidget* parent, const QString& text, app::MessageKind kind) override;
     bool Confirm(QWidget* parent, const QString& text, const QString& summary) override;
     std::optional<QString> ChooseFile(QWidget* parent, const QString& startFolder) override;
+    std::optional<QString> ChooseSelectionFile(QWidget* parent, app::SelectionFileUse use,
+                                               const QString& startFolder) override;
     void ShowAbout(QWidget* parent) override;
     bool ReportSuccess(QWidget* parent, const QString& text) override;
-    void OpenFolder(const QString& folder) override;
+    bool OpenFolder(const QString& folder) override;
 
     // Files to answer with, in order; none left means the dialog is cancelled.
     QList<std::optional<QString>> files;
     bool confirmAnswer = true;
     bool openFolderAnswer = false; // the answer to the success message
+    bool fileManagerStarts = true;
+    // Selection files to answer with, in order; none left means cancelled.
+    QList<QString> selectionFiles;
 
     QStringList messages;
     QList<QWidget*> messageParents;
@@ -67,6 +73,9 @@ struct KitRecipe {
 // installfeatures, "%" names, a shared requirement, document order unlike id order.
 KitRecipe StandardKit();
 
+// Every file below folder, hidden ones too, with the SHA-256 of its bytes.
+QMap<QString, QByteArray> FolderSnapshot(const QString& folder);
+
 // Entries of a zip archive, as unzip lists them.
 QStringList ArchiveEntryNames(const QString& archive);
 
@@ -93,7 +102,7 @@ public:
 
     // Chooses path in the file dialog ("..." pressed).
     void Choose(const QString& path);
-    // Each row as name, tab, exact size: "Charts\t(122880 bytes uncompressed)".
+    // Each row as name, tab, the manifest's size: "Charts\t(122880 bytes uncompressed)".
     QStringList RowTexts() const;
     QStringList RowIds() const;
     void SelectRows(const QList<int>& rows);

@@ -271,16 +271,21 @@ TEST_F(TrimRunTest, SelectionTakesTheNamesThroughTheKitTexts)
     EXPECT_EQ(k.session.SelectedNames(), (std::vector<WideString>{u"Tool Box", u"Editor"}));
 }
 
-TEST_F(TrimRunTest, LoadingAMissingKitLeavesNoKit)
+TEST_F(TrimRunTest, LoadingAMissingKitKeepsTheLoadedOne)
 {
-    ASSERT_TRUE(k.session.LoadKit(k.Kit().string() + "/").ok());
+    TrimSession fresh;
+    const Result<TrimJob> none = fresh.MakeJob();
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.message(), "No kit is loaded.");
+
+    ASSERT_TRUE(k.LoadAndSelect({u"Opt.Tools"}));
     const Status failed = k.session.LoadKit((k.temp.path() / "nowhere").string() + "/");
     EXPECT_FALSE(failed.ok());
     EXPECT_NE(failed.message().find("DOES NOT EXIST"), std::string::npos);
-    EXPECT_EQ(k.session.CurrentKit(), nullptr);
-    const Result<TrimJob> job = k.session.MakeJob();
-    ASSERT_FALSE(job.ok());
-    EXPECT_EQ(job.message(), "No kit is loaded.");
+    ASSERT_NE(k.session.CurrentKit(), nullptr);
+    EXPECT_EQ(k.session.CurrentKit()->Location(), k.Kit().string() + "/");
+    EXPECT_EQ(k.session.SelectedIds(), (std::vector<WideString>{u"Opt.Tools"}));
+    EXPECT_TRUE(k.session.MakeJob().ok());
 }
 
 std::vector<SiteEntry> WithFile(std::vector<SiteEntry> site, SiteEntry extra)

@@ -1,18 +1,14 @@
-#include "app/removal_preview.h"
+#include "app/trim_preview.h"
 
 #include "app/chosen_path.h"
 #include "app/feature_list.h"
+
+#include <QRegularExpression>
 
 namespace vorlane::app {
 namespace {
 
 const QString kIndent = QStringLiteral("     ");
-
-QString InKit(const QString& kitFolder, const NarrowString& path)
-{
-    const QString shown = ShownPath(path);
-    return shown.startsWith(kitFolder) ? shown.mid(kitFolder.size()) : shown;
-}
 
 } // namespace
 
@@ -47,10 +43,29 @@ QString PreviewText(const QString& kitFolder, const TrimPlan& plan)
     return text;
 }
 
+QString WithoutPrivateFolders(const QString& message, const QString& tempRoot)
+{
+    if (tempRoot.isEmpty()) {
+        return message;
+    }
+    // A private folder is a name of the program's and six letters or digits; what follows it up to a blank.
+    static const QString kFolderAndRest = QStringLiteral("vorlane[-\\w]*(/[^\\s:]*)?");
+    // The root begins the path: at the start, or after a blank, a quote or a bracket.
+    const QRegularExpression path(QStringLiteral("(?<![^\\s\"'(])") + QRegularExpression::escape(tempRoot) +
+                                  kFolderAndRest);
+    return QString(message).replace(path, QStringLiteral("the run's temporary folder"));
+}
+
+QString InKitFolder(const QString& kitFolder, const NarrowString& path)
+{
+    const QString shown = ShownPath(path);
+    return shown.startsWith(kitFolder) ? shown.mid(kitFolder.size()) : shown;
+}
+
 QString BackupNamesInKit(const QString& kitFolder, const NarrowString& archiveBackup,
                          const NarrowString& manifestBackup)
 {
-    return InKit(kitFolder, archiveBackup) + QStringLiteral(", ") + InKit(kitFolder, manifestBackup);
+    return InKitFolder(kitFolder, archiveBackup) + QStringLiteral(", ") + InKitFolder(kitFolder, manifestBackup);
 }
 
 } // namespace vorlane::app

@@ -1,23 +1,27 @@
-#include "app/restore_worker.h"
+#include "app/restore_job_runner.h"
+
+#include "sys/interrupt_guard.h"
 
 #include <QThread>
 
 namespace vorlane::app {
 
-RestoreWorker::RestoreWorker(QObject* parent) : QObject(parent) {}
+RestoreJobRunner::RestoreJobRunner(QObject* parent) : QObject(parent) {}
 
-RestoreWorker::~RestoreWorker()
+RestoreJobRunner::~RestoreJobRunner()
 {
     if (m_thread != nullptr) {
         m_thread->wait();
     }
 }
 
-void RestoreWorker::Start(NarrowString kitFolder, RestorePlan confirmed)
+void RestoreJobRunner::Start(NarrowString kitFolder, RestorePlan confirmed)
 {
     if (m_thread != nullptr) {
         return;
     }
+    m_endSignal = 0;
+    m_guard = std::make_unique<InterruptGuard>();
     m_thread.reset(QThread::create([this, kitFolder = std::move(kitFolder), confirmed = std::move(confirmed)] {
         const RestoreResult result = RestoreKit(kitFolder, confirmed);
         const bool ok = result.status == RestoreStatus::Restored;
@@ -28,10 +32,12 @@ void RestoreWorker::Start(NarrowString kitFolder, RestorePlan confirmed)
     m_thread->start();
 }
 
-void RestoreWorker::OnWorkerDone(bool ok, const QString& message)
+void RestoreJobRunner::OnWorkerDone(bool ok, const QString& message)
 {
     m_thread->wait();
     m_thread.reset();
+    m_endSignal = m_guard->Signal();
+    m_guard.reset();
     emit Finished(ok, message);
 }
 

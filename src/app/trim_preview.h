@@ -15,6 +15,14 @@ QString ConfirmationText(const QStringList& names);
 // that no file goes and only the manifest is edited), and the backups' names.
 QString PreviewText(const QString& kitFolder, const TrimPlan& plan);
 
+// path relative to the kit folder when it lies in it, else whole.
+QString InKitFolder(const QString& kitFolder, const NarrowString& path);
+
+// message with every path inside a run's private folder under tempRoot
+// (ending with a separator) said as "the run's temporary folder": the
+// folder is gone when the message is shown and means nothing to the user.
+QString WithoutPrivateFolders(const QString& message, const QString& tempRoot);
+
 // The names of the backups relative to the kit folder, for the status line.
 QString BackupNamesInKit(const QString& kitFolder, const NarrowString& archiveBackup,
                          const NarrowString& manifestBackup);
