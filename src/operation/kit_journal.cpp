@@ -19,18 +19,6 @@ namespace {
 constexpr std::string_view kFirstLine = "vorlane journal 1";
 constexpr std::string_view kHeaderEnd = "begun";
 
-std::vector<std::string_view> Fields(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    for (;;) {
-        const auto tab = line.find('\t');
-        fields.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos)
-            return fields;
-        line.remove_prefix(tab + 1);
-    }
-}
-
 bool ParseNumber(std::string_view text, std::uint64_t& value)
 {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -111,7 +99,7 @@ Result<JournalPlan> ParseJournal(std::string_view text)
         // that step is not known as done.
         if (newline == std::string_view::npos)
             break;
-        const std::vector<std::string_view> fields = Fields(text.substr(0, newline));
+        const std::vector<std::string_view> fields = TabFields(text.substr(0, newline));
         text.remove_prefix(newline + 1);
         const std::string_view key = fields.front();
         if (headerDone) {

@@ -19,4 +19,11 @@ inline constexpr std::string_view kRestoreStale = "The kit changed since the res
 inline constexpr std::string_view kNotRemovableOne = "Not an installfeature that can be removed from this kit:";
 inline constexpr std::string_view kNotRemovableMany = "Not installfeatures that can be removed from this kit:";
 
+// The note of a run from which nothing left the archive; followed by the
+// backup's file name and kArchiveKeptEnd.
+inline constexpr std::string_view kArchiveKept =
+    "Nothing in updateSite.zip belongs only to the chosen installfeatures: the archive was kept as it was, and "
+    "its backup \"";
+inline constexpr std::string_view kArchiveKeptEnd = "\" is a second name of the same file. The manifest was edited.";
+
 } // namespace vorlane

@@ -80,18 +80,6 @@ std::optional<std::string> Unescaped(std::string_view text)
     return out;
 }
 
-std::vector<std::string_view> Fields(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    for (;;) {
-        const auto tab = line.find('\t');
-        fields.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos)
-            return fields;
-        line.remove_prefix(tab + 1);
-    }
-}
-
 template <typename Number>
 std::optional<Number> ParseNumber(std::string_view text)
 {
@@ -209,7 +197,7 @@ Result<RunRecord> ParseRunRecord(std::string_view text)
         const auto newline = text.find('\n');
         if (newline == std::string_view::npos)
             return Malformed("its last line is cut short");
-        const std::vector<std::string_view> fields = Fields(text.substr(0, newline));
+        const std::vector<std::string_view> fields = TabFields(text.substr(0, newline));
         text.remove_prefix(newline + 1);
         const std::string_view key = fields.front();
         if (key == "end" && fields.size() == 1) {

@@ -6,6 +6,7 @@
 #include "operation/kit_journal.h"
 #include "operation/kit_lock.h"
 #include "operation/kit_recovery.h"
+#include "operation/operation_texts.h"
 #include "operation/run_record.h"
 #include "plan/archive_selection.h"
 #include "plan/planning.h"
@@ -124,6 +125,9 @@ public:
         m_result.entriesRemoved = figures.entriesRemoved;
         m_result.bytesRemoved = figures.bytesRemoved;
         m_result.note = figures.note;
+        if (m_keepArchive)
+            m_result.note = std::string(kArchiveKept) + m_archiveBackup.substr(m_input.kitFolder.size()) +
+                            std::string(kArchiveKeptEnd);
         m_result.editedManifest = std::move(m_input.manifest);
         return std::move(m_result);
     }

@@ -46,7 +46,8 @@ struct TrimJobResult {
     std::vector<WideString> deletePrefixes; // as planned, in the order found
     std::uint64_t entriesRemoved = 0;
     std::uint64_t bytesRemoved = 0; // uncompressed
-    std::string note;               // the engine's note on a complete run (entries it could not check); may be empty
+    std::string note; // on a complete run: the engine's (entries it could not check), or that the archive was kept; may
+                      // be empty
 };
 
 // One removal run, model of a job that owns what it works on. Run holds the

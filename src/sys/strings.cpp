@@ -130,6 +130,18 @@ void AddTrailingSeparator(NarrowString& path)
         path += kPathSeparator;
 }
 
+std::vector<std::string_view> TabFields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const auto tab = line.find('\t');
+        fields.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos)
+            return fields;
+        line.remove_prefix(tab + 1);
+    }
+}
+
 NarrowString OneLine(const WideString& text)
 {
     WideString line = text;

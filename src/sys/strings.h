@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorlane {
 
@@ -26,6 +27,10 @@ NarrowString OneLine(const WideString& text);
 // The same for a name as the file system or archive holds it: its bytes are
 // kept as they are, only control characters become blanks.
 NarrowString OneLine(std::string_view bytes);
+
+// The parts of a line between tabs, in order; a line without a tab is one
+// part (an empty line one empty part).
+std::vector<std::string_view> TabFields(std::string_view line);
 
 // Appends the path separator unless the text is empty or already ends with it.
 void AddTrailingSeparator(NarrowString& path);

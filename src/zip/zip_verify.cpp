@@ -205,19 +205,26 @@ Status EntryVerifier::Check(const Task& task, Scratch& scratch) const
     std::uint64_t produced = 0;
     std::uint64_t offset = task.dataStart;
     std::uint64_t left = record.compressedSize;
+    // The next piece of the data into input: how many bytes it holds.
+    const auto readNext = [&]() -> Result<std::size_t> {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, input.size()));
+        std::size_t got = 0;
+        if (Status read = ReadFileAt(m_archive, offset, want, input.data(), got); !read)
+            return read;
+        if (got != want)
+            return damaged("the archive ends inside its data");
+        offset += got;
+        left -= got;
+        return got;
+    };
     if (record.method == kStored) {
         if (record.compressedSize != record.uncompressedSize)
             return damaged("stored, yet its sizes differ");
         while (left > 0) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, input.size()));
-            std::size_t got = 0;
-            if (Status read = ReadFileAt(m_archive, offset, want, input.data(), got); !read)
-                return read;
-            if (got != want)
-                return damaged("the archive ends inside its data");
-            crc = Crc32Of(crc, input.data(), got);
-            offset += got;
-            left -= got;
+            const Result<std::size_t> got = readNext();
+            if (!got)
+                return got.status();
+            crc = Crc32Of(crc, input.data(), *got);
         }
         produced = record.uncompressedSize;
     } else if (record.compressedSize <= kWholeCompressed && record.uncompressedSize <= kWholeSize && scratch.whole) {
@@ -255,16 +262,11 @@ Status EntryVerifier::Check(const Task& task, Scratch& scratch) const
             if (stream.avail_in == 0) {
                 if (left == 0)
                     return damaged("its compressed data ends too soon");
-                const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, input.size()));
-                std::size_t got = 0;
-                if (Status read = ReadFileAt(m_archive, offset, want, input.data(), got); !read)
-                    return read;
-                if (got != want)
-                    return damaged("the archive ends inside its data");
-                offset += got;
-                left -= got;
+                const Result<std::size_t> got = readNext();
+                if (!got)
+                    return got.status();
                 stream.next_in = reinterpret_cast<Bytef*>(input.data());
-                stream.avail_in = static_cast<uInt>(got);
+                stream.avail_in = static_cast<uInt>(*got);
             }
             stream.next_out = reinterpret_cast<Bytef*>(output.data());
             stream.avail_out = static_cast<uInt>(output.size());

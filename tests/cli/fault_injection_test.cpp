@@ -338,6 +338,34 @@ TEST(FaultInjection, EveryFailedCallLeavesTheKitWholeOrAsItWasAndEveryKillIsReco
         ADD_FAILURE() << failure;
 }
 
+TEST(ArchiveKept, ARemovalThatTakesNoEntryKeepsTheArchiveAndItsBackupIsASecondName)
+{
+    for (const char* engine : {"direct", "tools"}) {
+        TempDir temp;
+        const CaseFolder folder(temp.path());
+        // No prefix of "org.a" selects a file: nothing leaves the archive.
+        WriteKit(folder.kit,
+                 ManifestXml({Feature("Opt.A", "A").Requires("org.a"),
+                              Feature("Keep.B", "B").Requires("net.beta.core.feature")}),
+                 {{"plugins/net.beta.core_1.jar", "plug-in of b"}, {"site.xml", "<site/>"}});
+        const Snapshot before = FolderSnapshot(folder.kit);
+        const Outcome trimmed = RunWith({"trim", folder.kit.string(), "Opt.A", "--yes", "--engine", engine},
+                                        {"TMPDIR=" + folder.tmp.string()}, folder.logs);
+        ASSERT_EQ(trimmed.exitStatus, 0) << engine << ": " << trimmed.err;
+        EXPECT_NE(trimmed.err.find("the archive was kept as it was"), std::string::npos) << trimmed.err;
+        EXPECT_NE(trimmed.err.find("is a second name of the same file"), std::string::npos) << trimmed.err;
+        EXPECT_EQ(ReadFile(folder.kit / "updateSite.zip"), before.at("updateSite.zip")) << engine;
+        EXPECT_TRUE(fs::equivalent(folder.kit / "updateSite.zip", folder.kit / "Copy of updateSite.zip")) << engine;
+        EXPECT_NE(ReadFile(folder.kit / "deploy" / "install.xml"), before.at("deploy/install.xml")) << engine;
+        EXPECT_TRUE(Empty(folder.tmp)) << engine;
+
+        const Outcome restored =
+            RunWith({"restore", folder.kit.string(), "--yes"}, {"TMPDIR=" + folder.tmp.string()}, folder.logs);
+        ASSERT_EQ(restored.exitStatus, 0) << engine << ": " << restored.err;
+        EXPECT_EQ(FolderSnapshot(folder.kit), before) << engine;
+    }
+}
+
 TEST(Recovery, AKitChangedByHandSinceTheCrashIsRefusedAndLeftAlone)
 {
     TempDir temp;

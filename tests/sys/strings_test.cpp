@@ -164,10 +164,24 @@ private:
     std::filesystem::path m_saved = std::filesystem::current_path();
 };
 
+TEST(TabFields, SplitsAtEveryTab)
+{
+    using Fields = std::vector<std::string_view>;
+    EXPECT_EQ(TabFields("a\tbc\t\td"), (Fields{"a", "bc", "", "d"}));
+    EXPECT_EQ(TabFields("no tab"), (Fields{"no tab"}));
+    EXPECT_EQ(TabFields(""), (Fields{""}));
+    EXPECT_EQ(TabFields("\t"), (Fields{"", ""}));
+}
+
 TEST(OneLine, ControlCharactersBecomeBlanksAndOtherTextStays)
 {
-    EXPECT_EQ(OneLine(u"a\tb\nc\rd\x7F" u"e\u00E9\u4E2D"), "a b c d e\xC3\xA9\xE4\xB8\xAD");
-    EXPECT_EQ(OneLine(std::string_view("a\tb\n\xFF\x80\x7F" "c", 8)), "a b \xFF\x80 c");
+    EXPECT_EQ(OneLine(u"a\tb\nc\rd\x7F"
+                      u"e\u00E9\u4E2D"),
+              "a b c d e\xC3\xA9\xE4\xB8\xAD");
+    EXPECT_EQ(OneLine(std::string_view("a\tb\n\xFF\x80\x7F"
+                                       "c",
+                                       8)),
+              "a b \xFF\x80 c");
     EXPECT_EQ(OneLine(WideString(u"\0x", 2)), " x");
     EXPECT_EQ(OneLine(std::string_view()), "");
 }

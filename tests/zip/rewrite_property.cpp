@@ -37,16 +37,13 @@ std::string Load(const std::string& path)
     return bytes;
 }
 
-Result<RewriteFigures> RewriteFile(const std::string& from, const std::string& to, const RemovesEntry& removes)
+// On two threads, as a small machine checks.
+Result<RewriteFigures> RewriteOnTwoThreads(const std::string& from, const std::string& to, const RemovesEntry& removes)
 {
-    const UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    const UniqueFd target(::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (!source.valid() || !target.valid())
-        return Status::Failure("cannot open the scratch files");
     RewriteOptions options;
     options.removes = removes;
     options.threads = 2;
-    return RewriteArchive(source.get(), target.get(), options);
+    return vorlane::test::RewriteFile(from, to, options);
 }
 
 Result<std::vector<std::string>> Names(const std::string& path)
@@ -63,6 +60,15 @@ Result<std::vector<std::string>> Names(const std::string& path)
 
 } // namespace
 
+Result<RewriteFigures> RewriteFile(const std::string& from, const std::string& to, const RewriteOptions& options)
+{
+    const UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd target(::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!source.valid() || !target.valid())
+        return Status::Failure("cannot open " + from + " or " + to);
+    return RewriteArchive(source.get(), target.get(), options);
+}
+
 std::string CheckRewriteProperty(const std::string& bytes, const std::string& scratch)
 {
     const std::string input = scratch + "/input.zip";
@@ -71,7 +77,7 @@ std::string CheckRewriteProperty(const std::string& bytes, const std::string& sc
     if (!Store(input, bytes))
         return "cannot write the input";
     const Result<std::vector<std::string>> before = Names(input);
-    if (!RewriteFile(input, output, LeftOut).ok())
+    if (!RewriteOnTwoThreads(input, output, LeftOut).ok())
         return {};
     if (!before)
         return "the rewrite accepted an archive that the reader refuses: " + before.message();
@@ -84,7 +90,7 @@ std::string CheckRewriteProperty(const std::string& bytes, const std::string& sc
         return "the new archive does not read back: " + after.message();
     if (*after != expected)
         return "the new archive holds other entries than the kept ones";
-    const Result<RewriteFigures> second = RewriteFile(output, again, [](std::string_view) { return false; });
+    const Result<RewriteFigures> second = RewriteOnTwoThreads(output, again, [](std::string_view) { return false; });
     if (!second)
         return "the new archive cannot be rewritten: " + second.message();
     if (Load(again) != Load(output))

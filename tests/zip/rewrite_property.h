@@ -1,8 +1,13 @@
 #pragma once
 
+#include "zip/zip_rewrite.h"
+
 #include <string>
 
 namespace vorlane::test {
+
+// Rewrites the archive at from into a new file at to (made or emptied).
+Result<RewriteFigures> RewriteFile(const std::string& from, const std::string& to, const RewriteOptions& options);
 
 // Rewrites the archive held in bytes (leaving out about every other entry)
 // and, when the rewrite accepts it, checks that the new archive reads back

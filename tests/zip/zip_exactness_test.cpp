@@ -26,14 +26,10 @@ namespace {
 Result<RewriteFigures> Rewrite(const fs::path& from, const fs::path& to, const RemovesEntry& removes,
                                bool verify = true)
 {
-    UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    UniqueFd target(::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!source.valid() || !target.valid())
-        throw std::runtime_error("cannot open the archives");
     RewriteOptions options;
     options.removes = removes;
     options.verify = verify;
-    return RewriteArchive(source.get(), target.get(), options);
+    return RewriteFile(from.string(), to.string(), options);
 }
 
 bool NamedGone(std::string_view name) { return name.find("gone") != std::string_view::npos; }

@@ -1,5 +1,6 @@
 #include "zip/zip_rewrite.h"
 
+#include "rewrite_property.h"
 #include "support/temp_dir.h"
 #include "support/zip_facts.h"
 #include "support/zip_writer.h"
@@ -155,14 +156,10 @@ ZipDirectory ReadDirectory(const fs::path& archive)
 Result<RewriteFigures> Rewrite(const fs::path& from, const fs::path& to, const RemovesEntry& removes,
                                const StopRequested& stop = {})
 {
-    UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    UniqueFd target(::open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!source.valid() || !target.valid())
-        throw std::runtime_error("cannot open the archives");
     RewriteOptions options;
     options.removes = removes;
     options.stop = stop;
-    return RewriteArchive(source.get(), target.get(), options);
+    return RewriteFile(from.string(), to.string(), options);
 }
 
 class ZipShapeTest : public testing::TestWithParam<Shape> {
