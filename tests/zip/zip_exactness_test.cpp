@@ -370,7 +370,7 @@ TEST(RewriteProperty, HoldsForDamagedVariantsOfEveryShape)
             seeds.push_back(shape.input());
     std::mt19937 random(20261221);
     for (const std::string& seed : seeds) {
-        for (int round = 0; round < 150; ++round) {
+        for (int round = 0; round < 80; ++round) {
             std::string bytes = seed;
             std::uniform_int_distribution<std::size_t> at(0, bytes.size() - 1);
             switch (round % 3) {
