@@ -39,7 +39,7 @@ int Report(const Reporter& report, const CommandLine& line, const RestoreResult&
                        result.outcome.message());
     }
     if (!result.warning.empty())
-        std::cerr << result.warning;
+        std::cerr << "vorlane-cli: " << OneLineMessage(result.warning) << std::endl;
     if (line.json)
         return report.Result(RestoreJson(report.Object(), result.plan, false), true);
     return report.Result("Restored " + result.plan.archive.currentPath + " and " + result.plan.manifest.currentPath +
