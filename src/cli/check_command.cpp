@@ -13,13 +13,10 @@ namespace {
 // "installfeatures" name lists wherever they appear.
 nlohmann::ordered_json CheckJson(nlohmann::ordered_json object, const KitCheck& check)
 {
-    nlohmann::ordered_json ids = nlohmann::ordered_json::array();
-    for (const WideString& id : check.selectable)
-        ids.push_back(WideToNarrow(id));
     object["ok"] = check.findings.empty();
     object["findings"] = check.findings;
     object["installfeatureCount"] = check.installFeatures;
-    object["selectable"] = std::move(ids);
+    object["selectable"] = FeaturesJson(check.selectable);
     object["entryCount"] = check.entries;
     object["entriesChecked"] = check.entriesChecked;
     object["recordsOnly"] = check.recordsOnly;

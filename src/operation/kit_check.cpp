@@ -138,8 +138,7 @@ Result<KitCheck> CheckKit(const NarrowString& location, unsigned threads)
     KitCheck check;
     check.kitFolder = FolderOf(kit.ZipPath());
     check.installFeatures = kit.AllFeatures().size();
-    for (const ListedFeature& listed : kit.ListedFeatures())
-        check.selectable.push_back(listed.id);
+    check.selectable = kit.ListedFeatures();
     CheckArchive(kit, threads, check);
     ListRunFiles(kit, check);
     return check;

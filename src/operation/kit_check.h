@@ -1,5 +1,6 @@
 #pragma once
 
+#include "manifest/kit.h"
 #include "sys/status.h"
 #include "sys/strings.h"
 
@@ -16,7 +17,7 @@ namespace vorlane {
 struct KitCheck {
     NarrowString kitFolder;
     std::size_t installFeatures = 0;           // in the manifest
-    std::vector<WideString> selectable;        // ids that list and trim offer
+    std::vector<ListedFeature> selectable;     // what list and trim offer
     std::uint64_t entries = 0;                 // of the archive
     std::uint64_t entriesChecked = 0;          // whose data was checked against CRC-32 and sizes
     std::vector<std::string> recordsOnly;      // entries whose data this build cannot check: "name (method)"

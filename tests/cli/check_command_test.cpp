@@ -83,7 +83,11 @@ TEST(Check, AGoodKitIsAllWellAndUnchanged)
     EXPECT_EQ(result.at("ok"), true);
     EXPECT_EQ(result.at("entryCount"), 4);
     EXPECT_EQ(result.at("entriesChecked"), 4);
-    EXPECT_EQ(result.at("selectable"), nlohmann::json::array({"x.charts", "x.help"}));
+    ASSERT_EQ(result.at("selectable").size(), 2u);
+    EXPECT_EQ(result.at("selectable")[0].at("id"), "x.charts");
+    EXPECT_EQ(result.at("selectable")[1].at("id"), "x.help");
+    EXPECT_EQ(result.at("selectable"),
+              nlohmann::json::parse(RunCli({"list", kit.folder(), "--json"}).out).at("installfeatures"));
     EXPECT_EQ(FolderSnapshot(kit.path()), snapshot);
 }
 
