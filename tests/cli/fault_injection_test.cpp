@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,7 +79,8 @@ Outcome RunWith(const std::vector<std::string>& args, const std::vector<std::str
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
-        if (!text.starts_with("TMPDIR=") && !text.starts_with("VORLANE_") && !text.starts_with("LD_PRELOAD="))
+        if (!text.starts_with("TMPDIR=") && !text.starts_with("VORLANE_") && !text.starts_with("LD_PRELOAD=") &&
+            !text.starts_with("ASAN_OPTIONS="))
             env.push_back(text);
     }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
@@ -114,8 +116,17 @@ Outcome RunWith(const std::vector<std::string>& args, const std::vector<std::str
 
 std::string Preload() { return std::string("LD_PRELOAD=") + VORLANE_FAULT_LIBRARY; }
 
-// The sanitizer runtime of an instrumented build would otherwise refuse a preload.
-const std::string kSanitizerOptions = "ASAN_OPTIONS=verify_asan_link_order=0";
+// The sanitizer runtime of an instrumented build would otherwise refuse a
+// preload; the options the test itself was given still hold.
+std::string SanitizerOptionsWithPreload()
+{
+    const char* given = std::getenv("ASAN_OPTIONS");
+    std::string options = "ASAN_OPTIONS=";
+    if (given != nullptr && *given != '\0')
+        options += std::string(given) + ":";
+    return options + "verify_asan_link_order=0";
+}
+const std::string kSanitizerOptions = SanitizerOptionsWithPreload();
 
 // A folder per case: the kit, its temporary root and its logs.
 struct CaseFolder {
