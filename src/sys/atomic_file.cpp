@@ -1,6 +1,7 @@
 #include "sys/atomic_file.h"
 
 #include "sys/file_ops.h"
+#include "sys/sys_texts.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -39,11 +40,11 @@ Result<AtomicFile> AtomicFile::Create(const NarrowString& folderPath, mode_t mod
         path = folder + NarrowString(kWorkFilePrefix) + "XXXXXX";
         fd = UniqueFd(::mkostemp(path.data(), O_CLOEXEC));
         if (!fd.valid())
-            return Status::Failure("cannot create a file in " + ShownFolder(folder) + ": " + ErrnoText(errno));
+            return Status::Failure(std::string(kCannotCreateFileIn) + ShownFolder(folder) + ": " + ErrnoText(errno));
     }
     AtomicFile file(std::move(folder), std::move(fd), std::move(path));
     if (::fchmod(file.fd(), mode) != 0)
-        return Status::Failure("cannot set the permissions of a new file in " + ShownFolder(file.m_folder) + ": " +
+        return Status::Failure(std::string(kCannotSetNewFileMode) + ShownFolder(file.m_folder) + ": " +
                                ErrnoText(errno));
     return file;
 }
@@ -72,7 +73,7 @@ Status AtomicFile::Write(std::string_view bytes)
 {
     m_synced = false;
     if (!WriteAll(m_fd.get(), bytes))
-        return Status::Failure("cannot write a new file in " + ShownFolder(m_folder) + ": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotWriteNewFile) + ShownFolder(m_folder) + ": " + ErrnoText(errno));
     return Status::Ok();
 }
 
@@ -89,10 +90,10 @@ Status AtomicFile::CopyFrom(int from)
             continue;
         if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
             break;
-        return Status::Failure("cannot copy into a new file in " + ShownFolder(m_folder) + ": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotCopyIntoNewFile) + ShownFolder(m_folder) + ": " + ErrnoText(errno));
     }
     if (Status copied = CopyContent(from, m_fd.get()); !copied)
-        return Status::Failure("cannot copy into a new file in " + ShownFolder(m_folder) + ": " + copied.message());
+        return Status::Failure(std::string(kCannotCopyIntoNewFile) + ShownFolder(m_folder) + ": " + copied.message());
     return Status::Ok();
 }
 
@@ -101,7 +102,7 @@ Status AtomicFile::Sync()
     if (m_synced)
         return Status::Ok();
     if (::fsync(m_fd.get()) != 0)
-        return Status::Failure("cannot write a new file in " + ShownFolder(m_folder) + ": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotWriteNewFile) + ShownFolder(m_folder) + ": " + ErrnoText(errno));
     m_synced = true;
     return Status::Ok();
 }
@@ -109,7 +110,7 @@ Status AtomicFile::Sync()
 StepResult AtomicFile::Commit(const NarrowString& target, CommitMode mode)
 {
     if (!m_fd.valid())
-        return StepResult::NotDone(Status::Failure("no file to put at " + target));
+        return StepResult::NotDone(Status::Failure(std::string(kNoFileToPut) + target));
     if (Status synced = Sync(); !synced)
         return StepResult::NotDone(Status::Failure(synced.message() + " (for " + target + ")"));
     StepResult placed = Place(target, mode);
@@ -125,7 +126,8 @@ StepResult AtomicFile::Commit(const NarrowString& target, CommitMode mode)
 StepResult AtomicFile::Place(const NarrowString& target, CommitMode mode)
 {
     auto failed = [&target](int error) {
-        return StepResult::NotDone(Status::Failure("cannot create " + target + ": " + ErrnoText(error)), error);
+        return StepResult::NotDone(Status::Failure(std::string(kCannotCreate) + " " + target + ": " + ErrnoText(error)),
+                                   error);
     };
     if (m_path.empty()) {
         const NarrowString self = "/proc/self/fd/" + std::to_string(m_fd.get());

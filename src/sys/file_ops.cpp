@@ -1,6 +1,7 @@
 #include "sys/file_ops.h"
 
 #include "sys/atomic_file.h"
+#include "sys/sys_texts.h"
 #include "sys/unique_fd.h"
 
 #include <fcntl.h>
@@ -23,12 +24,12 @@ Status CopyContent(int from, int to)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return Status::Failure("cannot read: " + ErrnoText(errno));
+            return Status::Failure(std::string(kCannotRead) + ": " + ErrnoText(errno));
         }
         if (got == 0)
             return Status::Ok();
         if (!WriteAll(to, std::string_view(block.data(), static_cast<std::size_t>(got))))
-            return Status::Failure("cannot write: " + ErrnoText(errno));
+            return Status::Failure(std::string(kCannotWrite) + ": " + ErrnoText(errno));
     }
 }
 
@@ -76,7 +77,7 @@ Status SyncFolder(const NarrowString& folder)
 {
     UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid() || ::fsync(fd.get()) != 0)
-        return Status::Failure("cannot sync " + folder + ": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotSync) + " " + folder + ": " + ErrnoText(errno));
     return Status::Ok();
 }
 
@@ -85,7 +86,7 @@ Result<AtomicFile> CopyToNewFile(const NarrowString& from, const NarrowString& f
     UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
     if (!source.valid() || ::fstat(source.get(), &info) != 0)
-        return Status::Failure("cannot open " + from + ": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotOpen) + " " + from + ": " + ErrnoText(errno));
     if (!S_ISREG(info.st_mode))
         return Status::Failure(from + " is not a regular file");
     Result<AtomicFile> copy = AtomicFile::Create(folder, info.st_mode & 07777);

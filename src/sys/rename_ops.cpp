@@ -1,6 +1,7 @@
 #include "sys/rename_ops.h"
 
 #include "sys/file_ops.h"
+#include "sys/sys_texts.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -54,7 +55,8 @@ StepResult RemoveName(const NarrowString& path)
         const int error = errno;
         if (error == ENOENT)
             return StepResult::Done();
-        return StepResult::NotDone(Status::Failure("cannot remove " + path + ": " + ErrnoText(error)), error);
+        return StepResult::NotDone(Status::Failure(std::string(kCannotRemove) + " " + path + ": " + ErrnoText(error)),
+                                   error);
     }
     if (Status synced = SyncFolder(FolderOf(path)); !synced)
         return StepResult::NotDurable(Status::Failure(path + " was removed, but " + synced.message()));

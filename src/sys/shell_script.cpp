@@ -41,11 +41,12 @@ Status WriteShellScript(const NarrowString& path, const std::vector<WideString>&
 {
     const std::optional<std::string> target = ToSystemPath(path);
     if (!target)
-        return Status::Failure("cannot write the script " + path + ": " + std::string(kInvalidName));
+        return Status::Failure(std::string(kCannotWriteScript) + " " + path + ": " + std::string(kInvalidName));
     std::string script;
     for (const WideString& line : lines) {
         if (!IsStorableLine(line))
-            return Status::Failure("cannot write the script " + path + ": a line cannot be stored");
+            return Status::Failure(std::string(kCannotWriteScript) + " " + path + ": " +
+                                   std::string(kLineCannotBeStored));
         script += WideToNarrow(line);
         script += '\n';
     }

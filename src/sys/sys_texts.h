@@ -21,5 +21,22 @@ inline constexpr std::string_view kNoMemoryForDigest = "not enough memory to com
 // Followed by a path or by ": " and the system's reason.
 inline constexpr std::string_view kCannotRead = "cannot read";
 inline constexpr std::string_view kCannotRemove = "cannot remove";
+inline constexpr std::string_view kCannotWrite = "cannot write";
+inline constexpr std::string_view kCannotSync = "cannot sync";
+inline constexpr std::string_view kCannotOpen = "cannot open";
+inline constexpr std::string_view kCannotCreate = "cannot create";
+inline constexpr std::string_view kCannotWriteScript = "cannot write the script";
+
+// Followed by the shown folder, then ": " and the system's reason.
+inline constexpr std::string_view kCannotCreateFileIn = "cannot create a file in ";
+inline constexpr std::string_view kCannotSetNewFileMode = "cannot set the permissions of a new file in ";
+inline constexpr std::string_view kCannotWriteNewFile = "cannot write a new file in ";
+inline constexpr std::string_view kCannotCopyIntoNewFile = "cannot copy into a new file in ";
+
+// Followed by a path.
+inline constexpr std::string_view kNoFileToPut = "no file to put at ";
+
+// After a script's path and ": ".
+inline constexpr std::string_view kLineCannotBeStored = "a line cannot be stored";
 
 } // namespace vorlane
