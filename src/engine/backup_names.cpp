@@ -1,6 +1,8 @@
 #include "engine/backup_names.h"
 
+#include "engine/engine_texts.h"
 #include "sys/file_ops.h"
+#include "sys/sys_texts.h"
 
 #include <unistd.h>
 
@@ -50,10 +52,11 @@ StepResult LinkAs(const NarrowString& path, const NarrowString& target)
 {
     if (::link(path.c_str(), target.c_str()) != 0) {
         const int error = errno;
-        return StepResult::NotDone(Status::Failure("cannot create " + target + ": " + ErrnoText(error)), error);
+        return StepResult::NotDone(Status::Failure(std::string(kCannotCreate) + " " + target + ": " + ErrnoText(error)),
+                                   error);
     }
     if (Status synced = SyncFolder(FolderOf(target)); !synced)
-        return StepResult::NotDurable(Status::Failure(target + " was made, but " + synced.message()));
+        return StepResult::NotDurable(Status::Failure(target + std::string(kWasMadeBut) + synced.message()));
     return StepResult::Done();
 }
 
@@ -61,7 +64,8 @@ StepResult CopyAs(const NarrowString& path, const NarrowString& target)
 {
     Result<AtomicFile> copy = CopyToNewFile(path, FolderOf(target));
     if (!copy)
-        return StepResult::NotDone(Status::Failure("cannot copy " + path + " to " + target + ": " + copy.message()));
+        return StepResult::NotDone(
+            Status::Failure(std::string(kCannotCopy) + path + std::string(kCopyTo) + target + ": " + copy.message()));
     return copy->Commit(target, CommitMode::NoReplace);
 }
 

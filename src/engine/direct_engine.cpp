@@ -3,6 +3,7 @@
 #include "engine/engine_texts.h"
 #include "plan/prefix_deletion.h"
 #include "sys/file_ops.h"
+#include "sys/sys_texts.h"
 #include "sys/unique_fd.h"
 #include "zip/zip_rewrite.h"
 
@@ -23,9 +24,9 @@ std::string RecordsOnlyNote(const std::vector<std::string>& names)
     std::string note = std::string(kRecordsOnlyNote);
     constexpr std::size_t kShown = 10;
     for (std::size_t i = 0; i < names.size() && i < kShown; ++i)
-        note += "\n     " + names[i];
+        note += std::string(kListedNameIndent) + names[i];
     if (names.size() > kShown)
-        note += "\n     and " + std::to_string(names.size() - kShown) + " more";
+        note += std::string(kMoreNamesBefore) + std::to_string(names.size() - kShown) + std::string(kMoreNamesAfter);
     return note;
 }
 
@@ -57,9 +58,9 @@ private:
         UniqueFd source(::open(m_task.archivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         struct stat info {};
         if (!source.valid() || ::fstat(source.get(), &info) != 0)
-            return Status::Failure("cannot open " + m_task.archivePath + ": " + ErrnoText(errno));
+            return Status::Failure(std::string(kCannotOpen) + " " + m_task.archivePath + ": " + ErrnoText(errno));
         if (!S_ISREG(info.st_mode))
-            return Status::Failure(m_task.archivePath + " is not a regular file");
+            return Status::Failure(m_task.archivePath + std::string(kIsNotRegularFile));
         const PrefixMatcher matcher(m_task.deletePrefixes);
         RewriteOptions options;
         options.removes = [&matcher](std::string_view name) { return matcher.SelectsFile(name); };
@@ -71,7 +72,7 @@ private:
         options.sync = true;
         const Result<RewriteFigures> figures = RewriteArchive(source.get(), m_task.newArchive, options);
         if (!figures)
-            return Status::Failure("cannot rewrite " + m_task.archivePath + ": " + figures.message());
+            return Status::Failure(std::string(kCannotRewrite) + m_task.archivePath + ": " + figures.message());
         m_figures = {figures->entriesRemoved, figures->bytesRemoved,
                      RecordsOnlyNote(figures->verification.recordsOnly)};
         return Status::Ok();

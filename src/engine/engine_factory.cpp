@@ -1,6 +1,7 @@
 #include "engine/engine_factory.h"
 
 #include "engine/direct_engine.h"
+#include "engine/engine_texts.h"
 
 namespace vorlane {
 
@@ -13,7 +14,8 @@ Result<std::unique_ptr<ArchiveEngine>> MakeEngine(EngineKind kind, const ToolsEn
     case EngineKind::Direct:
         return std::unique_ptr<ArchiveEngine>(std::make_unique<DirectEngine>(direct));
     }
-    return Status::Failure("the " + std::string(EngineKindName(kind)) + " engine is not available in this build");
+    return Status::Failure(std::string(kEngineNotAvailableBefore) + std::string(EngineKindName(kind)) +
+                           std::string(kEngineNotAvailableAfter));
 }
 
 } // namespace vorlane

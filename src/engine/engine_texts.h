@@ -42,4 +42,33 @@ inline constexpr std::string_view kToolsNeeded =
     "if these utilities are not in the current PATH,\n"
     "please EXIT this program now.";
 
+// The engines' failures. Pieces: a path, a name or a number goes between them,
+// and ": " with the reason follows where one is known.
+inline constexpr std::string_view kCannotCopy = "cannot copy ";
+inline constexpr std::string_view kCopyTo = " to ";
+inline constexpr std::string_view kWasMadeBut = " was made, but ";
+inline constexpr std::string_view kCannotRewrite = "cannot rewrite ";
+inline constexpr std::string_view kIsNotRegularFile = " is not a regular file";
+inline constexpr std::string_view kEngineNotAvailableBefore = "the ";
+inline constexpr std::string_view kEngineNotAvailableAfter = " engine is not available in this build";
+inline constexpr std::string_view kToolNameUnusableBefore = "the tool name \"";
+inline constexpr std::string_view kToolNameUnusableAfter = "\" is not usable";
+inline constexpr std::string_view kNotExecutableFile = " is not an executable file";
+inline constexpr std::string_view kToolNotFoundBefore = "\"";
+inline constexpr std::string_view kToolNotFoundAfter = "\" was not found on PATH";
+inline constexpr std::string_view kCannotCreateWorkFolder = "cannot create the work folder ";
+inline constexpr std::string_view kUnzipCannotRun = "the unzip tool cannot be run: ";
+inline constexpr std::string_view kZipCannotRun = "the zip tool cannot be run: ";
+inline constexpr std::string_view kZipMadeNoArchive = "zip reported success but made no archive: ";
+inline constexpr std::string_view kCannotCopyNewArchive = "cannot copy the new archive into ";
+inline constexpr std::string_view kShellNotStarted = "the shell could not be started";
+inline constexpr std::string_view kZipNothingToPack = "zip found nothing to pack (exit status 12)";
+inline constexpr std::string_view kEndedWithExitStatus = " ended with exit status ";
+inline constexpr std::string_view kFilesNotDeleted = " file(s) could not be deleted";
+
+// A list of names: each on its own indented line, the rest counted.
+inline constexpr std::string_view kListedNameIndent = "\n     ";
+inline constexpr std::string_view kMoreNamesBefore = "\n     and ";
+inline constexpr std::string_view kMoreNamesAfter = " more";
+
 } // namespace vorlane

@@ -12,16 +12,16 @@ namespace vorlane {
 Result<NarrowString> LocateTool(const NarrowString& name)
 {
     if (name.empty() || name.find('\0') != NarrowString::npos)
-        return Status::Failure("the tool name \"" + name + "\" is not usable");
+        return Status::Failure(std::string(kToolNameUnusableBefore) + name + std::string(kToolNameUnusableAfter));
     if (name.find('/') != NarrowString::npos) {
         NarrowString path = AbsolutePath(name);
         if (IsExecutableFile(path))
             return path;
-        return Status::Failure(path + " is not an executable file");
+        return Status::Failure(path + std::string(kNotExecutableFile));
     }
     if (std::optional<NarrowString> found = FindOnPath(name))
         return std::move(*found);
-    return Status::Failure("\"" + name + "\" was not found on PATH");
+    return Status::Failure(std::string(kToolNotFoundBefore) + name + std::string(kToolNotFoundAfter));
 }
 
 ToolDiscovery DiscoverArchiveTools()

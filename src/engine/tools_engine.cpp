@@ -1,5 +1,6 @@
 #include "engine/tools_engine.h"
 
+#include "engine/engine_texts.h"
 #include "engine/tool_lookup.h"
 #include "manifest/kit.h"
 #include "plan/archive_selection.h"
@@ -8,6 +9,7 @@
 #include "sys/directory_ops.h"
 #include "sys/file_ops.h"
 #include "sys/shell_script.h"
+#include "sys/sys_texts.h"
 #include "sys/temp_area.h"
 #include "sys/unique_fd.h"
 
@@ -39,11 +41,11 @@ std::string ToolFailure(std::string_view tool, const CommandResult& result)
 {
     std::string text;
     if (!result.started)
-        text = "the shell could not be started";
+        text = std::string(kShellNotStarted);
     else if (tool == "zip" && result.exitStatus == kZipNothingToDo)
-        text = "zip found nothing to pack (exit status 12)";
+        text = std::string(kZipNothingToPack);
     else
-        text = std::string(tool) + " ended with exit status " + std::to_string(result.exitStatus);
+        text = std::string(tool) + std::string(kEndedWithExitStatus) + std::to_string(result.exitStatus);
     std::string output = result.errorOutput;
     while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
         output.pop_back();
@@ -105,15 +107,15 @@ private:
     Status Expand()
     {
         if (!CreateDirectoryPath(m_workDir))
-            return Status::Failure("cannot create the work folder " + m_workDir + ": " + ErrnoText(errno));
+            return Status::Failure(std::string(kCannotCreateWorkFolder) + m_workDir + ": " + ErrnoText(errno));
         // Both tools are looked for now, so that a missing zip stops the run
         // before anything has changed.
         const Result<NarrowString> unzip = LocateTool(m_settings.unzipTool);
         if (!unzip)
-            return Status::Failure("the unzip tool cannot be run: " + unzip.message());
+            return Status::Failure(std::string(kUnzipCannotRun) + unzip.message());
         const Result<NarrowString> zip = LocateTool(m_settings.zipTool);
         if (!zip)
-            return Status::Failure("the zip tool cannot be run: " + zip.message());
+            return Status::Failure(std::string(kZipCannotRun) + zip.message());
         m_zip = *zip;
         if (Status expanded = RunScript("expand.sh", kExpandScript, {*unzip, m_task.archivePath, m_workDir}, "unzip");
             !expanded)
@@ -133,9 +135,9 @@ private:
         const FileDeletion deletion = DeleteMatchingPrefixes(m_workDir, m_task.deletePrefixes);
         if (deletion.ok)
             return Status::Ok();
-        std::string text = std::to_string(deletion.failed.size()) + " file(s) could not be deleted";
+        std::string text = std::to_string(deletion.failed.size()) + std::string(kFilesNotDeleted);
         for (std::size_t i = 0; i < deletion.failed.size() && i < kFailedNamesShown; ++i)
-            text += "\n     " + deletion.failed[i];
+            text += std::string(kListedNameIndent) + deletion.failed[i];
         return Status::Failure(text);
     }
 
@@ -151,16 +153,16 @@ private:
             return done;
         UniqueFd archive(::open(packed.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
         if (!archive.valid())
-            return Status::Failure("zip reported success but made no archive: " + ErrnoText(errno));
+            return Status::Failure(std::string(kZipMadeNoArchive) + ErrnoText(errno));
         if (Status copied = CopyContent(archive.get(), m_task.newArchive); !copied)
-            return Status::Failure("cannot copy the new archive into " + m_task.kitFolder + ": " + copied.message());
+            return Status::Failure(std::string(kCannotCopyNewArchive) + m_task.kitFolder + ": " + copied.message());
         return Status::Ok();
     }
 
     Status CleanUp()
     {
         if (!RemoveDirectoryTree(m_area, DotFolders::Include))
-            return Status::Failure("cannot remove " + m_area);
+            return Status::Failure(std::string(kCannotRemove) + " " + m_area);
         m_areaRemoved = true;
         return Status::Ok();
     }
