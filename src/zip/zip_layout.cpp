@@ -1,4 +1,5 @@
 #include "zip/zip_layout.h"
+#include "zip/zip_texts.h"
 
 #include <algorithm>
 
@@ -91,7 +92,7 @@ Status ReadZip64Values(std::string_view extra, std::size_t extraStart, std::uint
     if ((wantUncompressed || wantCompressed || wantOffset || wantDisk) && !found)
         return Status::Failure(EntryLabel(index, record.name) + " marks 64-bit values but has no ZIP64 field");
     if (diskNumber != 0)
-        return Status::Failure("the archive spans several disks, which is not supported");
+        return Status::Failure(std::string(kSeveralDisks));
     return Status::Ok();
 }
 
@@ -187,10 +188,10 @@ std::vector<std::size_t> EndRecordCandidates(std::string_view tail, std::size_t 
 Result<EndOfDirectory> ParseEndRecordAt(std::string_view tail, std::size_t found, std::uint64_t tailOffset)
 {
     if (found > tail.size() || tail.size() - found < kEndSize || Load32(tail, found) != kEndSignature)
-        return Status::Failure("no end of central directory record: not a zip archive, or cut short");
+        return Status::Failure(std::string(kNoEndRecord));
     const std::size_t commentSize = Load16(tail, found + 20);
     if (tail.size() - found - kEndSize < commentSize)
-        return Status::Failure("no end of central directory record: not a zip archive, or cut short");
+        return Status::Failure(std::string(kNoEndRecord));
 
     const std::uint16_t disk = Load16(tail, found + 4);
     const std::uint16_t directoryDisk = Load16(tail, found + 6);
@@ -209,13 +210,13 @@ Result<EndOfDirectory> ParseEndRecordAt(std::string_view tail, std::size_t found
         const std::uint32_t zip64Disk = Load32(tail, locator + 4);
         const std::uint32_t disks = Load32(tail, locator + 16);
         if (zip64Disk != 0 || disks > 1)
-            return Status::Failure("the archive spans several disks, which is not supported");
+            return Status::Failure(std::string(kSeveralDisks));
         end.zip64EndOffset = Load64(tail, locator + 8);
         end.endRecordsOffset = tailOffset + locator;
         return end;
     }
     if (disk != 0 || directoryDisk != 0 || entriesHere != end.entries)
-        return Status::Failure("the archive spans several disks, which is not supported");
+        return Status::Failure(std::string(kSeveralDisks));
     return end;
 }
 
@@ -227,11 +228,11 @@ bool EndRecordNeedsZip64(const EndOfDirectory& end)
 Status ApplyZip64End(std::string_view record, EndOfDirectory& end)
 {
     if (record.size() < kZip64EndSize || Load32(record, 0) != kZip64EndSignature)
-        return Status::Failure("the ZIP64 end record is missing where its locator points");
+        return Status::Failure(std::string(kZip64EndRecordMissing));
     const std::uint64_t remaining = Load64(record, 4);
     if (remaining < kZip64EndRemaining || end.zip64EndOffset > end.endRecordsOffset ||
         end.endRecordsOffset - end.zip64EndOffset != 12 + remaining)
-        return Status::Failure("the ZIP64 end record does not end at its locator");
+        return Status::Failure(std::string(kZip64EndRecordMisplaced));
     const std::uint32_t disk = Load32(record, 16);
     const std::uint32_t directoryDisk = Load32(record, 20);
     const std::uint64_t entriesHere = Load64(record, 24);
@@ -239,12 +240,12 @@ Status ApplyZip64End(std::string_view record, EndOfDirectory& end)
     const std::uint64_t size = Load64(record, 40);
     const std::uint64_t offset = Load64(record, 48);
     if (disk != 0 || directoryDisk != 0 || entriesHere != entries)
-        return Status::Failure("the archive spans several disks, which is not supported");
+        return Status::Failure(std::string(kSeveralDisks));
     // The end record's own fields hold the values too unless they were too large.
     if ((end.entries != kMax16 && end.entries != entries) ||
         (end.directorySize != kMax32 && end.directorySize != size) ||
         (end.directoryOffset != kMax32 && end.directoryOffset != offset))
-        return Status::Failure("the end record and the ZIP64 end record disagree");
+        return Status::Failure(std::string(kEndRecordsDisagree));
     end.entries = entries;
     end.directorySize = size;
     end.directoryOffset = offset;
@@ -261,15 +262,15 @@ Result<std::vector<CentralRecord>> ParseCentralDirectory(std::string_view direct
     while (at < directory.size()) {
         const std::size_t index = records.size();
         if (directory.size() - at < kCentralHeaderSize || Load32(directory, at) != kCentralHeaderSignature)
-            return Status::Failure("the central directory record of entry " + std::to_string(index + 1) +
-                                   " is damaged");
+            return Status::Failure(std::string(kDirectoryRecordOfEntry) + std::to_string(index + 1) +
+                                   std::string(kRecordDamaged));
         const std::size_t nameSize = Load16(directory, at + 28);
         const std::size_t extraSize = Load16(directory, at + 30);
         const std::size_t commentSize = Load16(directory, at + 32);
         const std::size_t size = kCentralHeaderSize + nameSize + extraSize + commentSize;
         if (directory.size() - at < size)
-            return Status::Failure("the central directory record of entry " + std::to_string(index + 1) +
-                                   " runs past the directory");
+            return Status::Failure(std::string(kDirectoryRecordOfEntry) + std::to_string(index + 1) +
+                                   std::string(kRecordRunsPastDirectory));
         CentralRecord record;
         record.start = at;
         record.size = size;
@@ -291,15 +292,15 @@ Result<std::vector<CentralRecord>> ParseCentralDirectory(std::string_view direct
     }
     const bool wrapped = countWraps && records.size() > kMax16 && records.size() % (std::size_t{kMax16} + 1) == entries;
     if (records.size() != entries && !wrapped)
-        return Status::Failure("the central directory holds " + std::to_string(records.size()) +
-                               " entries where the end record says " + std::to_string(entries));
+        return Status::Failure(std::string(kDirectoryHolds) + std::to_string(records.size()) +
+                               std::string(kEntriesWhereEndRecordSays) + std::to_string(entries));
     return records;
 }
 
 Result<LocalHeader> ParseLocalHeaderStart(std::string_view fixed)
 {
     if (fixed.size() < kLocalHeaderSize || Load32(fixed, 0) != kLocalHeaderSignature)
-        return Status::Failure("no local header where the central directory points");
+        return Status::Failure(std::string(kNoLocalHeader));
     LocalHeader header;
     header.flags = Load16(fixed, 6);
     header.method = Load16(fixed, 8);
@@ -315,12 +316,12 @@ Status CheckLocalHeaderRest(std::string_view rest, const CentralRecord& central,
 {
     if (rest.size() + kLocalHeaderSize != header.headerSize || header.nameSize != central.name.size() ||
         rest.substr(0, header.nameSize) != central.name)
-        return Status::Failure("its local header names another entry");
+        return Status::Failure(std::string(kLocalHeaderOtherName));
     if (header.method != central.method)
-        return Status::Failure("its local header gives compression method " + std::to_string(header.method) +
-                               ", the central directory " + std::to_string(central.method));
+        return Status::Failure(std::string(kLocalHeaderMethod) + std::to_string(header.method) +
+                               std::string(kCentralDirectoryGives) + std::to_string(central.method));
     if (header.flags != central.flags)
-        return Status::Failure("its local header gives other flags than the central directory");
+        return Status::Failure(std::string(kLocalHeaderOtherFlags));
     const std::string_view extra = rest.substr(header.nameSize);
     header.zip64 = HasZip64Field(extra);
     if (header.zip64)
@@ -332,13 +333,13 @@ Status CheckLocalHeaderRest(std::string_view rest, const CentralRecord& central,
         return local != expected && !(descriptor && local == 0);
     };
     if (differs(header.crc, central.crc))
-        return Status::Failure("its local header gives another CRC-32 than the central directory");
+        return Status::Failure(std::string(kLocalHeaderOtherCrc));
     if (differs(header.compressedSize, central.compressedSize))
-        return Status::Failure("its local header gives a compressed size of " + std::to_string(header.compressedSize) +
-                               " bytes, the central directory " + std::to_string(central.compressedSize));
+        return Status::Failure(std::string(kLocalHeaderCompressedSize) + std::to_string(header.compressedSize) +
+                               std::string(kBytesCentralDirectoryGives) + std::to_string(central.compressedSize));
     if (differs(header.uncompressedSize, central.uncompressedSize))
-        return Status::Failure("its local header gives a size of " + std::to_string(header.uncompressedSize) +
-                               " bytes, the central directory " + std::to_string(central.uncompressedSize));
+        return Status::Failure(std::string(kLocalHeaderGivesSize) + std::to_string(header.uncompressedSize) +
+                               std::string(kBytesCentralDirectoryGives) + std::to_string(central.uncompressedSize));
     return Status::Ok();
 }
 
@@ -358,7 +359,7 @@ Result<std::size_t> DataDescriptorSize(std::string_view following, const Central
         return 4 + 4 + sizes;
     if (matches(0))
         return 4 + sizes;
-    return Status::Failure("its data descriptor is missing or disagrees with the central directory");
+    return Status::Failure(std::string(kDataDescriptorDisagrees));
 }
 
 std::string EndRecords(std::uint64_t entries, std::uint64_t directorySize, std::uint64_t directoryOffset,

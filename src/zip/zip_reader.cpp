@@ -1,6 +1,7 @@
 #include "zip/zip_reader.h"
 
 #include "sys/file_ops.h"
+#include "zip/zip_texts.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,7 +40,7 @@ Status ReadDirectoryFor(int archive, std::string_view tail, std::size_t at, std:
         return end.status();
     if (end->zip64) {
         EndOfDirectory wide = *end;
-        Status applied = Status::Failure("the ZIP64 locator points outside the archive");
+        Status applied = Status::Failure(std::string(kZip64LocatorOutside));
         if (wide.zip64EndOffset <= directory.fileSize && directory.fileSize - wide.zip64EndOffset >= kZip64EndSize) {
             Result<std::string> record = ReadUpTo(archive, wide.zip64EndOffset, kZip64EndSize);
             if (!record)
@@ -58,11 +59,11 @@ Status ReadDirectoryFor(int archive, std::string_view tail, std::size_t at, std:
         }
     }
     if (end->directorySize > end->endRecordsOffset)
-        return Status::Failure("the central directory does not end where the end records begin");
+        return Status::Failure(std::string(kDirectoryEndMisplaced));
     directory.directoryStart = end->endRecordsOffset - end->directorySize;
     if (directory.directoryStart < end->directoryOffset ||
         (end->zip64 && directory.directoryStart != end->directoryOffset))
-        return Status::Failure("the central directory does not end where the end records begin");
+        return Status::Failure(std::string(kDirectoryEndMisplaced));
     // Offsets stored relative to the archive's own start, with a program
     // put in front of it afterwards: all of them move by the same amount.
     directory.base = directory.directoryStart - end->directoryOffset;
@@ -74,7 +75,7 @@ Status ReadDirectoryFor(int archive, std::string_view tail, std::size_t at, std:
         !read)
         return read;
     if (got != directory.bytes.size())
-        return Status::Failure("the archive ends inside its central directory");
+        return Status::Failure(std::string(kArchiveEndsInDirectory));
     Result<std::vector<CentralRecord>> records = ParseCentralDirectory(
         std::string_view(directory.bytes.data(), directory.bytes.size()), end->entries, !end->zip64);
     if (!records)
@@ -188,7 +189,7 @@ Status ReadFileAt(int fd, std::uint64_t offset, std::size_t size, char* into, st
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return Status::Failure("cannot read the archive: " + ErrnoText(errno));
+            return Status::Failure(std::string(kCannotReadArchive) + ErrnoText(errno));
         }
         if (n == 0)
             break;
@@ -201,12 +202,12 @@ Result<ZipDirectory> ReadZipDirectory(int archive)
 {
     struct stat info {};
     if (::fstat(archive, &info) != 0)
-        return Status::Failure("cannot read the archive: " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotReadArchive) + ErrnoText(errno));
     if (!S_ISREG(info.st_mode))
-        return Status::Failure("the archive is not a regular file");
+        return Status::Failure(std::string(kArchiveNotRegularFile));
     const auto fileSize = static_cast<std::uint64_t>(info.st_size);
     if (fileSize < kEndSize)
-        return Status::Failure("the file is too short to be a zip archive");
+        return Status::Failure(std::string(kTooShortForZip));
 
     const std::size_t tailSize = static_cast<std::size_t>(
         std::min<std::uint64_t>(fileSize, kEndSize + kMaxCommentSize + kZip64LocatorSize + kMaxTrailing));
@@ -229,7 +230,7 @@ Result<ZipDirectory> ReadZipDirectory(int archive)
     }
     if (firstFailure)
         return *firstFailure;
-    return Status::Failure("no end of central directory record: not a zip archive, or cut short");
+    return Status::Failure(std::string(kNoEndRecord));
 }
 
 Result<std::vector<EntrySpan>> ReadLocalRecords(int archive, const ZipDirectory& directory,

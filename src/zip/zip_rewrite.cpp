@@ -1,6 +1,7 @@
 #include "zip/zip_rewrite.h"
 
 #include "sys/file_ops.h"
+#include "zip/zip_texts.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,7 +31,7 @@ Status WriteAt(int fd, std::uint64_t offset, std::string_view bytes)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return Status::Failure("cannot write the new archive: " + ErrnoText(errno));
+            return Status::Failure(std::string(kCannotWriteNewArchive) + ErrnoText(errno));
         }
         done += static_cast<std::size_t>(n);
     }
@@ -56,9 +57,9 @@ public:
                 break;
             }
             if (n < 0)
-                return Status::Failure("cannot copy within the archive: " + ErrnoText(errno));
+                return Status::Failure(std::string(kCannotCopyWithinArchive) + ErrnoText(errno));
             if (n == 0)
-                return Status::Failure("the archive ends inside an entry");
+                return Status::Failure(std::string(kArchiveEndsInEntry));
             from += static_cast<std::uint64_t>(n);
             to += static_cast<std::uint64_t>(n);
             length -= static_cast<std::uint64_t>(n);
@@ -71,7 +72,7 @@ public:
             if (Status read = ReadFileAt(m_source, from, want, m_block.data(), got); !read)
                 return read;
             if (got != want)
-                return Status::Failure("the archive ends inside an entry");
+                return Status::Failure(std::string(kArchiveEndsInEntry));
             if (Status written = WriteAt(m_target, to, std::string_view(m_block.data(), got)); !written)
                 return written;
             from += got;
@@ -125,7 +126,7 @@ Result<std::string> FourBytesBefore(int target, std::uint64_t at, std::string_vi
     if (Status read = ReadFileAt(target, from, inFile, bytes.data(), got); !read)
         return read;
     if (got != inFile)
-        return Status::Failure("cannot read back the new archive");
+        return Status::Failure(std::string(kCannotReadBackNewArchive));
     for (std::size_t i = inFile; i < 4; ++i)
         bytes[i] = tail[i - inFile];
     return bytes;
@@ -228,7 +229,7 @@ Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptio
     if (options.progress)
         options.progress(total, total);
     if (options.sync && ::fsync(target) != 0)
-        return Status::Failure("cannot write the new archive: " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotWriteNewArchive) + ErrnoText(errno));
 
     if (verifier) {
         Result<VerifyFindings> findings = verifier->Finish(options.stop);

@@ -1,4 +1,5 @@
 #include "zip/zip_verify.h"
+#include "zip/zip_texts.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -255,7 +256,7 @@ Status EntryVerifier::Check(const Task& task, Scratch& scratch) const
     } else {
         Inflater inflater;
         if (!inflater.Ready())
-            return Status::Failure("cannot start inflating: out of memory");
+            return Status::Failure(std::string(kCannotStartInflating));
         z_stream& stream = inflater.Stream();
         int state = Z_OK;
         while (state != Z_STREAM_END) {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string_view>
+
+// The texts of the zip layer that reach the user: why an archive cannot be
+// read or written. Pieces that start or end with a space have an entry
+// number, a count or a size between them.
+namespace vorlane {
+
+inline constexpr std::string_view kSeveralDisks = "the archive spans several disks, which is not supported";
+inline constexpr std::string_view kNoEndRecord = "no end of central directory record: not a zip archive, or cut short";
+inline constexpr std::string_view kZip64EndRecordMissing = "the ZIP64 end record is missing where its locator points";
+inline constexpr std::string_view kZip64EndRecordMisplaced = "the ZIP64 end record does not end at its locator";
+inline constexpr std::string_view kEndRecordsDisagree = "the end record and the ZIP64 end record disagree";
+inline constexpr std::string_view kNoLocalHeader = "no local header where the central directory points";
+inline constexpr std::string_view kLocalHeaderOtherName = "its local header names another entry";
+inline constexpr std::string_view kLocalHeaderOtherFlags =
+    "its local header gives other flags than the central directory";
+inline constexpr std::string_view kLocalHeaderOtherCrc =
+    "its local header gives another CRC-32 than the central directory";
+inline constexpr std::string_view kDataDescriptorDisagrees =
+    "its data descriptor is missing or disagrees with the central directory";
+inline constexpr std::string_view kDirectoryRecordOfEntry = "the central directory record of entry ";
+inline constexpr std::string_view kRecordDamaged = " is damaged";
+inline constexpr std::string_view kRecordRunsPastDirectory = " runs past the directory";
+inline constexpr std::string_view kDirectoryHolds = "the central directory holds ";
+inline constexpr std::string_view kEntriesWhereEndRecordSays = " entries where the end record says ";
+inline constexpr std::string_view kLocalHeaderMethod = "its local header gives compression method ";
+inline constexpr std::string_view kCentralDirectoryGives = ", the central directory ";
+inline constexpr std::string_view kLocalHeaderCompressedSize = "its local header gives a compressed size of ";
+inline constexpr std::string_view kLocalHeaderGivesSize = "its local header gives a size of ";
+inline constexpr std::string_view kBytesCentralDirectoryGives = " bytes, the central directory ";
+inline constexpr std::string_view kZip64LocatorOutside = "the ZIP64 locator points outside the archive";
+inline constexpr std::string_view kDirectoryEndMisplaced =
+    "the central directory does not end where the end records begin";
+inline constexpr std::string_view kArchiveEndsInDirectory = "the archive ends inside its central directory";
+inline constexpr std::string_view kArchiveNotRegularFile = "the archive is not a regular file";
+inline constexpr std::string_view kTooShortForZip = "the file is too short to be a zip archive";
+inline constexpr std::string_view kCannotReadArchive = "cannot read the archive: ";
+inline constexpr std::string_view kArchiveEndsInEntry = "the archive ends inside an entry";
+inline constexpr std::string_view kCannotReadBackNewArchive = "cannot read back the new archive";
+inline constexpr std::string_view kCannotWriteNewArchive = "cannot write the new archive: ";
+inline constexpr std::string_view kCannotCopyWithinArchive = "cannot copy within the archive: ";
+inline constexpr std::string_view kCannotStartInflating = "cannot start inflating: out of memory";
+
+} // namespace vorlane
