@@ -1,10 +1,12 @@
 #include "operation/kit_journal.h"
 
+#include "operation/operation_texts.h"
 #include "sys/atomic_file.h"
 #include "sys/file_identity.h"
 #include "sys/file_ops.h"
 #include "sys/rename_ops.h"
 #include "sys/sha256.h"
+#include "sys/sys_texts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,7 +31,7 @@ bool ParseNumber(std::string_view text, std::uint64_t& value)
 // would make the journal ambiguous.
 bool Storable(std::string_view text) { return text.find_first_of("\t\n\r") == std::string_view::npos; }
 
-Status Damaged(std::string_view why) { return Status::Failure("the journal is damaged: " + std::string(why)); }
+Status Damaged(std::string_view why) { return Status::Failure(std::string(kJournalDamaged) + std::string(why)); }
 
 } // namespace
 
@@ -42,7 +44,7 @@ Result<JournalName> NameNow(const NarrowString& kitFolder, const NarrowString& n
     if (::lstat(path.c_str(), &info) != 0) {
         if (errno == ENOENT)
             return now;
-        return Status::Failure("cannot look at " + path + ": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotLookAt) + path + ": " + ErrnoText(errno));
     }
     if (!S_ISREG(info.st_mode))
         return Status::Failure(path + " is not a regular file");
@@ -53,7 +55,7 @@ Result<JournalName> NameNow(const NarrowString& kitFolder, const NarrowString& n
     if (byContent) {
         Result<std::string> bytes = ReadRegularFile(path);
         if (!bytes)
-            return Status::Failure("cannot read " + path + ": " + bytes.message());
+            return Status::Failure(std::string(kCannotRead) + " " + path + ": " + bytes.message());
         Result<std::string> hash = Sha256Of(*bytes);
         if (!hash)
             return hash.status();
@@ -147,7 +149,7 @@ Result<std::optional<JournalPlan>> ReadJournal(const NarrowString& kitFolder)
         return std::optional<JournalPlan>();
     Result<std::string> text = ReadRegularFile(path);
     if (!text)
-        return Status::Failure("cannot read " + path + ": " + text.message());
+        return Status::Failure(std::string(kCannotRead) + " " + path + ": " + text.message());
     Result<JournalPlan> plan = ParseJournal(*text);
     if (!plan)
         return Status::Failure(path + ": " + plan.message());
@@ -159,32 +161,32 @@ Result<KitJournal> KitJournal::Begin(const NarrowString& kitFolder, JournalPlan 
     plan.stepsDone.clear();
     for (const std::string& step : plan.steps)
         if (!Storable(step))
-            return Status::Failure("a step cannot be journalled: " + step);
+            return Status::Failure(std::string(kStepCannotBeJournalled) + step);
     for (const JournalName& name : plan.names)
         if (!Storable(name.name))
-            return Status::Failure("a name cannot be journalled: " + name.name);
+            return Status::Failure(std::string(kNameCannotBeJournalled) + name.name);
     const NarrowString path = kitFolder + NarrowString(kJournalName);
     Result<AtomicFile> file = AtomicFile::Create(kitFolder, 0600);
     if (!file)
-        return Status::Failure("cannot write the journal " + path + ": " + file.message());
+        return Status::Failure(std::string(kCannotWriteJournal) + path + ": " + file.message());
     if (Status written = file->Write(JournalText(plan)); !written)
-        return Status::Failure("cannot write the journal " + path + ": " + written.message());
+        return Status::Failure(std::string(kCannotWriteJournal) + path + ": " + written.message());
     // Opened for the step records before the name is taken: the journal is
     // whole at its name from the first moment on.
     UniqueFd appender(::open(("/proc/self/fd/" + std::to_string(file->fd())).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
     if (!appender.valid())
         appender = UniqueFd(::dup(file->fd()));
     if (!appender.valid() || ::lseek(appender.get(), 0, SEEK_END) < 0)
-        return Status::Failure("cannot write the journal " + path + ": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotWriteJournal) + path + ": " + ErrnoText(errno));
     const StepResult committed = file->Commit(path, CommitMode::NoReplace);
     if (!committed.Happened())
-        return Status::Failure("cannot write the journal " + path + ": " + committed.message());
+        return Status::Failure(std::string(kCannotWriteJournal) + path + ": " + committed.message());
     KitJournal journal(kitFolder, std::move(plan), std::move(appender));
     if (!committed) {
         // There but not durable: a failure, after which the caller undoes
         // the run (nothing else is done yet) and removes the journal.
         static_cast<void>(journal.Remove());
-        return Status::Failure("cannot write the journal " + path + ": " + committed.message());
+        return Status::Failure(std::string(kCannotWriteJournal) + path + ": " + committed.message());
     }
     return journal;
 }
@@ -195,8 +197,8 @@ Status KitJournal::Done(std::string_view step)
 {
     const std::string line = "done\t" + std::string(step) + "\n";
     if (!WriteAll(m_fd.get(), line))
-        return Status::Failure("cannot record a step in the journal " + m_kitFolder + NarrowString(kJournalName) +
-                               ": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotRecordStep) + m_kitFolder + NarrowString(kJournalName) + ": " +
+                               ErrnoText(errno));
     m_plan.stepsDone.emplace_back(step);
     return Status::Ok();
 }

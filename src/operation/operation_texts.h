@@ -26,4 +26,16 @@ inline constexpr std::string_view kArchiveKept =
     "its backup \"";
 inline constexpr std::string_view kArchiveKeptEnd = "\" is a second name of the same file. The manifest was edited.";
 
+// The journal and the trim job's own failures; a path or the reason follows.
+inline constexpr std::string_view kJournalDamaged = "the journal is damaged: ";
+inline constexpr std::string_view kCannotLookAt = "cannot look at ";
+inline constexpr std::string_view kStepCannotBeJournalled = "a step cannot be journalled: ";
+inline constexpr std::string_view kNameCannotBeJournalled = "a name cannot be journalled: ";
+inline constexpr std::string_view kCannotWriteJournal = "cannot write the journal ";
+inline constexpr std::string_view kCannotRecordStep = "cannot record a step in the journal ";
+inline constexpr std::string_view kCannotMakeNewArchive = "cannot make the new archive: ";
+inline constexpr std::string_view kCannotSetNewArchiveOwner = "cannot set the new archive's owner: ";
+inline constexpr std::string_view kCannotReadNewArchive = "cannot read the new archive: ";
+inline constexpr std::string_view kCannotRecordRun = "cannot record the run for a later restore: ";
+
 } // namespace vorlane

@@ -12,6 +12,7 @@
 #include "plan/planning.h"
 #include "sys/atomic_file.h"
 #include "sys/file_ops.h"
+#include "sys/sys_texts.h"
 #include "sys/unique_fd.h"
 
 #include <fcntl.h>
@@ -159,14 +160,14 @@ private:
         if (!m_keepArchive) {
             struct stat info {};
             if (::stat(m_archivePath.c_str(), &info) != 0)
-                return Status::Failure("cannot open " + m_archivePath + ": " + ErrnoText(errno));
+                return Status::Failure(std::string(kCannotOpen) + " " + m_archivePath + ": " + ErrnoText(errno));
             Result<AtomicFile> file = AtomicFile::Create(m_input.kitFolder, info.st_mode & 07777);
             if (!file)
-                return Status::Failure("cannot make the new archive: " + file.message());
+                return Status::Failure(std::string(kCannotMakeNewArchive) + file.message());
             // The new archive takes the original's owner where this user may
             // give it (an administrator trimming someone's kit).
             if (::fchown(file->fd(), info.st_uid, info.st_gid) != 0 && errno != EPERM)
-                return Status::Failure("cannot set the new archive's owner: " + ErrnoText(errno));
+                return Status::Failure(std::string(kCannotSetNewArchiveOwner) + ErrnoText(errno));
             m_newArchive = std::move(file).value();
         }
         return Status::Ok();
@@ -197,7 +198,7 @@ private:
         // The original is hashed for the run record while the run goes on.
         UniqueFd original(::open(m_archivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         if (!original.valid())
-            return Status::Failure("cannot open " + m_archivePath + ": " + ErrnoText(errno));
+            return Status::Failure(std::string(kCannotOpen) + " " + m_archivePath + ": " + ErrnoText(errno));
         m_archiveBefore.Start(std::move(original), m_archiveBackup);
         return Status::Ok();
     }
@@ -217,7 +218,7 @@ private:
         // Hashed while its sync waits.
         UniqueFd written(::dup(m_newArchive->fd()));
         if (!written.valid())
-            return Status::Failure("cannot read the new archive: " + ErrnoText(errno));
+            return Status::Failure(std::string(kCannotReadNewArchive) + ErrnoText(errno));
         m_archiveLeft.Start(std::move(written), m_archivePath);
         return Journalled(m_newArchive->Commit(m_archivePath, CommitMode::Replace), kStepArchivePlaced);
     }
@@ -277,7 +278,7 @@ private:
         record.manifestLeft = *manifestLeft;
         const StepResult written = WriteRunRecord(m_input.kitFolder, record);
         if (!written)
-            return Status::Failure("cannot record the run for a later restore: " + written.message());
+            return Status::Failure(std::string(kCannotRecordRun) + written.message());
         return Status::Ok();
     }
 
