@@ -305,16 +305,6 @@ void FindRequirementEntries(const xmlNode* installfeature, std::vector<const xml
     }
 }
 
-Result<InstallFeatureMap> ReadAllInstallFeatures(const XmlDocument& document, bool evaluateActions)
-{
-    return ReadInstallFeatures(document, kAllFeaturesQuery, evaluateActions);
-}
-
-Result<InstallFeatureMap> ReadShownInstallFeatures(const XmlDocument& document, bool evaluateActions)
-{
-    return ReadInstallFeatures(document, kShownFeaturesQuery, evaluateActions);
-}
-
 WideString LowerCase(std::u16string_view text)
 {
     WideString lower(text);

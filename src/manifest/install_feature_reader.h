@@ -26,8 +26,6 @@ inline constexpr std::u16string_view kUndefinedText = u"undefined";
 // the result into a map (std::map::merge) adds only the ids it lacks.
 Result<InstallFeatureMap> ReadInstallFeatures(const XmlDocument& document, std::u16string_view query,
                                               bool evaluateActions);
-Result<InstallFeatureMap> ReadAllInstallFeatures(const XmlDocument& document, bool evaluateActions);
-Result<InstallFeatureMap> ReadShownInstallFeatures(const XmlDocument& document, bool evaluateActions);
 
 // Every installfeature and the shown ones.
 struct KitFeatures {
@@ -35,8 +33,8 @@ struct KitFeatures {
     InstallFeatureMap shown;
 };
 
-// Both maps as ReadAllInstallFeatures and ReadShownInstallFeatures give them,
-// running one query and reading each element once; the two maps still get
+// Both maps as ReadInstallFeatures gives them for kAllFeaturesQuery and
+// kShownFeaturesQuery, running one query and reading each element once; the two maps still get
 // separate records.
 Result<KitFeatures> ReadAllAndShownInstallFeatures(const XmlDocument& document, bool evaluateActions);
 

@@ -16,6 +16,17 @@ using vorlane::XmlDocument;
 
 namespace {
 
+// The two queries the reader is run with, read on their own.
+vorlane::Result<InstallFeatureMap> ReadAllInstallFeatures(const XmlDocument& document, bool evaluateActions)
+{
+    return vorlane::ReadInstallFeatures(document, vorlane::kAllFeaturesQuery, evaluateActions);
+}
+
+vorlane::Result<InstallFeatureMap> ReadShownInstallFeatures(const XmlDocument& document, bool evaluateActions)
+{
+    return vorlane::ReadInstallFeatures(document, vorlane::kShownFeaturesQuery, evaluateActions);
+}
+
 class ReaderTest : public ::testing::Test {
 protected:
     XmlDocument Manifest(const std::string& features)
@@ -30,7 +41,7 @@ protected:
     {
         const XmlDocument doc = Manifest(feature);
         EXPECT_TRUE(doc);
-        const InstallFeatureMap map = vorlane::ReadAllInstallFeatures(doc, evaluateActions).value_or({});
+        const InstallFeatureMap map = ReadAllInstallFeatures(doc, evaluateActions).value_or({});
         EXPECT_EQ(map.size(), 1u) << feature;
         return map.empty() ? InstallFeature(u"?") : map.begin()->second;
     }
@@ -207,8 +218,8 @@ TEST_F(ReaderTest, AllAndShownQueriesKeepTheFirstRecordPerId)
             text += vorlane::WideToNarrow(id) + "=" + vorlane::WideToNarrow(feature.name) + " ";
         return text;
     };
-    vorlane::Result<InstallFeatureMap> readAll = vorlane::ReadAllInstallFeatures(doc, false);
-    vorlane::Result<InstallFeatureMap> readShown = vorlane::ReadShownInstallFeatures(doc, false);
+    vorlane::Result<InstallFeatureMap> readAll = ReadAllInstallFeatures(doc, false);
+    vorlane::Result<InstallFeatureMap> readShown = ReadShownInstallFeatures(doc, false);
     ASSERT_TRUE(readAll.ok() && readShown.ok());
     InstallFeatureMap& all = *readAll;
     const InstallFeatureMap& shown = *readShown;
@@ -218,7 +229,7 @@ TEST_F(ReaderTest, AllAndShownQueriesKeepTheFirstRecordPerId)
     // Merged into a map, a second reading adds only ids that are new; the
     // records stay separate per map.
     all.at(u"a").name = u"changed";
-    InstallFeatureMap again = vorlane::ReadAllInstallFeatures(doc, false).value_or({});
+    InstallFeatureMap again = ReadAllInstallFeatures(doc, false).value_or({});
     all.merge(again);
     EXPECT_EQ(all.at(u"a").name, u"changed");
     EXPECT_EQ(shown.at(u"a").name, u"A");
@@ -228,7 +239,7 @@ TEST_F(ReaderTest, NoDocumentOrNoListReadsNothing)
 {
     const XmlDocument doc = Manifest("<installfeature id=\"a\"/>");
     const vorlane::Result<InstallFeatureMap> refused[] = {
-        vorlane::ReadAllInstallFeatures(XmlDocument(), false),
+        ReadAllInstallFeatures(XmlDocument(), false),
         vorlane::ReadInstallFeatures(doc, u"//installfeature[", false),
         vorlane::ReadInstallFeatures(doc, u"count(//installfeature)", false),
     };
@@ -347,8 +358,8 @@ TEST_F(ReaderTest, ReadingBothMapsAtOnceMatchesTheTwoQueries)
     shown.try_emplace(u"plain", InstallFeature(u"kept in shown"));
     InstallFeatureMap queriedAll = all;
     InstallFeatureMap queriedShown = shown;
-    InstallFeatureMap readAll = vorlane::ReadAllInstallFeatures(doc, false).value_or({});
-    InstallFeatureMap readShown = vorlane::ReadShownInstallFeatures(doc, false).value_or({});
+    InstallFeatureMap readAll = ReadAllInstallFeatures(doc, false).value_or({});
+    InstallFeatureMap readShown = ReadShownInstallFeatures(doc, false).value_or({});
     queriedAll.merge(readAll);
     queriedShown.merge(readShown);
     vorlane::Result<vorlane::KitFeatures> both = vorlane::ReadAllAndShownInstallFeatures(doc, false);
@@ -405,7 +416,7 @@ TEST_F(ReaderTest, RequirementValuesReadAsTheGeneralAttributeReadingReadsThem)
 )");
     const XmlDocument doc = vorlane::LoadXmlDocument((dir.path() / "install.xml").string()).value_or(XmlDocument());
     ASSERT_TRUE(doc);
-    const InstallFeatureMap map = vorlane::ReadAllInstallFeatures(doc, false).value_or({});
+    const InstallFeatureMap map = ReadAllInstallFeatures(doc, false).value_or({});
     const auto entries = vorlane::SelectNodeList(doc, nullptr, u"//requirements/feature");
     ASSERT_TRUE(entries && entries->size() == 4);
     const vorlane::RequirementMap& requirements = map.at(u"a").requirements;
