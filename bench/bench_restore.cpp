@@ -95,7 +95,8 @@ int main(int argc, char** argv)
     Require(plan.ok(), plan.message());
     const double planned = SecondsSince(start);
     start = Clock::now();
-    const RestoreOutcome outcome = CarryOutRestore(*plan);
+    SilentObserver observer;
+    const RestoreOutcome outcome = CarryOutRestore(*plan, observer);
     Require(outcome.status.ok(), outcome.status.message());
     std::printf("planning the restore (four files hashed): %.2f s, carrying it out: %.3f s\n", planned,
                 SecondsSince(start));

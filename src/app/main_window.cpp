@@ -821,6 +821,7 @@ void MainWindow::OnTrimFinished(const TrimJobResult& result)
     case JobStatus::KitChanged:
         OnTrimRefused(result, message);
         break;
+    case JobStatus::Refused: // only a restore is refused
     case JobStatus::Failed:
         // The kit was put back as it was: back to the state after choosing
         // it, rows kept, so the run can be retried or another kit chosen.

@@ -23,8 +23,9 @@ void RestoreJobRunner::Start(NarrowString kitFolder, RestorePlan confirmed)
     m_endSignal = 0;
     m_guard = std::make_unique<InterruptGuard>();
     m_thread.reset(QThread::create([this, kitFolder = std::move(kitFolder), confirmed = std::move(confirmed)] {
-        const RestoreResult result = RestoreKit(kitFolder, confirmed);
-        const bool ok = result.status == RestoreStatus::Restored;
+        SilentObserver observer;
+        const RestoreResult result = RestoreKit(kitFolder, confirmed, observer);
+        const bool ok = result.status == JobStatus::Completed;
         const QString message = QString::fromStdString(ok ? result.warning : result.outcome.message());
         QMetaObject::invokeMethod(
             this, [this, ok, message] { OnWorkerDone(ok, message); }, Qt::QueuedConnection);

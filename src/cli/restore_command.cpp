@@ -26,15 +26,16 @@ int Report(const Reporter& report, const CommandLine& line, const RestoreResult&
 {
     const std::string why = OneLineMessage(result.outcome.message());
     switch (result.status) {
-    case RestoreStatus::Restored:
+    case JobStatus::Completed:
         break;
-    case RestoreStatus::Failed:
+    case JobStatus::Cancelled: // nothing asks the command's restore to stop
+    case JobStatus::Failed:
         return report.Fail(kRunFailed, "the restore failed and the kit was put back as it was: " + why);
-    case RestoreStatus::KitBusy:
+    case JobStatus::KitBusy:
         return report.Fail(kKitBusy, "cannot restore: " + why);
-    case RestoreStatus::Changed:
+    case JobStatus::KitChanged:
         return report.Fail(kKitChanged, "cannot restore: " + why);
-    case RestoreStatus::Refused:
+    case JobStatus::Refused:
         return Refused(report, result.plan.kitFolder.empty() ? line.kit : result.plan.kitFolder,
                        result.outcome.message());
     }
@@ -69,12 +70,13 @@ int RunRestoreCommand(const CommandLine& line)
 
     // A signal does not end the program halfway; a restore is short anyway.
     const InterruptGuard guard;
-    const RestoreResult result = RestoreKit(*location, *plan);
+    SilentObserver observer;
+    const RestoreResult result = RestoreKit(*location, *plan, observer);
     const int status = Report(report, line, result);
     if (!guard.Interrupted())
         return status;
     std::cerr << "vorlane-cli: interrupted (" << SignalName(guard.Signal()) << ") during the restore, which "
-              << (result.status == RestoreStatus::Restored ? "has completed" : "left the kit as it was") << std::endl;
+              << (result.status == JobStatus::Completed ? "has completed" : "left the kit as it was") << std::endl;
     return report.EndBySignal(guard.Signal());
 }
 

@@ -60,6 +60,7 @@ int Report(const Reporter& report, const TrimJobResult& result, const nlohmann::
     case JobStatus::KitChanged:
         return report.Fail(kKitChanged, "the trim was refused: " + result.outcome.message() + "; nothing was changed");
     case JobStatus::Cancelled:
+    case JobStatus::Refused: // only a restore is refused
     case JobStatus::Failed:
         break;
     }

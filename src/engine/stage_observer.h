@@ -24,4 +24,10 @@ public:
     }
 };
 
+// For a run that nobody follows and nobody stops.
+class SilentObserver : public StageObserver {
+public:
+    void AdvanceStage(const std::string& statusText) override { static_cast<void>(statusText); }
+};
+
 } // namespace vorlane

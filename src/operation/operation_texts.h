@@ -15,6 +15,17 @@ inline constexpr std::string_view kCannotLockKitFolder = "cannot lock the kit fo
 inline constexpr std::string_view kManifestNotCopied = "the manifest cannot be copied in memory";
 inline constexpr std::string_view kRestoreStale = "The kit changed since the restore was shown; look at it again.";
 
+// The steps of a restore, in their order: what its observer shows, and what a
+// failure names after "The restore failed while ".
+inline constexpr std::string_view kRestoreJournalStep = "writing the journal";
+inline constexpr std::string_view kRestoreArchiveFolderStep = "making a folder for the archive that is replaced";
+inline constexpr std::string_view kRestoreManifestFolderStep = "making a folder for the manifest that is replaced";
+inline constexpr std::string_view kRestoreManifestStep = "putting back the manifest";
+inline constexpr std::string_view kRestoreArchiveStep = "putting back the archive";
+inline constexpr std::string_view kRestoreArchiveAsideStep = "setting the replaced archive aside";
+inline constexpr std::string_view kRestoreManifestAsideStep = "setting the replaced manifest aside";
+inline constexpr std::string_view kRestoreRecordStep = "removing the run record";
+
 // Followed by the refused ids, each in quotes after a blank.
 inline constexpr std::string_view kNotRemovableOne = "Not an installfeature that can be removed from this kit:";
 inline constexpr std::string_view kNotRemovableMany = "Not installfeatures that can be removed from this kit:";

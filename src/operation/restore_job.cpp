@@ -18,18 +18,19 @@ bool SamePlan(const RestorePlan& a, const RestorePlan& b)
 
 } // namespace
 
-RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confirmed, const RestoreStepCheck& check)
+RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confirmed, StageObserver& observer,
+                         const RestoreStepCheck& check)
 {
     RestoreResult result;
     // Held to the end: no trim and no other restore changes the kit meanwhile.
     Result<KitLock> lock = KitLock::TryAcquire(kitFolder);
     if (!lock) {
-        result.status = RestoreStatus::KitBusy;
+        result.status = JobStatus::KitBusy;
         result.outcome = Status::Failure(lock.message() + "\n" + std::string(kNothingChanged));
         return result;
     }
     if (Result<std::string> recovered = RecoverLockedKit(kitFolder); !recovered) {
-        result.status = RestoreStatus::Refused;
+        result.status = JobStatus::Refused;
         result.outcome = recovered.status();
         return result;
     }
@@ -40,19 +41,22 @@ RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confi
     } else {
         Result<RestorePlan> plan = PlanRestore(kitFolder);
         if (!plan) {
-            result.status = RestoreStatus::Refused;
+            result.status = JobStatus::Refused;
             result.outcome = plan.status();
             return result;
         }
         result.plan = std::move(plan).value();
     }
     if (!SamePlan(result.plan, confirmed)) {
-        result.status = RestoreStatus::Changed;
+        result.status = JobStatus::KitChanged;
         result.outcome = Status::Failure(std::string(kRestoreStale) + "\n" + std::string(kNothingChanged));
         return result;
     }
-    RestoreOutcome outcome = CarryOutRestore(result.plan, check);
-    result.status = outcome.status ? RestoreStatus::Restored : RestoreStatus::Failed;
+    RestoreOutcome outcome = CarryOutRestore(result.plan, observer, check);
+    if (outcome.status)
+        result.status = JobStatus::Completed;
+    else
+        result.status = outcome.cancelled ? JobStatus::Cancelled : JobStatus::Failed;
     result.outcome = std::move(outcome.status);
     result.warning = std::move(outcome.warning);
     return result;

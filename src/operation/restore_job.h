@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operation/job_status.h"
 #include "operation/restore_plan.h"
 #include "operation/restore_steps.h"
 #include "sys/status.h"
@@ -9,25 +10,18 @@
 
 namespace vorlane {
 
-enum class RestoreStatus {
-    Restored,
-    Failed,  // a step failed; the kit was put back
-    KitBusy, // a trim or another restore holds the kit; nothing was done
-    Refused, // nothing to restore, or the backups or the kit do not allow it; nothing was done
-    Changed, // the kit is not what the confirmed plan described; nothing was done
-};
-
 struct RestoreResult {
-    RestoreStatus status = RestoreStatus::Failed;
-    Status outcome = Status::Ok(); // the message of every status but Restored
-    std::string warning;           // after Restored: what was left to clean up
-    RestorePlan plan;              // what was done (Restored), or found
+    JobStatus status = JobStatus::Failed;
+    Status outcome = Status::Ok(); // the message of every status but Completed
+    std::string warning;           // after Completed: what was left to clean up
+    RestorePlan plan;              // what was done (Completed), or found
 };
 
 // The whole restore of a kit's most recent removal under the kit lock that
 // trims take: plans again under the lock and, when the plan is still the one
-// the user confirmed (made earlier, without the lock), carries it out.
+// the user confirmed (made earlier, without the lock), carries it out. The
+// observer follows the steps and may stop the restore before any of them.
 [[nodiscard]] RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confirmed,
-                                       const RestoreStepCheck& check = {});
+                                       StageObserver& observer, const RestoreStepCheck& check = {});
 
 } // namespace vorlane

@@ -3,6 +3,7 @@
 #include "manifest/kit.h"
 #include "operation/kit_journal.h"
 #include "operation/kit_recovery.h"
+#include "operation/operation_texts.h"
 #include "sys/file_ops.h"
 #include "sys/rename_ops.h"
 #include "sys/temp_area.h"
@@ -15,43 +16,47 @@ namespace {
 
 class RestoreSteps {
 public:
-    RestoreSteps(const RestorePlan& plan, const RestoreStepCheck& check) : m_plan(plan), m_check(check) {}
+    RestoreSteps(const RestorePlan& plan, StageObserver& observer, const RestoreStepCheck& check)
+        : m_plan(plan), m_observer(observer), m_check(check)
+    {
+    }
 
     RestoreOutcome Run()
     {
         Status done = BeginJournal();
         if (done)
-            done = Step("making a folder for the archive that is replaced",
+            done = Step(kRestoreArchiveFolderStep,
                         [&] { return MakeSetAside(FolderOf(m_plan.archive.currentPath), m_archiveAside); });
         if (done)
-            done = Step("making a folder for the manifest that is replaced",
+            done = Step(kRestoreManifestFolderStep,
                         [&] { return MakeSetAside(FolderOf(m_plan.manifest.currentPath), m_manifestAside); });
         if (done && m_plan.manifest.state == PutBack::Pending)
-            done = Step("putting back the manifest",
+            done = Step(kRestoreManifestStep,
                         [&] { return ExchangeEntries(m_plan.manifest.backupPath, m_plan.manifest.currentPath); });
         if (done && m_plan.archive.state == PutBack::Pending)
-            done = Step("putting back the archive",
+            done = Step(kRestoreArchiveStep,
                         [&] { return ExchangeEntries(m_plan.archive.backupPath, m_plan.archive.currentPath); });
         if (done && m_plan.archive.state != PutBack::Done)
-            done = Step("setting the replaced archive aside",
+            done = Step(kRestoreArchiveAsideStep,
                         [&] { return RenameNoReplace(m_plan.archive.backupPath, ArchiveAsidePath()); });
         if (done && m_plan.manifest.state != PutBack::Done)
-            done = Step("setting the replaced manifest aside",
+            done = Step(kRestoreManifestAsideStep,
                         [&] { return RenameNoReplace(m_plan.manifest.backupPath, ManifestAsidePath()); });
         // The commit point: the run record leaves its name in one rename.
         if (done)
-            done = Step("removing the run record", [&] {
+            done = Step(kRestoreRecordStep, [&] {
                 return RenameNoReplace(m_plan.recordPath,
                                        m_archiveAside + m_plan.recordPath.substr(m_plan.kitFolder.size()));
             });
         if (!done)
-            return RestoreOutcome{Status::Failure(done.message() + PutEverythingBack()), {}};
+            return RestoreOutcome{Status::Failure(done.message() + PutEverythingBack()), {}, m_cancelled};
 
         // While the journal is there, the restore can still be undone; once it
         // is gone, what was set aside is only removed.
         m_step = "removing the journal";
         if (const StepResult journalGone = m_journal->Remove(); !journalGone.Happened())
-            return RestoreOutcome{Status::Failure(Failed(journalGone.status()).message() + PutEverythingBack()), {}};
+            return RestoreOutcome{
+                Status::Failure(Failed(journalGone.status()).message() + PutEverythingBack()), {}, false};
         RestoreOutcome outcome;
         Status removed = RemoveRunLeftovers(m_plan.kitFolder);
         if (!removed) // once more, for an error that passes
@@ -65,7 +70,8 @@ public:
 private:
     Status BeginJournal()
     {
-        m_step = "writing the journal";
+        if (Status entered = Enter(kRestoreJournalStep); !entered)
+            return entered;
         JournalPlan plan;
         plan.operation = "restore";
         plan.commitCreates = false;
@@ -91,7 +97,8 @@ private:
     template <typename Action>
     Status Step(std::string_view what, Action action)
     {
-        m_step = what;
+        if (Status entered = Enter(what); !entered)
+            return entered;
         if (m_check)
             if (Status allowed = m_check(what); !allowed)
                 return Failed(allowed);
@@ -108,6 +115,19 @@ private:
                 return Failed(recorded);
             return Status::Ok();
         }
+    }
+
+    // Asked before every step: a cancel stops the restore there, and what
+    // was done is put back.
+    Status Enter(std::string_view what)
+    {
+        m_step = what;
+        if (m_observer.CancelRequested()) {
+            m_cancelled = true;
+            return Status::Failure("Cancelled before \"" + m_step + "\".");
+        }
+        m_observer.AdvanceStage(m_step);
+        return Status::Ok();
     }
 
     Status Failed(const Status& why) const
@@ -144,8 +164,10 @@ private:
     }
 
     const RestorePlan& m_plan;
+    StageObserver& m_observer;
     const RestoreStepCheck& m_check;
     std::string m_step;
+    bool m_cancelled = false;
     std::optional<KitJournal> m_journal;
     NarrowString m_archiveAside;  // with a trailing separator
     NarrowString m_manifestAside; // with a trailing separator
@@ -153,9 +175,9 @@ private:
 
 } // namespace
 
-RestoreOutcome CarryOutRestore(const RestorePlan& plan, const RestoreStepCheck& check)
+RestoreOutcome CarryOutRestore(const RestorePlan& plan, StageObserver& observer, const RestoreStepCheck& check)
 {
-    return RestoreSteps(plan, check).Run();
+    return RestoreSteps(plan, observer, check).Run();
 }
 
 } // namespace vorlane

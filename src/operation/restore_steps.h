@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/stage_observer.h"
 #include "operation/restore_plan.h"
 #include "sys/status.h"
 
@@ -16,7 +17,8 @@ using RestoreStepCheck = std::function<Status(std::string_view step)>;
 
 struct RestoreOutcome {
     Status status = Status::Ok();
-    std::string warning; // after a success: what was left to clean up, if anything
+    std::string warning;    // after a success: what was left to clean up, if anything
+    bool cancelled = false; // the observer asked to stop; what was done was put back
 };
 
 // Carries out a plan of PlanRestore, made under the same kit lock that is
@@ -24,7 +26,10 @@ struct RestoreOutcome {
 // by exchange, the run's files are set aside, and removing the run's record
 // completes the restore; only then do the set-aside files go. A failure puts
 // back everything done before it; a crash leaves whole files at every name,
-// and the next restore goes on from where this one stopped.
-[[nodiscard]] RestoreOutcome CarryOutRestore(const RestorePlan& plan, const RestoreStepCheck& check = {});
+// and the next restore goes on from where this one stopped. The observer is
+// told each step (the texts of operation_texts.h) and asked before it whether
+// to stop.
+[[nodiscard]] RestoreOutcome CarryOutRestore(const RestorePlan& plan, StageObserver& observer,
+                                             const RestoreStepCheck& check = {});
 
 } // namespace vorlane

@@ -5,6 +5,7 @@
 #include "manifest/install_feature.h"
 #include "manifest/kit_fingerprint.h"
 #include "manifest/xml_document.h"
+#include "operation/job_status.h"
 #include "sys/status.h"
 #include "sys/strings.h"
 
@@ -24,14 +25,6 @@ struct TrimJobInput {
     InstallFeatureMap allFeatures;         // every installfeature of the manifest, for planning
     XmlDocument manifest;                  // the job's own copy of the loaded manifest
     KitFingerprint fingerprint;            // the kit as it was loaded
-};
-
-enum class JobStatus {
-    Completed,
-    Failed,     // a stage failed; the kit was put back
-    Cancelled,  // the observer asked to stop; the kit was put back
-    KitBusy,    // another run holds the kit; nothing was done
-    KitChanged, // the kit is not what was loaded; nothing was done
 };
 
 struct TrimJobResult {

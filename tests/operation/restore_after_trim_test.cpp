@@ -38,16 +38,22 @@ std::string KitFolder(const KitFixture& k) { return k.Kit().string() + "/"; }
     return ::testing::AssertionSuccess();
 }
 
-RestoreResult RestoreNow(const KitFixture& k, const RestoreStepCheck& check = {})
+RestoreResult RestoreNow(const KitFixture& k, StageObserver& observer, const RestoreStepCheck& check = {})
 {
     Result<RestorePlan> plan = PlanRestore(KitFolder(k));
     if (!plan) {
         RestoreResult refused;
-        refused.status = RestoreStatus::Refused;
+        refused.status = JobStatus::Refused;
         refused.outcome = plan.status();
         return refused;
     }
-    return RestoreKit(KitFolder(k), *plan, check);
+    return RestoreKit(KitFolder(k), *plan, observer, check);
+}
+
+RestoreResult RestoreNow(const KitFixture& k, const RestoreStepCheck& check = {})
+{
+    SilentObserver observer;
+    return RestoreNow(k, observer, check);
 }
 
 class RestoreAfterTrim : public testing::TestWithParam<EngineKind> {
@@ -71,12 +77,31 @@ TEST_P(RestoreAfterTrim, TwoRunsAndTwoRestoresGiveTheKitBackByteForByte)
     EXPECT_EQ(plan->record.removed[0].displayName, u"Other");
 
     const RestoreResult second = RestoreNow(k);
-    ASSERT_EQ(second.status, RestoreStatus::Restored) << second.outcome.message();
+    ASSERT_EQ(second.status, JobStatus::Completed) << second.outcome.message();
     EXPECT_EQ(SnapshotTree(k.Kit()), afterFirst);
     const RestoreResult first = RestoreNow(k);
-    ASSERT_EQ(first.status, RestoreStatus::Restored) << first.outcome.message();
+    ASSERT_EQ(first.status, JobStatus::Completed) << first.outcome.message();
     EXPECT_EQ(SnapshotTree(k.Kit()), original);
     EXPECT_TRUE(KitBackups(KitFolder(k)).empty());
+}
+
+TEST_P(RestoreAfterTrim, ACancelBeforeAnyStepLeavesTheTrimmedKitByteForByte)
+{
+    const TreeSnapshot original = SnapshotTree(k.Kit());
+    ASSERT_TRUE(TrimNow(k, kFirstIds));
+    const TreeSnapshot afterRun = SnapshotTree(k.Kit());
+    std::size_t steps = 0;
+    for (;; ++steps) {
+        CancellingObserver cancelling(steps);
+        const RestoreResult result = RestoreNow(k, cancelling);
+        if (result.status == JobStatus::Completed)
+            break;
+        ASSERT_EQ(result.status, JobStatus::Cancelled) << result.outcome.message();
+        ASSERT_EQ(cancelling.steps.size(), steps);
+        EXPECT_EQ(SnapshotTree(k.Kit()), afterRun) << "cancelled before step " << steps;
+    }
+    EXPECT_EQ(steps, 8u); // the journal, two folders, two exchanges, two set-asides, the record
+    EXPECT_EQ(SnapshotTree(k.Kit()), original);
 }
 
 TEST_P(RestoreAfterTrim, ARestoreWhileARunHoldsTheKitIsRefused)
@@ -90,8 +115,9 @@ TEST_P(RestoreAfterTrim, ARestoreWhileARunHoldsTheKitIsRefused)
     HoldingObserver held{std::string(kDeterminingStatus)};
     std::thread run([&] { EXPECT_EQ(k.Trim(held).status, JobStatus::Completed); });
     held.WaitUntilHeld();
-    const RestoreResult refused = RestoreKit(KitFolder(k), *plan);
-    EXPECT_EQ(refused.status, RestoreStatus::KitBusy);
+    SilentObserver observer;
+    const RestoreResult refused = RestoreKit(KitFolder(k), *plan, observer);
+    EXPECT_EQ(refused.status, JobStatus::KitBusy);
     EXPECT_NE(refused.outcome.message().find(kKitBusyMessage), std::string::npos) << refused.outcome.message();
     EXPECT_EQ(SnapshotTree(k.Kit()), afterRun);
     held.Release();
@@ -119,14 +145,14 @@ TEST_P(RestoreAfterTrim, OfTwoRestoresAtOnceOneIsRefused)
     });
     reached.get_future().wait();
     const RestoreResult other = RestoreNow(k);
-    EXPECT_EQ(other.status, RestoreStatus::KitBusy) << other.outcome.message();
+    EXPECT_EQ(other.status, JobStatus::KitBusy) << other.outcome.message();
     // The running restore's journal is there, and nothing else has changed.
     TreeSnapshot during = SnapshotTree(k.Kit());
     EXPECT_EQ(during.erase(std::string(kJournalName)), 1u);
     EXPECT_EQ(during, afterRun);
     release.set_value();
     const RestoreResult done = holding.get();
-    EXPECT_EQ(done.status, RestoreStatus::Restored) << done.outcome.message();
+    EXPECT_EQ(done.status, JobStatus::Completed) << done.outcome.message();
     EXPECT_EQ(SnapshotTree(k.Kit()), original);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/backup_names.h"
 #include "operation/kit_recovery.h"
+#include "operation/operation_texts.h"
 #include "operation/restore_job.h"
 #include "operation/restore_plan.h"
 #include "operation/restore_steps.h"
@@ -60,7 +61,8 @@ public:
         Result<RestorePlan> plan = PlanRestore(KitFolder());
         if (!plan)
             return plan.message();
-        const RestoreOutcome outcome = CarryOutRestore(*plan, check);
+        SilentObserver observer;
+        const RestoreOutcome outcome = CarryOutRestore(*plan, observer, check);
         if (!outcome.status)
             return outcome.status.message();
         EXPECT_EQ(outcome.warning, "");
@@ -127,13 +129,14 @@ TEST_F(RestoreFixture, APlanConfirmedBeforeAnotherRunIsNotCarriedOut)
     RunByHand("archive without tools", "<install>no tools</install>", "Quillon.Tools");
     const TreeSnapshot before = SnapshotTree(Kit());
 
-    const RestoreResult result = RestoreKit(KitFolder(), *confirmed);
-    EXPECT_EQ(result.status, RestoreStatus::Changed) << result.outcome.message();
+    SilentObserver observer;
+    const RestoreResult result = RestoreKit(KitFolder(), *confirmed, observer);
+    EXPECT_EQ(result.status, JobStatus::KitChanged) << result.outcome.message();
     EXPECT_EQ(SnapshotTree(Kit()), before);
 
     Result<RestorePlan> current = PlanRestore(KitFolder());
     ASSERT_TRUE(current) << current.message();
-    EXPECT_EQ(RestoreKit(KitFolder(), *current).status, RestoreStatus::Restored);
+    EXPECT_EQ(RestoreKit(KitFolder(), *current, observer).status, JobStatus::Completed);
     EXPECT_EQ(ReadFile(Archive()), "archive without help");
 }
 
@@ -161,6 +164,38 @@ TEST_F(RestoreFixture, AFailureAtAnyStepPutsEverythingBack)
     EXPECT_TRUE(KitBackups(KitFolder()).empty());
 }
 
+// The steps of a restore of a run that replaced both files, in their order.
+const std::vector<std::string_view> kRestoreSteps = {
+    kRestoreJournalStep, kRestoreArchiveFolderStep, kRestoreManifestFolderStep, kRestoreManifestStep,
+    kRestoreArchiveStep, kRestoreArchiveAsideStep,  kRestoreManifestAsideStep,  kRestoreRecordStep,
+};
+
+TEST_F(RestoreFixture, TheObserverSeesEveryStepInOrderAndCanStopBeforeAny)
+{
+    const TreeSnapshot original = SnapshotTree(Kit());
+    for (std::size_t stopAt = 0; stopAt < kRestoreSteps.size(); ++stopAt) {
+        const std::string before = "before \"" + std::string(kRestoreSteps[stopAt]) + "\"";
+        RunByHand("archive without help", "<install>no help</install>", "Quillon.Help");
+        const TreeSnapshot afterRun = SnapshotTree(Kit());
+        Result<RestorePlan> plan = PlanRestore(KitFolder());
+        ASSERT_TRUE(plan) << plan.message();
+
+        CancellingObserver cancelling(stopAt);
+        const RestoreResult cancelled = RestoreKit(KitFolder(), *plan, cancelling);
+        EXPECT_EQ(cancelled.status, JobStatus::Cancelled) << before << ": " << cancelled.outcome.message();
+        EXPECT_EQ(cancelled.outcome.message(), "Cancelled " + before + ".\nThe kit was left as it was.");
+        EXPECT_EQ(cancelling.steps,
+                  std::vector<std::string>(kRestoreSteps.begin(), kRestoreSteps.begin() + static_cast<long>(stopAt)));
+        EXPECT_EQ(SnapshotTree(Kit()), afterRun) << before;
+
+        CancellingObserver following(kRestoreSteps.size());
+        const RestoreResult done = RestoreKit(KitFolder(), *plan, following);
+        ASSERT_EQ(done.status, JobStatus::Completed) << before << ": " << done.outcome.message();
+        EXPECT_EQ(following.steps, std::vector<std::string>(kRestoreSteps.begin(), kRestoreSteps.end()));
+        EXPECT_EQ(SnapshotTree(Kit()), original) << before;
+    }
+}
+
 // Ends the process in the middle of a restore, before step number stopAt.
 void KilledRestore(const std::string& kitFolder, std::size_t stopAt)
 {
@@ -171,7 +206,8 @@ void KilledRestore(const std::string& kitFolder, std::size_t stopAt)
         if (!plan)
             ::_exit(3);
         std::size_t reached = 0;
-        const RestoreOutcome outcome = CarryOutRestore(*plan, [&](std::string_view) {
+        SilentObserver observer;
+        const RestoreOutcome outcome = CarryOutRestore(*plan, observer, [&](std::string_view) {
             if (reached++ == stopAt)
                 ::_exit(0);
             return Status::Ok();
