@@ -27,6 +27,16 @@ std::string Folded(std::string_view text)
     return folded;
 }
 
+// Both selections apply the one rule to a file.
+void TakeIfSelected(const PrefixMatcher& matcher, const ArchiveFile& file, ArchiveSelection& selection)
+{
+    if (!matcher.SelectsFile(file.name))
+        return;
+    selection.entries.push_back(file.name);
+    selection.bytes += file.size;
+    selection.storedBytes += file.storedBytes;
+}
+
 } // namespace
 
 Result<ArchiveListing> ReadArchiveListing(const NarrowString& path)
@@ -58,13 +68,8 @@ ArchiveSelection SelectFiles(const std::vector<ArchiveFile>& files, const std::v
     ArchiveSelection selection;
     // The matcher behind IsSelectedForDeletion, built once for all entries.
     const PrefixMatcher matcher(prefixes);
-    for (const ArchiveFile& file : files) {
-        if (!matcher.SelectsFile(file.name))
-            continue;
-        selection.entries.push_back(file.name);
-        selection.bytes += file.size;
-        selection.storedBytes += file.storedBytes;
-    }
+    for (const ArchiveFile& file : files)
+        TakeIfSelected(matcher, file, selection);
     std::sort(selection.entries.begin(), selection.entries.end());
     return selection;
 }
@@ -98,14 +103,8 @@ ArchiveSelection ArchiveIndex::Select(const std::vector<WideString>& prefixes) c
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     const PrefixMatcher matcher(prefixes);
     ArchiveSelection selection;
-    for (const std::size_t index : candidates) {
-        const ArchiveFile& file = m_files[index];
-        if (!matcher.SelectsFile(file.name))
-            continue;
-        selection.entries.push_back(file.name);
-        selection.bytes += file.size;
-        selection.storedBytes += file.storedBytes;
-    }
+    for (const std::size_t index : candidates)
+        TakeIfSelected(matcher, m_files[index], selection);
     std::sort(selection.entries.begin(), selection.entries.end());
     return selection;
 }
