@@ -16,7 +16,7 @@ constexpr int kLongOnlyBase = 256;
 
 // One option as it was given.
 struct GivenOption {
-    const OptionSpec* spec;
+    const OptionEntry* entry;
     std::string spelling; // as typed, for messages: "--engine=tools", "-y"
     std::string value;
 };
@@ -30,14 +30,14 @@ struct Scan {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-int CodeOf(std::size_t index, const OptionSpec& spec)
+int CodeOf(std::size_t index, const OptionEntry& entry)
 {
-    return spec.shortName != '\0' ? spec.shortName : kLongOnlyBase + static_cast<int>(index);
+    return entry.shortName != '\0' ? entry.shortName : kLongOnlyBase + static_cast<int>(index);
 }
 
-const OptionSpec* OptionWithCode(int code)
+const OptionEntry* OptionWithCode(int code)
 {
-    const std::span<const OptionSpec> options = AllOptions();
+    const std::span<const OptionEntry> options = AllOptions();
     for (std::size_t i = 0; i < options.size(); ++i)
         if (CodeOf(i, options[i]) == code)
             return &options[i];
@@ -62,14 +62,14 @@ Scan ScanArguments(const std::vector<std::string>& args)
     // them whatever POSIXLY_CORRECT says; ":": a missing value is told apart.
     std::string shortOptions = "-:";
     std::vector<option> longOptions;
-    const std::span<const OptionSpec> specs = AllOptions();
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const OptionSpec& spec = specs[i];
-        const int hasArg = spec.value.empty() ? no_argument : required_argument;
+    const std::span<const OptionEntry> entries = AllOptions();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const OptionEntry& entry = entries[i];
+        const int hasArg = entry.value.empty() ? no_argument : required_argument;
         // The names are literals, so their views end in a zero.
-        longOptions.push_back({spec.name.data(), hasArg, nullptr, CodeOf(i, spec)});
-        if (spec.shortName != '\0')
-            shortOptions += std::string(1, spec.shortName) + (spec.value.empty() ? "" : ":");
+        longOptions.push_back({entry.name.data(), hasArg, nullptr, CodeOf(i, entry)});
+        if (entry.shortName != '\0')
+            shortOptions += std::string(1, entry.shortName) + (entry.value.empty() ? "" : ":");
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
 
@@ -92,10 +92,10 @@ Scan ScanArguments(const std::vector<std::string>& args)
         }
         const std::string element = at < argc ? storage[static_cast<std::size_t>(at)] : std::string();
         if (code == '?' || code == ':') {
-            const OptionSpec* spec = OptionWithCode(optopt);
+            const OptionEntry* entry = OptionWithCode(optopt);
             if (code == ':')
-                fail(Quoted(element) + " needs a value (" + std::string(spec ? spec->value : "") + ")");
-            else if (spec != nullptr && element.starts_with("--"))
+                fail(Quoted(element) + " needs a value (" + std::string(entry ? entry->value : "") + ")");
+            else if (entry != nullptr && element.starts_with("--"))
                 fail("the option " + Quoted(element.substr(0, element.find('='))) + " takes no value");
             else if (optopt != 0 && optopt < kLongOnlyBase)
                 fail("unknown option " + Quoted(std::string("-") + static_cast<char>(optopt)));
@@ -103,20 +103,20 @@ Scan ScanArguments(const std::vector<std::string>& args)
                 fail("unknown option " + Quoted(element));
             continue;
         }
-        const OptionSpec* spec = OptionWithCode(code);
-        if (spec == nullptr)
+        const OptionEntry* entry = OptionWithCode(code);
+        if (entry == nullptr)
             continue;
         std::string spelling = std::string("-") + static_cast<char>(code);
         if (longIndex >= 0) {
             // getopt_long takes any unambiguous start of a name; a script
             // must say what it means, and stay right when options are added.
             spelling = element;
-            if (element.substr(0, element.find('=')) != "--" + std::string(spec->name)) {
+            if (element.substr(0, element.find('=')) != "--" + std::string(entry->name)) {
                 fail("unknown option " + Quoted(element));
                 continue;
             }
         }
-        scan.options.push_back({spec, std::move(spelling), optarg != nullptr ? optarg : ""});
+        scan.options.push_back({entry, std::move(spelling), optarg != nullptr ? optarg : ""});
     }
     for (int i = optind; i < argc; ++i)
         scan.operands.push_back(storage[static_cast<std::size_t>(i)]);
@@ -126,7 +126,7 @@ Scan ScanArguments(const std::vector<std::string>& args)
 bool Given(const Scan& scan, std::string_view name)
 {
     for (const GivenOption& option : scan.options)
-        if (option.spec->name == name)
+        if (option.entry->name == name)
             return true;
     return false;
 }
@@ -169,12 +169,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     if (line.command == nullptr)
         return failure("no command given");
 
-    const CommandSpec& command = *line.command;
+    const CommandEntry& command = *line.command;
     const std::string name(command.name);
     for (const GivenOption& option : scan.options) {
-        if (!TakesOption(command, option.spec->name))
+        if (!TakesOption(command, option.entry->name))
             return failure("unknown option " + Quoted(option.spelling) + " for " + name);
-        if (std::optional<std::string> error = option.spec->apply(line, option.value))
+        if (std::optional<std::string> error = option.entry->apply(line, option.value))
             return failure(std::move(*error));
     }
     if (line.quiet && line.verbose)

@@ -8,12 +8,12 @@
 
 namespace vorlane::cli {
 
-struct CommandSpec;
+struct CommandEntry;
 
 // What the user asked for, before any file is looked at.
 struct CommandLine {
-    const CommandSpec* command = nullptr; // none for --help and --version alone
-    bool help = false;                    // the help text (of the command, when one is named)
+    const CommandEntry* command = nullptr; // none for --help and --version alone
+    bool help = false;                     // the help text (of the command, when one is named)
     bool version = false;
     std::string kit;                    // the kit folder or any file in it
     std::vector<std::string> ids;       // installfeature ids, as typed
@@ -44,7 +44,7 @@ struct ParsedCommandLine {
 // ("-qy"); a value comes as "--opt=value" or as the next argument; "--"
 // ends the options, so a kit or an id may begin with "-". Long options are
 // spelt out in full. The command is the first operand; each command takes
-// only its own options (CommandSpec).
+// only its own options (CommandEntry).
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 } // namespace vorlane::cli

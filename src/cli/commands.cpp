@@ -13,7 +13,7 @@ namespace vorlane::cli {
 
 namespace {
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandEntry kCommands[] = {
     {"list", Operands::Kit, "", RunListCommand, "list KIT [--json]",
      "Show the optional installfeatures that can be removed: display name, uncompressed size and id, one a "
      "line, in id order."},
@@ -42,18 +42,18 @@ constexpr CommandSpec kCommands[] = {
 
 } // namespace
 
-std::span<const CommandSpec> AllCommands() { return kCommands; }
+std::span<const CommandEntry> AllCommands() { return kCommands; }
 
-const CommandSpec* CommandNamed(std::string_view name)
+const CommandEntry* CommandNamed(std::string_view name)
 {
     const auto found =
-        std::find_if(std::begin(kCommands), std::end(kCommands), [&](const CommandSpec& c) { return c.name == name; });
+        std::find_if(std::begin(kCommands), std::end(kCommands), [&](const CommandEntry& c) { return c.name == name; });
     return found == std::end(kCommands) ? nullptr : &*found;
 }
 
-bool TakesOption(const CommandSpec& command, std::string_view longName)
+bool TakesOption(const CommandEntry& command, std::string_view longName)
 {
-    for (const OptionSpec& option : AllOptions())
+    for (const OptionEntry& option : AllOptions())
         if (option.name == longName && option.common)
             return true;
     std::string_view rest = command.options;

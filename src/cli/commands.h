@@ -16,7 +16,7 @@ enum class Operands {
 // One command of vorlane-cli. A new command is one entry of the table in
 // commands.cpp: its name, operands, the options it takes beyond the common
 // ones, the function that runs it, and its help.
-struct CommandSpec {
+struct CommandEntry {
     std::string_view name;
     Operands operands;
     std::string_view options; // long names of its own options, blank-separated
@@ -25,10 +25,10 @@ struct CommandSpec {
     std::string_view summary;  // what it does, for --help
 };
 
-std::span<const CommandSpec> AllCommands();
-const CommandSpec* CommandNamed(std::string_view name);
+std::span<const CommandEntry> AllCommands();
+const CommandEntry* CommandNamed(std::string_view name);
 
 // True when the command takes the option (a common one, or one of its own).
-bool TakesOption(const CommandSpec& command, std::string_view longName);
+bool TakesOption(const CommandEntry& command, std::string_view longName);
 
 } // namespace vorlane::cli

@@ -46,7 +46,7 @@ Applied AddPattern(CommandLine& line, const std::string& value)
 }
 
 // The options in the order the help shows them.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"json", '\0', "", true,
      "Print the result as one JSON object on standard output (docs/json.md); a failure prints "
      "{\"error\": {...}} there too.",
@@ -87,6 +87,6 @@ constexpr OptionSpec kOptions[] = {
 
 } // namespace
 
-std::span<const OptionSpec> AllOptions() { return kOptions; }
+std::span<const OptionEntry> AllOptions() { return kOptions; }
 
 } // namespace vorlane::cli

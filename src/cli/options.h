@@ -10,7 +10,7 @@
 namespace vorlane::cli {
 
 // One option of vorlane-cli, for the parser and for the help.
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;  // the long name, without "--"
     char shortName;         // '\0' for none
     std::string_view value; // the value's name in the help; empty for a flag
@@ -20,6 +20,6 @@ struct OptionSpec {
     std::optional<std::string> (*apply)(CommandLine& line, const std::string& value);
 };
 
-std::span<const OptionSpec> AllOptions();
+std::span<const OptionEntry> AllOptions();
 
 } // namespace vorlane::cli

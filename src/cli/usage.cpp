@@ -37,7 +37,7 @@ std::string Wrapped(std::string_view text, std::size_t indent, std::size_t colum
 }
 
 // "  --engine direct|tools" and its help below or beside it.
-std::string OptionHelp(const OptionSpec& option, bool named)
+std::string OptionHelp(const OptionEntry& option, bool named)
 {
     std::string head = "  ";
     if (option.shortName != '\0')
@@ -48,7 +48,7 @@ std::string OptionHelp(const OptionSpec& option, bool named)
     std::string help(option.help);
     if (named && !option.common) {
         std::string takers;
-        for (const CommandSpec& command : AllCommands())
+        for (const CommandEntry& command : AllCommands())
             if (TakesOption(command, option.name))
                 takers += (takers.empty() ? "" : ", ") + std::string(command.name);
         help = takers + ": " + help;
@@ -89,27 +89,27 @@ installfeature id exactly as "list" shows it.
 
 } // namespace
 
-std::string UsageText(const CommandSpec* command)
+std::string UsageText(const CommandEntry* command)
 {
     std::string text;
     if (command != nullptr) {
         text += "Usage: " + Wrapped("vorlane-cli " + std::string(command->synopsis), 8, 7) + "\n";
         text += Wrapped(command->summary, 0, 0) + "\n" + std::string(kCommon) + "\nOptions:\n";
-        for (const OptionSpec& option : AllOptions())
+        for (const OptionEntry& option : AllOptions())
             if (TakesOption(*command, option.name))
                 text += OptionHelp(option, false);
         return text + "\n" + std::string(kExitStatus);
     }
     text += "Usage:\n";
-    for (const CommandSpec& spec : AllCommands())
-        text += "  " + Wrapped("vorlane-cli " + std::string(spec.synopsis), 8, 2);
+    for (const CommandEntry& entry : AllCommands())
+        text += "  " + Wrapped("vorlane-cli " + std::string(entry.synopsis), 8, 2);
     text += "  vorlane-cli help [COMMAND], vorlane-cli COMMAND --help\n  vorlane-cli --version\n\n";
     text += std::string(kCommon) + "\nCommands:\n";
-    for (const CommandSpec& spec : AllCommands())
-        text += "  " + std::string(spec.name) + std::string(spec.name.size() < 8 ? 8 - spec.name.size() : 1, ' ') +
-                Wrapped(spec.summary, 10, std::max<std::size_t>(10, 3 + spec.name.size()));
+    for (const CommandEntry& entry : AllCommands())
+        text += "  " + std::string(entry.name) + std::string(entry.name.size() < 8 ? 8 - entry.name.size() : 1, ' ') +
+                Wrapped(entry.summary, 10, std::max<std::size_t>(10, 3 + entry.name.size()));
     text += "\nOptions:\n";
-    for (const OptionSpec& option : AllOptions())
+    for (const OptionEntry& option : AllOptions())
         text += OptionHelp(option, true);
     text += "\nzip and unzip (the tools engine) are taken from PATH only, never from the\ncurrent directory.\n\n";
     return text + std::string(kExitStatus);

@@ -8,6 +8,6 @@ namespace vorlane::cli {
 
 // The help text: every command, every option and the exit statuses; for one
 // command, its synopsis, what it does, its options and the exit statuses.
-std::string UsageText(const CommandSpec* command = nullptr);
+std::string UsageText(const CommandEntry* command = nullptr);
 
 } // namespace vorlane::cli

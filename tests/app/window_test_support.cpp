@@ -92,14 +92,14 @@ bool WriteKit(const QString& folder, const KitRecipe& recipe, QString* error)
     const std::filesystem::path kit = QFile::encodeName(folder).toStdString();
     try {
         if (recipe.withManifest) {
-            std::vector<FeatureSpec> features;
+            std::vector<FeatureRecipe> features;
             for (const KitFeature& feature : recipe.features) {
-                FeatureSpec spec = Feature(AttributeValue(feature.id), AttributeValue(feature.name))
-                                       .Show(AttributeValue(feature.show))
-                                       .Required(AttributeValue(feature.required));
+                FeatureRecipe written = Feature(AttributeValue(feature.id), AttributeValue(feature.name))
+                                            .Show(AttributeValue(feature.show))
+                                            .Required(AttributeValue(feature.required));
                 for (const auto& [id, size] : feature.requirements)
-                    spec = spec.Requires(id.toStdString(), std::to_string(size));
-                features.push_back(std::move(spec));
+                    written = written.Requires(id.toStdString(), std::to_string(size));
+                features.push_back(std::move(written));
             }
             WriteFile(kit / "deploy" / "install.xml", ManifestXml(features));
             WriteFile(kit / "deploy" / "install_en.properties",

@@ -18,7 +18,7 @@ struct Listed {
 
 struct ListCase {
     const char* description;
-    std::vector<FeatureSpec> features;
+    std::vector<FeatureRecipe> features;
     std::optional<std::string> properties;
     std::vector<Listed> expected;
 

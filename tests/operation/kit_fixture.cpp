@@ -7,7 +7,7 @@ namespace fs = std::filesystem;
 
 namespace vorlane::test {
 
-const std::vector<FeatureSpec> kFeatures = {
+const std::vector<FeatureRecipe> kFeatures = {
     Feature("Keep.Core", "Core").Required("true").Requires("org.sample.core.feature"),
     Feature("Opt.Editor", "Editor")
         .Requires("org.sample.editor.feature")
@@ -78,7 +78,7 @@ std::vector<std::pair<std::string, std::string>> InstallFeaturesOf(const fs::pat
     return InstallFeaturesOf(LoadXmlDocument(manifest.string()).value_or(XmlDocument()));
 }
 
-void KitFixture::Build(const std::vector<FeatureSpec>& features, std::vector<SiteEntry> site)
+void KitFixture::Build(const std::vector<FeatureRecipe>& features, std::vector<SiteEntry> site)
 {
     fs::remove_all(Kit());
     fs::remove_all(Site());

@@ -16,7 +16,7 @@ namespace vorlane::test {
 
 // Installfeatures with shared requirements, a hidden one, a required one, a
 // case difference and an id that occurs twice.
-extern const std::vector<FeatureSpec> kFeatures;
+extern const std::vector<FeatureRecipe> kFeatures;
 // An update site with names without dots, dot files and folders, an unpacked
 // plug-in folder, letter-case differences and links.
 extern const std::vector<SiteEntry> kSite;
@@ -41,7 +41,7 @@ public:
         Build(kFeatures, kSite);
     }
 
-    void Build(const std::vector<FeatureSpec>& features, std::vector<SiteEntry> site);
+    void Build(const std::vector<FeatureRecipe>& features, std::vector<SiteEntry> site);
 
     // A job of the session, run, and its result taken in as a front end does.
     TrimJobResult Trim(StageObserver& runObserver);

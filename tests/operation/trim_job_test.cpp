@@ -194,7 +194,7 @@ void ExpectManifestAndArchiveAgree(const KitFixture& k, const std::vector<std::s
     EXPECT_EQ(ArchiveNames(k.Archive()), Without(namesBefore, plan.entries));
     // Each run removes the first element of each of its ids.
     std::vector<std::pair<std::string, std::string>> expectedElements;
-    for (const FeatureSpec& feature : kFeatures)
+    for (const FeatureRecipe& feature : kFeatures)
         expectedElements.emplace_back(feature.id.value_or(""), feature.name.value_or(""));
     for (const std::vector<WideString>& ids : removedSelections)
         for (const WideString& id : ids)

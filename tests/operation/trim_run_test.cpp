@@ -222,7 +222,7 @@ TEST_F(TrimRunTest, PlanOfACorruptArchiveFails)
 TEST_F(TrimRunTest, RunWithoutPrefixesRepacksEverythingAndStacksBackupNames)
 {
     // Every leading part of its requirement is in a kept one: no prefix.
-    std::vector<FeatureSpec> features = kFeatures;
+    std::vector<FeatureRecipe> features = kFeatures;
     features.push_back(Feature("Opt.Shared", "Shared").Requires("org.sample.core.feature"));
     k.Build(features, kSite);
     WriteFile(k.Kit() / "Copy of updateSite.zip", "older backup");
@@ -263,7 +263,7 @@ TEST_F(TrimRunTest, SelectionRefusesIdsThatAreNotListed)
 
 TEST_F(TrimRunTest, SelectionTakesTheNamesThroughTheKitTexts)
 {
-    std::vector<FeatureSpec> features = kFeatures;
+    std::vector<FeatureRecipe> features = kFeatures;
     features[2].name = "%tools.name";
     k.Build(features, kSite);
     WriteFile(k.Kit() / "deploy" / "install_en.properties", "tools.name=Tool Box\n");

@@ -50,43 +50,43 @@ std::string Attribute(const char* name, const std::optional<std::string>& value)
 
 } // namespace
 
-FeatureSpec FeatureSpec::Show(std::optional<std::string> value) const
+FeatureRecipe FeatureRecipe::Show(std::optional<std::string> value) const
 {
-    FeatureSpec copy = *this;
+    FeatureRecipe copy = *this;
     copy.show = std::move(value);
     return copy;
 }
 
-FeatureSpec FeatureSpec::Required(std::optional<std::string> value) const
+FeatureRecipe FeatureRecipe::Required(std::optional<std::string> value) const
 {
-    FeatureSpec copy = *this;
+    FeatureRecipe copy = *this;
     copy.required = std::move(value);
     return copy;
 }
 
-FeatureSpec FeatureSpec::Requires(std::string requirementId, std::string kilobytes) const
+FeatureRecipe FeatureRecipe::Requires(std::string requirementId, std::string kilobytes) const
 {
-    FeatureSpec copy = *this;
-    copy.requirements.push_back(RequirementSpec{std::move(requirementId), std::move(kilobytes)});
+    FeatureRecipe copy = *this;
+    copy.requirements.push_back(RequirementRecipe{std::move(requirementId), std::move(kilobytes)});
     return copy;
 }
 
-FeatureSpec Feature(std::optional<std::string> id, std::optional<std::string> name)
+FeatureRecipe Feature(std::optional<std::string> id, std::optional<std::string> name)
 {
-    FeatureSpec feature;
+    FeatureRecipe feature;
     feature.id = std::move(id);
     feature.name = std::move(name);
     return feature;
 }
 
-std::string ManifestXml(const std::vector<FeatureSpec>& features)
+std::string ManifestXml(const std::vector<FeatureRecipe>& features)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<install>\n";
-    for (const FeatureSpec& feature : features) {
+    for (const FeatureRecipe& feature : features) {
         xml += "  <installfeature" + Attribute("id", feature.id) + Attribute("name", feature.name) +
                Attribute("show", feature.show) + Attribute("required", feature.required) + ">\n";
         xml += "    <requirements>\n";
-        for (const RequirementSpec& requirement : feature.requirements)
+        for (const RequirementRecipe& requirement : feature.requirements)
             xml += "      <feature id=\"" + XmlEscaped(requirement.id) + "\" version=\"1.0.0\" size=\"" +
                    XmlEscaped(requirement.size) + "\" action=\"install\"/>\n";
         xml += "    </requirements>\n  </installfeature>\n";

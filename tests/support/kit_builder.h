@@ -8,34 +8,34 @@
 
 namespace vorlane::test {
 
-// The one way tests build a kit: a manifest from installfeature specs and an
+// The one way tests build a kit: a manifest from installfeature recipes and an
 // archive from named entries (written by BuildZip), or a site packed by the
 // zip tool where a test needs what a real writer makes.
 
-struct RequirementSpec {
+struct RequirementRecipe {
     std::string id;
     std::string size = "1"; // kilobytes, as the attribute text
 };
 
 // One installfeature element; an absent optional is an absent attribute.
-struct FeatureSpec {
+struct FeatureRecipe {
     std::optional<std::string> id;
     std::optional<std::string> name;
     std::optional<std::string> show = "true";
     std::optional<std::string> required;
-    std::vector<RequirementSpec> requirements;
+    std::vector<RequirementRecipe> requirements;
 
-    FeatureSpec Show(std::optional<std::string> value) const;
-    FeatureSpec Required(std::optional<std::string> value) const;
-    FeatureSpec Requires(std::string requirementId, std::string kilobytes = "1") const;
+    FeatureRecipe Show(std::optional<std::string> value) const;
+    FeatureRecipe Required(std::optional<std::string> value) const;
+    FeatureRecipe Requires(std::string requirementId, std::string kilobytes = "1") const;
 };
 
 // A shown installfeature with this id and name attribute.
-FeatureSpec Feature(std::optional<std::string> id, std::optional<std::string> name);
+FeatureRecipe Feature(std::optional<std::string> id, std::optional<std::string> name);
 
 // deploy/install.xml text with the installfeatures in this order; attribute
 // values are escaped, so any text stands for itself.
-std::string ManifestXml(const std::vector<FeatureSpec>& features);
+std::string ManifestXml(const std::vector<FeatureRecipe>& features);
 
 // Archive entries by name; a name ending in "/" is a folder entry.
 using ArchiveEntries = std::map<std::string, std::string>;
