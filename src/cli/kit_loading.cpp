@@ -19,17 +19,17 @@ std::optional<NarrowString> KitFolderOrExplain(const CommandLine& line, Reporter
     return location;
 }
 
-bool RecoverKitOrExplain(const NarrowString& location, const Reporter& report)
+int RecoverKitOrExplain(const NarrowString& location, const Reporter& report)
 {
-    const Result<std::string> recovered = RecoverKit(location);
-    if (!recovered) {
-        static_cast<void>(report.Fail(kRunFailed, OneLineMessage(recovered.message())));
-        return false;
-    }
+    const Result<KitRecovery> recovered = RecoverKit(location);
+    if (!recovered)
+        return report.Fail(kRunFailed, OneLineMessage(recovered.message()));
+    if (recovered->outcome == RecoveryOutcome::CannotRecover)
+        return report.Fail(kCannotRecoverKit, OneLineMessage(RecoveryHeadline(*recovered)));
     // Not a note: what happened to the kit is told even when quiet.
-    if (!recovered->empty())
-        std::cerr << "vorlane-cli: " << OneLineMessage(*recovered) << std::endl;
-    return true;
+    if (recovered->outcome == RecoveryOutcome::Recovered)
+        std::cerr << "vorlane-cli: " << OneLineMessage(RecoveryHeadline(*recovered)) << std::endl;
+    return kExitSuccess;
 }
 
 std::string OneLineMessage(const std::string& boxed)
@@ -57,8 +57,8 @@ CommandKit LoadKitOrExplain(const CommandLine& line, Reporter& report)
     const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
     if (!location)
         return {nullptr, kNotAKit.status};
-    if (!RecoverKitOrExplain(*location, report))
-        return {nullptr, kRunFailed.status};
+    if (const int failed = RecoverKitOrExplain(*location, report); failed != kExitSuccess)
+        return {nullptr, failed};
     Result<std::unique_ptr<Kit>> kit = LoadManifest(*location, PropertiesTraceFor(line.verbose));
     if (!kit)
         return {nullptr, report.Fail(kNotAKit, "not a kit: " + OneLineMessage(kit.message()))};

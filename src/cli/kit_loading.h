@@ -18,9 +18,10 @@ std::optional<NarrowString> KitFolderOrExplain(const CommandLine& line, Reporter
 std::string OneLineMessage(const std::string& boxed);
 
 // Finishes or undoes a run that died in the kit at location, telling so in
-// one line; false, with the failure told (kRunFailed), when it cannot: the
-// kit must then not be used.
-[[nodiscard]] bool RecoverKitOrExplain(const NarrowString& location, const Reporter& report);
+// one line; kExitSuccess, or the status of the failure told: kRunFailed when
+// the kit cannot be looked at, kCannotRecoverKit when a dead run left it
+// halfway and it cannot be brought back (the kit must then not be used).
+[[nodiscard]] int RecoverKitOrExplain(const NarrowString& location, const Reporter& report);
 
 // Loads the kit that the command names, after recovering it. On failure the
 // reason is told and there is no kit.

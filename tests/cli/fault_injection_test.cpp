@@ -405,7 +405,8 @@ TEST(Recovery, AKitChangedByHandSinceTheCrashIsRefusedAndLeftAlone)
          {std::vector<std::string>{"list", folder.kit.string()}, ArgsFor(kScenarios[0], folder.kit),
           std::vector<std::string>{"restore", folder.kit.string(), "--yes"}}) {
         const Outcome refused = RunWith(command, {"TMPDIR=" + folder.tmp.string()}, folder.logs);
-        EXPECT_EQ(refused.exitStatus, 1) << command[0] << ": " << refused.err;
+        EXPECT_EQ(refused.exitStatus, 6) << command[0] << ": " << refused.err;
+        EXPECT_NE(refused.err.find("cannot recover: "), std::string::npos) << refused.err;
         EXPECT_NE(refused.err.find("changed by hand"), std::string::npos) << refused.err;
         EXPECT_NE(refused.err.find("Nothing was changed"), std::string::npos) << refused.err;
         EXPECT_EQ(KitState(folder.kit), changed) << command[0];
