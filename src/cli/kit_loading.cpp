@@ -8,15 +8,16 @@
 
 namespace vorlane::cli {
 
-std::optional<NarrowString> KitFolderOrExplain(const CommandLine& line, Reporter& report)
+KitFolderArgument KitFolderOrExplain(const CommandLine& line, Reporter& report)
 {
-    if (!KitArgumentExists(line.kit)) {
-        static_cast<void>(report.Fail(kNotAKit, MissingKitMessage(line.kit)));
-        return std::nullopt;
-    }
+    const Result<bool> exists = KitArgumentExists(line.kit);
+    if (!exists)
+        return {std::nullopt, report.Fail(kRunFailed, exists.message())};
+    if (!*exists)
+        return {std::nullopt, report.Fail(kNotAKit, MissingKitMessage(line.kit))};
     NarrowString location = KitLocationOfGivenPath(line.kit);
     report.SetKit(location);
-    return location;
+    return {std::move(location), kExitSuccess};
 }
 
 int RecoverKitOrExplain(const NarrowString& location, const Reporter& report)
@@ -54,11 +55,11 @@ std::string OneLineMessage(const std::string& boxed)
 
 CommandKit LoadKitOrExplain(const CommandLine& line, Reporter& report)
 {
-    const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
+    const auto [location, failed] = KitFolderOrExplain(line, report);
     if (!location)
-        return {nullptr, kNotAKit.status};
-    if (const int failed = RecoverKitOrExplain(*location, report); failed != kExitSuccess)
         return {nullptr, failed};
+    if (const int unrecovered = RecoverKitOrExplain(*location, report); unrecovered != kExitSuccess)
+        return {nullptr, unrecovered};
     Result<std::unique_ptr<Kit>> kit = LoadManifest(*location, PropertiesTraceFor(line.verbose));
     if (!kit)
         return {nullptr, report.Fail(kNotAKit, "not a kit: " + OneLineMessage(kit.message()))};

@@ -10,8 +10,13 @@
 namespace vorlane::cli {
 
 // The kit folder that the KIT argument names, told to the reporter; none,
-// with the failure told, when the path names nothing.
-std::optional<NarrowString> KitFolderOrExplain(const CommandLine& line, Reporter& report);
+// with the failure told and its status, when the path names nothing
+// (kNotAKit) or cannot be looked at (kRunFailed).
+struct KitFolderArgument {
+    std::optional<NarrowString> location;
+    int failureExit = kExitSuccess;
+};
+KitFolderArgument KitFolderOrExplain(const CommandLine& line, Reporter& report);
 
 // A core message for the window's box (lines, indents, a last line that
 // asks to choose again) as one line.

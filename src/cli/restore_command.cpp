@@ -61,9 +61,9 @@ int Report(const Reporter& report, const CommandLine& line, const RestoreResult&
 int RunRestoreCommand(const CommandLine& line)
 {
     Reporter report(line.json, line.quiet, line.kit);
-    const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
+    const auto [location, notFound] = KitFolderOrExplain(line, report);
     if (!location)
-        return kNotAKit.status;
+        return notFound;
     if (const int failed = RecoverKitOrExplain(*location, report); failed != kExitSuccess)
         return failed;
     report.Note("Checking the backups of " + *location + " ...");

@@ -24,8 +24,8 @@ std::string WhatWasLeft(const KitLeft& left, const NarrowString& kitFolder)
     return text + "the next command that opens it puts it back, such as 'vorlane-cli list " + kitFolder + "'";
 }
 
-int ReportFailedRun(const Reporter& report, std::string_view operation, const KitLeft& left,
-                    const std::string& why, const NarrowString& kitFolder)
+int ReportFailedRun(const Reporter& report, std::string_view operation, const KitLeft& left, const std::string& why,
+                    const NarrowString& kitFolder)
 {
     return report.Fail(left.kind == KitLeft::NotWhole ? kNotWhole : kRunFailed,
                        "the " + std::string(operation) + " failed and " + WhatWasLeft(left, kitFolder) + ": " +

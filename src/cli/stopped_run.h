@@ -16,7 +16,7 @@ std::string WhatWasLeft(const KitLeft& left, const NarrowString& kitFolder);
 
 // Tells a trim or a restore (operation) that failed, with its reason: status
 // 1 when the kit is as it was, kNotWhole's when it is not.
-int ReportFailedRun(const Reporter& report, std::string_view operation, const KitLeft& left,
-                    const std::string& why, const NarrowString& kitFolder);
+int ReportFailedRun(const Reporter& report, std::string_view operation, const KitLeft& left, const std::string& why,
+                    const NarrowString& kitFolder);
 
 } // namespace vorlane::cli

@@ -83,9 +83,9 @@ int RunTrimCommand(const CommandLine& line)
     if (line.verbose && !tools.message.empty())
         std::cerr << tools.message << '\n';
 
-    const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
+    const auto [location, notFound] = KitFolderOrExplain(line, report);
     if (!location)
-        return kNotAKit.status;
+        return notFound;
     if (const int failed = RecoverKitOrExplain(*location, report); failed != kExitSuccess)
         return failed;
     if (const Status loaded = session.LoadRecoveredKit(*location, PropertiesTraceFor(line.verbose)); !loaded)

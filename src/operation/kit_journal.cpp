@@ -213,8 +213,8 @@ Status KitJournal::BeginUndo()
     const std::string line = std::string(kUndoLine) + "\n";
     // A removal that failed closed it.
     if (!m_fd.valid())
-        m_fd = UniqueFd(::open((m_kitFolder + NarrowString(kJournalName)).c_str(),
-                               O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+        m_fd = UniqueFd(
+            ::open((m_kitFolder + NarrowString(kJournalName)).c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
     if (!m_fd.valid() || !WriteAll(m_fd.get(), line) || ::fdatasync(m_fd.get()) != 0)
         return Status::Failure(std::string(kCannotRecordStep) + m_kitFolder + NarrowString(kJournalName) + ": " +
                                ErrnoText(errno));

@@ -114,9 +114,10 @@ private:
         for (const NarrowString& candidate : m_candidates) {
             if (candidate == m_kit + name.name || !Holds(candidate, name))
                 continue;
-            const bool neededThere = std::any_of(m_plan.names.begin(), m_plan.names.end(), [&](const JournalName& other) {
-                return other.present && m_kit + other.name == candidate && Holds(candidate, other);
-            });
+            const bool neededThere =
+                std::any_of(m_plan.names.begin(), m_plan.names.end(), [&](const JournalName& other) {
+                    return other.present && m_kit + other.name == candidate && Holds(candidate, other);
+                });
             if (!neededThere)
                 return candidate;
         }

@@ -66,7 +66,6 @@ inline constexpr std::string_view kArchiveKeptEnd = "\" is a second name of the 
 
 // The journal and the trim job's own failures; a path or the reason follows.
 inline constexpr std::string_view kJournalDamaged = "the journal is damaged: ";
-inline constexpr std::string_view kCannotLookAt = "cannot look at ";
 inline constexpr std::string_view kStepCannotBeJournalled = "a step cannot be journalled: ";
 inline constexpr std::string_view kNameCannotBeJournalled = "a name cannot be journalled: ";
 inline constexpr std::string_view kCannotWriteJournal = "cannot write the journal ";
@@ -92,7 +91,8 @@ inline constexpr std::string_view kRecoveryNothingChanged =
     " Nothing was changed; the kit cannot be used until this is fixed.";
 inline constexpr std::string_view kJournalUnusable =
     "An interrupted run left this kit halfway, and its journal cannot be used: ";
-inline constexpr std::string_view kLeftoversNotRemovable = "What an interrupted run left in this kit cannot be removed: ";
+inline constexpr std::string_view kLeftoversNotRemovable =
+    "What an interrupted run left in this kit cannot be removed: ";
 inline constexpr std::string_view kJournalWithoutCommit = "its journal does not describe its commit point";
 // "An interrupted " + "trim" or "restore" + the rest.
 inline constexpr std::string_view kInterrupted = "An interrupted ";

@@ -5,6 +5,7 @@
 #include "operation/operation_texts.h"
 #include "sys/file_ops.h"
 #include "sys/folder_listing.h"
+#include "sys/sys_texts.h"
 
 #include <sys/stat.h>
 
@@ -171,8 +172,8 @@ RestorePlanning TryPlanRestore(const NarrowString& kitFolder)
                           Status::Failure(kitFolder + archive.name + std::string(kNewerThanRecorded)));
     for (const Named& manifest : manifests)
         if (manifest.depth > manifestDepth && !recorded(manifest.name, false))
-            return NoPlan(NoRestorePlan::Refused,
-                          Status::Failure(ManifestFolderOf(kitFolder) + manifest.name + std::string(kNewerThanRecorded)));
+            return NoPlan(NoRestorePlan::Refused, Status::Failure(ManifestFolderOf(kitFolder) + manifest.name +
+                                                                  std::string(kNewerThanRecorded)));
 
     plan.archive = {kitFolder + ArchiveName(), kitFolder + plan.record.archiveBackupName, PutBack::Pending};
     plan.manifest = {kitFolder + NarrowString(kManifestName),

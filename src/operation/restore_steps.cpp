@@ -4,8 +4,8 @@
 #include "manifest/kit.h"
 #include "operation/kit_journal.h"
 #include "operation/kit_recovery.h"
-#include "operation/run_leftovers.h"
 #include "operation/operation_texts.h"
+#include "operation/run_leftovers.h"
 #include "sys/file_ops.h"
 #include "sys/rename_ops.h"
 #include "sys/temp_area.h"
@@ -67,7 +67,8 @@ public:
             if (!removed) // once more, for an error that passes
                 removed = RemoveSetAsideFolder(*folder);
             if (!removed && outcome.warning.empty())
-                outcome.warning = std::string(kSetAsideNotRemoved) + removed.message() + std::string(kNextCommandRemoves);
+                outcome.warning =
+                    std::string(kSetAsideNotRemoved) + removed.message() + std::string(kNextCommandRemoves);
         }
         StepResult journalGone = m_journal->Remove();
         if (!journalGone.Happened())

@@ -142,10 +142,7 @@ Result<std::vector<FoundRecord>> ListRunRecords(const NarrowString& kitFolder)
     return found;
 }
 
-std::vector<FoundRecord> KitRunRecords(const NarrowString& kitFolder)
-{
-    return ListRunRecords(kitFolder).value_or({});
-}
+std::vector<FoundRecord> KitRunRecords(const NarrowString& kitFolder) { return ListRunRecords(kitFolder).value_or({}); }
 
 Result<FileFingerprint> FingerprintOf(const NarrowString& path)
 {
