@@ -109,14 +109,15 @@ Status RemoveSetAsideFolder(const NarrowString& folder)
             marked = true;
             continue;
         }
-        const Result<std::optional<struct stat>> info = Look(path + name);
+        const NarrowString file = path + name;
+        const Result<std::optional<struct stat>> info = Look(file);
         if (!info)
             return info.status();
         if (*info && S_ISDIR((*info)->st_mode)) {
-            if (!RemoveDirectoryTree(path + name, DotFolders::Include))
-                return Status::Failure(std::string(kCannotRemove) + " " + path + name);
-        } else if (::unlink((path + name).c_str()) != 0 && errno != ENOENT) {
-            return Status::Failure(std::string(kCannotRemove) + " " + path + name + ": " + ErrnoText(errno));
+            if (!RemoveDirectoryTree(file, DotFolders::Include))
+                return Status::Failure(std::string(kCannotRemove) + " " + file);
+        } else if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+            return Status::Failure(std::string(kCannotRemove) + " " + file + ": " + ErrnoText(errno));
         }
     }
     // Without a mark, the folder is not known to be ours: it stays.
