@@ -39,8 +39,8 @@ QString Tip(std::uint64_t bytes, const QString& what)
 FeatureList::FeatureList(QWidget* parent) : QTreeWidget(parent)
 {
     setColumnCount(4);
-    setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Leaves the archive"),
-                     QStringLiteral("Id")});
+    setHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Leaves the archive"), QStringLiteral("Id")});
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -79,12 +79,13 @@ void FeatureList::ShowFeatures(const std::vector<FeatureRow>& features)
         row->setText(kIdColumn, id);
         row->setToolTip(kIdColumn, id);
         row->setText(kSizeColumn, ReadableSize(static_cast<std::int64_t>(feature.uncompressedSize)));
-        row->setToolTip(kSizeColumn, Tip(feature.uncompressedSize, QStringLiteral("uncompressed, as the manifest gives it")));
+        row->setToolTip(kSizeColumn,
+                        Tip(feature.uncompressedSize, QStringLiteral("uncompressed, as the manifest gives it")));
         if (entry.bytesLeaving) {
             row->setData(kNameColumn, kBytesRole, QVariant::fromValue(*entry.bytesLeaving));
             row->setText(kLeavingColumn, ReadableSize(static_cast<std::int64_t>(*entry.bytesLeaving)));
-            row->setToolTip(kLeavingColumn,
-                            Tip(*entry.bytesLeaving, QStringLiteral("leave the archive with this installfeature alone")));
+            row->setToolTip(kLeavingColumn, Tip(*entry.bytesLeaving,
+                                                QStringLiteral("leave the archive with this installfeature alone")));
         } else {
             row->setText(kLeavingColumn, QStringLiteral("?"));
             row->setToolTip(kLeavingColumn, QStringLiteral("The archive could not be read."));

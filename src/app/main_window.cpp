@@ -255,8 +255,8 @@ void MainWindow::CreateMenus()
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     connect(m_loadSelection, &QAction::triggered, controller, &WindowController::LoadSelection);
     file->addSeparator();
-    m_openFolder = AddAction(file, QStringLiteral("Open Kit &Folder"), "openFolderAction",
-                             QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_openFolder =
+        AddAction(file, QStringLiteral("Open Kit &Folder"), "openFolderAction", QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(m_openFolder, &QAction::triggered, controller, &WindowController::OpenKitFolder);
     file->addSeparator();
     m_quit = AddAction(file, QStringLiteral("&Quit"), "quitAction", QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -332,8 +332,10 @@ void MainWindow::RestoreGeometry()
     size = size.boundedTo(largest).expandedTo(minimumSizeHint().boundedTo(largest));
     resize(size);
     QRect frame(restored ? pos() : available.center() - QPoint(size.width() / 2, size.height() / 2), size);
-    frame.moveLeft(std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() - size.width())));
-    frame.moveTop(std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() - size.height())));
+    frame.moveLeft(
+        std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() - size.width())));
+    frame.moveTop(
+        std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() - size.height())));
     move(frame.topLeft());
 }
 

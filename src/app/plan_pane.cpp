@@ -12,8 +12,7 @@ const QString kPendingTitle = QStringLiteral("Plan (working it out...)");
 
 } // namespace
 
-PlanPane::PlanPane(QWidget* parent)
-    : QGroupBox(kTitle, parent), m_text(new QLabel), m_area(new QScrollArea(this))
+PlanPane::PlanPane(QWidget* parent) : QGroupBox(kTitle, parent), m_text(new QLabel), m_area(new QScrollArea(this))
 {
     m_text->setObjectName(QStringLiteral("planText"));
     m_text->setTextFormat(Qt::PlainText);

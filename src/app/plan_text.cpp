@@ -14,7 +14,8 @@ QString ReasonText(NoFileReason reason)
     case NoFileReason::NoRequirements:
         return QStringLiteral("it names no update-site feature");
     case NoFileReason::Shared:
-        return QStringLiteral("each of its requirements is shared with a kept installfeature or has fewer than two dots");
+        return QStringLiteral(
+            "each of its requirements is shared with a kept installfeature or has fewer than two dots");
     case NoFileReason::NoMatch:
         return QStringLiteral("no archive file begins with its deletion prefixes");
     }
@@ -27,7 +28,8 @@ QString Readable(std::uint64_t bytes) { return ReadableSize(static_cast<std::int
 
 QString ChosenText(std::size_t chosen, std::size_t hidden)
 {
-    QString text = chosen == 1 ? QStringLiteral("1 installfeature chosen") : QStringLiteral("%1 installfeatures chosen").arg(chosen);
+    QString text = chosen == 1 ? QStringLiteral("1 installfeature chosen")
+                               : QStringLiteral("%1 installfeatures chosen").arg(chosen);
     if (hidden > 0) {
         text += QStringLiteral(" (%1 hidden by the filter)").arg(hidden);
     }

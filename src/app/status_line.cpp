@@ -11,7 +11,10 @@ StatusLine::StatusLine(QWidget* parent) : QLabel(parent)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
-QSize StatusLine::sizeHint() const { return {0, fontMetrics().height() + contentsMargins().top() + contentsMargins().bottom()}; }
+QSize StatusLine::sizeHint() const
+{
+    return {0, fontMetrics().height() + contentsMargins().top() + contentsMargins().bottom()};
+}
 
 QSize StatusLine::minimumSizeHint() const { return sizeHint(); }
 

@@ -113,7 +113,8 @@ WindowController::WindowController(UserPrompts& prompts, PropertiesTrace trace, 
     connect(&m_runner, &JobRunner::StageStarted, this, [this] { StepProgress(); });
     connect(&m_runner, &JobRunner::StatusChanged, this, [this](const QString& text) {
         if (m_state != WindowState::Cancelling) {
-            SetStatus(text);
+            // A restore's steps are named for the log ("writing the journal"): say whose they are.
+            SetStatus(m_runKind == RunKind::Restore ? kRestoringStep.arg(text) : text);
         }
     });
     connect(&m_runner, &JobRunner::BytesDone, this, &WindowController::OnBytesDone);
@@ -152,7 +153,10 @@ void WindowController::SetStatus(const QString& text)
     emit StatusChanged(text);
 }
 
-void WindowController::Tell(const QString& text, MessageKind kind) { m_prompts.ShowMessage(m_dialogParent, text, kind); }
+void WindowController::Tell(const QString& text, MessageKind kind)
+{
+    m_prompts.ShowMessage(m_dialogParent, text, kind);
+}
 
 QString WindowController::LoadedKitFolder()
 {
@@ -712,7 +716,7 @@ void WindowController::OnCheckFinished(const Result<KitCheck>& check)
             text += QStringLiteral("     ") + QString::fromStdString(finding) + QLatin1Char('\n');
         }
     }
-    SetStatus(clean                            ? kCheckCleanStatus
+    SetStatus(clean                         ? kCheckCleanStatus
               : check->findings.size() == 1 ? kCheckOneFinding
                                             : kCheckFindingsStatus.arg(check->findings.size()));
     Tell(text.trimmed(), clean ? MessageKind::Note : MessageKind::Refusal);

@@ -40,9 +40,9 @@ enum class WindowState {
 struct Enabled {
     bool choose = false; // location field, "...", Open Kit, Open Recent, drops
     bool reload = false;
-    bool kitWork = false; // list, filter, selecting, selection files, Process, Check Kit
-    bool restore = false; // when the kit has backups as well
-    bool cancel = false;  // when the run can be stopped
+    bool kitWork = false;  // list, filter, selecting, selection files, Process, Check Kit
+    bool restore = false;  // when the kit has backups as well
+    bool cancel = false;   // when the run can be stopped
     bool progress = false; // the bar and Cancel shown
 };
 Enabled EnabledIn(WindowState state);
@@ -145,8 +145,8 @@ signals:
     // The location field is to show text (a kit chosen elsewhere).
     void LocationChanged(const QString& text);
     void TitleChanged(const QString& title);
-    void FeaturesChanged();  // Rows are new
-    void ChosenChanged();    // the selection changed other than from the view
+    void FeaturesChanged(); // Rows are new
+    void ChosenChanged();   // the selection changed other than from the view
     void FilterChanged(const QString& text);
     void PlanChanged();
     void ProgressChanged();

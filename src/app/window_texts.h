@@ -17,6 +17,7 @@ inline const QString kQuitDuringRun =
     QStringLiteral("The kit is being changed. Stop the run, put the kit back as it was and quit?");
 inline const QString kOfferReload = QStringLiteral("\n\nLoad the kit again now?");
 inline const QString kRestoringStatus = QStringLiteral("Restoring the kit from its backups...");
+inline const QString kRestoringStep = QStringLiteral("Restoring the kit from its backups: %1...");
 inline const QString kRestoredStatus = QStringLiteral("The kit was restored from its backups.");
 inline const QString kCancellingStatus = QStringLiteral("Cancelling: putting the kit back as it was...");
 inline const QString kCancelledStatus = QStringLiteral("Cancelled: the kit was put back as it was.");

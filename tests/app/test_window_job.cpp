@@ -71,7 +71,8 @@ private:
 
 void WindowJobTest::Start(WindowUnderTest& test, const QTemporaryDir& kit, const QTemporaryDir& tempRoot)
 {
-    test.window->Controller().Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
     test.Choose(Folder(kit) + QStringLiteral("updateSite.zip"));

@@ -155,7 +155,8 @@ void WindowKitTest::columnsShowNamesAndSizesWhole()
         QVERIFY2(metrics.horizontalAdvance(size) + 2 * margin <= sizeWidth, qPrintable(size));
         QVERIFY(sizeLeft + sizeWidth <= viewportWidth);
         QVERIFY(item->textAlignment(vorlane::app::kSizeColumn) & Qt::AlignRight);
-        const qulonglong manifestSize = item->data(vorlane::app::kNameColumn, vorlane::app::kManifestSizeRole).toULongLong();
+        const qulonglong manifestSize =
+            item->data(vorlane::app::kNameColumn, vorlane::app::kManifestSizeRole).toULongLong();
         QVERIFY2(item->toolTip(vorlane::app::kSizeColumn).startsWith(QStringLiteral("%1 bytes").arg(manifestSize)),
                  qPrintable(item->toolTip(vorlane::app::kSizeColumn)));
         QCOMPARE(item->toolTip(vorlane::app::kNameColumn), name);

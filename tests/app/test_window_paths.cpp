@@ -82,7 +82,8 @@ void WindowPathsTest::kitUnderAnAwkwardName()
     QCOMPARE(std::rename(QFile::encodeName(written).constData(), kit.left(kit.size() - 1).constData()), 0);
 
     WindowUnderTest test;
-    test.window->Controller().Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
     // What a file dialog hands over: the path as Qt shows it.

@@ -4,8 +4,8 @@
 #include "window_test_support.h"
 
 #include "app/feature_list.h"
-#include "app/status_line.h"
 #include "app/job_runner.h"
+#include "app/status_line.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -246,7 +246,8 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     const QStringList entriesBefore = vorlane::test::ArchiveEntryNames(archivePath);
 
     WindowUnderTest test;
-    test.window->Controller().Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     Start(test, Folder(kit));
     QCOMPARE(test.RowIds(), (QStringList{"com.example.charts", "com.example.editor", "com.example.spell",
                                          "com.example.tab", "com.example.twin.a", "com.example.twin.b",
@@ -375,7 +376,8 @@ void WindowProcessTest::everySelectedRowIsProcessed()
     QVERIFY2(vorlane::test::WriteKit(kit.path(), recipe, &error), qPrintable(error));
 
     WindowUnderTest test;
-    test.window->Controller().Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     Start(test, Folder(kit));
     QCOMPARE(test.RowTexts().size(), 30);
     test.Control<QTreeWidget>("featureList")->selectAll();
@@ -445,7 +447,8 @@ void WindowProcessTest::previewTellsWhatGoes()
     const QStringList before = vorlane::test::ArchiveEntryNames(archivePath);
 
     WindowUnderTest test;
-    test.window->Controller().Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     Start(test, Folder(kit));
     test.SelectRows({int(test.RowIds().indexOf(id))});
     QSignalSpy finished(&test.window->Controller(), &vorlane::app::WindowController::TrimFinished);
@@ -597,7 +600,8 @@ void WindowProcessTest::failedRunCanBeRetried()
     WindowUnderTest test;
     const QString toolPath = QDir(test.currentDir.path()).filePath(brokenTool);
     WriteScript(toolPath, "echo 'broken tool' >&2\nexit 3\n");
-    test.window->Controller().Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     Start(test, Folder(kit));
     test.SelectRows({0, 2});
     const ControlState chosen = StateOf(test);

@@ -76,7 +76,8 @@ void WindowRestoreTest::restoreAfterARemovalBringsTheKitAndTheListBack()
     const auto original = FilesOf(kitFolder);
 
     WindowUnderTest test;
-    test.window->Controller().Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
     test.Choose(kitFolder + QStringLiteral("updateSite.zip"));
@@ -129,7 +130,8 @@ void WindowRestoreTest::aRefusedRestoreTellsWhyAndAsksNothing()
     const QString kitFolder = parent.path() + QStringLiteral("/kit/");
     QVERIFY(MakeSampleKit(kitFolder));
     WindowUnderTest test;
-    test.window->Controller().Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
     QVERIFY2(!RestoreEntry(test)->isEnabled(), "no kit is loaded");

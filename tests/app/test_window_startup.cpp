@@ -91,8 +91,10 @@ void WindowStartupTest::warnsOnlyForAToolFoundNowhere()
     }
 
     // Always the bare name, looked up on PATH when a run starts.
-    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window.Controller().Session().ZipTool())), QStringLiteral("zip"));
-    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window.Controller().Session().UnzipTool())), QStringLiteral("unzip"));
+    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window.Controller().Session().ZipTool())),
+             QStringLiteral("zip"));
+    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window.Controller().Session().UnzipTool())),
+             QStringLiteral("unzip"));
 
     // The program carries on normally after the warning.
     for (const char* name : {"browseButton", "processButton"}) {
