@@ -755,6 +755,7 @@ void WindowController::SaveSelection()
         return;
     }
     std::vector<SelectionEntry> entries;
+    entries.reserve(ids.size());
     for (const WideString& id : ids) {
         entries.push_back({id, m_namesById.value(QString::fromStdU16String(id)).toStdU16String()});
     }
