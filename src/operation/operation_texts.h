@@ -112,7 +112,8 @@ inline constexpr std::string_view kFoundNowhere =
     " found, and what it held is nowhere in the kit (changed by hand since?)";
 // Followed by a path.
 inline constexpr std::string_view kCannotBringBack = "cannot bring back ";
-inline constexpr std::string_view kSetAsideWithoutMark = "a folder that a restore set aside has lost its mark: ";
+inline constexpr std::string_view kSetAsideWithoutMark =
+    "a folder named as a restore names what it sets aside holds more than files, and no mark: ";
 
 // What a run that failed or was cancelled left, after its reason. The undo
 // could not finish: followed by what is left, one path a line, then
