@@ -70,7 +70,7 @@ void CollectParseError(void* parserContext, xmlError* error)
     std::string message = error->message != nullptr ? error->message : std::string(kUnknownParseError);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
-    *text = "line " + std::to_string(error->line) + ": " + message;
+    *text = std::string(kParseErrorLine) + std::to_string(error->line) + ": " + message;
 }
 
 bool HasZero(const NarrowString& text) { return text.find('\0') != NarrowString::npos; }
@@ -327,27 +327,27 @@ bool RemoveFirstMatch(XmlDocument& doc, const WideString& query)
 Status SaveXmlDocument(const XmlDocument& doc, const NarrowString& target)
 {
     if (!doc)
-        return Status::Failure("no document is loaded");
+        return Status::Failure(std::string(kNoDocumentLoaded));
     if (target.empty() || HasZero(target))
-        return Status::Failure("not a valid file name");
+        return Status::Failure(std::string(kNotValidFileName));
 
     // The target's permission bits carry over to the new file.
     mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
-            return Status::Failure(target + " is a folder");
+            return Status::Failure(target + std::string(kIsAFolder));
         mode = info.st_mode & 07777;
     }
 
     Result<AtomicFile> file = AtomicFile::Create(FolderOf(target), mode);
     if (!file)
-        return Status::Failure("cannot save " + target + ": " + file.message());
+        return Status::Failure(std::string(kCannotSave) + target + ": " + file.message());
     if (Status written = WriteDocument(doc, file->fd()); !written)
-        return Status::Failure("cannot save " + target + ": " + written.message());
+        return Status::Failure(std::string(kCannotSave) + target + ": " + written.message());
     const StepResult saved = file->Commit(target, CommitMode::Replace);
     if (!saved)
-        return Status::Failure("cannot save " + target + ": " + saved.message());
+        return Status::Failure(std::string(kCannotSave) + target + ": " + saved.message());
     return Status::Ok();
 }
 

@@ -2,6 +2,7 @@
 
 #include "manifest/kit.h"
 #include "operation/kit_journal.h"
+#include "operation/operation_texts.h"
 #include "operation/run_record.h"
 #include "sys/file_ops.h"
 #include "sys/name_match.h"
@@ -118,7 +119,7 @@ void ListRunFiles(const Kit& kit, KitCheck& check)
             for (const NarrowString& backup :
                  {folder + found.record->archiveBackupName, deploy + found.record->manifestBackupName})
                 if (!SomethingAt(backup))
-                    check.findings.push_back(found.path + ": its backup " + backup + " is gone");
+                    check.findings.push_back(found.path + std::string(kItsBackup) + backup + std::string(kIsGone));
         } else
             check.findings.push_back(found.path + ": " + found.record.message());
     }
