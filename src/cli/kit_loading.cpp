@@ -59,7 +59,7 @@ CommandKit LoadKitOrExplain(const CommandLine& line, Reporter& report)
         return {nullptr, kNotAKit.status};
     if (!RecoverKitOrExplain(*location, report))
         return {nullptr, kRunFailed.status};
-    Result<std::unique_ptr<Kit>> kit = LoadManifest(*location, PropertiesTraceFor(line.verbose));
+    Result<std::unique_ptr<Kit>> kit = LoadManifest(*location, PropertiesTraceFor(line.verbose), line.language);
     if (!kit)
         return {nullptr, report.Fail(kNotAKit, "not a kit: " + OneLineMessage(kit.message()))};
     return {std::move(kit).value(), kExitSuccess};

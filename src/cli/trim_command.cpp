@@ -25,6 +25,7 @@ public:
     GuardedDisplay(StageDisplay& display, const InterruptGuard& guard) : m_display(display), m_guard(guard) {}
     void AdvanceStage(const std::string& statusText) override { m_display.AdvanceStage(statusText); }
     bool CancelRequested() override { return m_guard.Interrupted(); }
+    void ReportBytes(std::uint64_t done, std::uint64_t total) override { m_display.ReportBytes(done, total); }
 
 private:
     StageDisplay& m_display;
@@ -87,6 +88,7 @@ int RunTrimCommand(const CommandLine& line)
         return kNotAKit.status;
     if (!RecoverKitOrExplain(*location, report))
         return kRunFailed.status;
+    session.SetLanguage(line.language);
     if (const Status loaded = session.LoadKit(*location, PropertiesTraceFor(line.verbose)); !loaded)
         return report.Fail(kNotAKit, "not a kit: " + OneLineMessage(loaded.message()));
     const ChosenFeatures chosen = ChooseOrExplain(line, *session.CurrentKit(), report);
@@ -110,7 +112,7 @@ int RunTrimCommand(const CommandLine& line)
         planned = PlanJson(report.Object(), *prepared.plan, chosen.features, chosen.alreadyRemoved);
     }
 
-    const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess(line.quiet);
+    const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess(line.quiet, line.progressJson);
     const InterruptGuard guard;
     GuardedDisplay observer(*display, guard);
     display->FirstStep();

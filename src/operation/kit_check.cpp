@@ -129,9 +129,9 @@ void ListRunFiles(const Kit& kit, KitCheck& check)
 
 } // namespace
 
-Result<KitCheck> CheckKit(const NarrowString& location, unsigned threads)
+Result<KitCheck> CheckKit(const NarrowString& location, unsigned threads, NarrowString language)
 {
-    Result<std::unique_ptr<Kit>> load = LoadManifest(location);
+    Result<std::unique_ptr<Kit>> load = LoadManifest(location, {}, std::move(language));
     if (!load)
         return load.status();
     Kit& kit = **load;

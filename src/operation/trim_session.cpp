@@ -25,7 +25,7 @@ Status TrimSession::LoadKit(const NarrowString& path, PropertiesTrace trace)
     if (!recovered)
         return recovered.status();
     m_recoveryNote = std::move(recovered).value();
-    Result<std::unique_ptr<Kit>> kit = LoadManifest(location, std::move(trace));
+    Result<std::unique_ptr<Kit>> kit = LoadManifest(location, std::move(trace), m_language);
     if (!kit)
         return kit.status();
     m_kit = std::move(kit).value();
