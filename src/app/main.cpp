@@ -87,8 +87,8 @@ int main(int argc, char* argv[])
         engine = *chosen;
     }
 
-    const std::string language =
-        parser.isSet(languageOption) ? parser.value(languageOption).toStdString() : std::string(vorlane::kDefaultLanguage);
+    const std::string language = parser.isSet(languageOption) ? parser.value(languageOption).toStdString()
+                                                              : std::string(vorlane::kDefaultLanguage);
     if (!vorlane::IsLanguageCode(language)) {
         std::cerr << "vorlane: --language takes a code of letters, digits, \"_\" and \"-\" (such as de or pt_BR), "
                      "not \""

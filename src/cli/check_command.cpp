@@ -40,7 +40,7 @@ std::string CheckText(const KitCheck& check)
     out << "Kit: " << check.kitFolder << '\n';
     out << "Installfeatures: " << check.installFeatures << " in the manifest, " << check.selectable.size()
         << " that can be removed\n";
-    out << "Archive: " << check.entries << " entries, " << check.entriesChecked
+    out << "Archive: " << check.entries << (check.entries == 1 ? " entry, " : " entries, ") << check.entriesChecked
         << " of them checked against their CRC-32 and sizes\n";
     if (!check.recordsOnly.empty())
         ListLines(out, "Only their records checked (their data needs a method this build lacks):", check.recordsOnly);

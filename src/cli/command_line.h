@@ -26,10 +26,11 @@ struct CommandLine {
     bool dryRun = false;                // trim, restore: say what would happen, change nothing
     bool verbose = false;               // trace of the properties file on standard error
     bool quiet = false;                 // no progress, stage lines or notes
-    std::string language{kDefaultLanguage}; // the names from deploy/install_<language>.properties
     EngineKind engine = kDefaultEngine; // trim: how the archive is rewritten
     bool verify = true;                 // trim: the direct engine checks every kept entry's data
     bool progressJson = false;          // trim: progress as JSON lines on standard error
+    // The installfeatures' names from deploy/install_<language>.properties.
+    std::string language{kDefaultLanguage};
 
     // True when installfeatures were chosen in any of the three ways.
     bool ChoosesFeatures() const { return !ids.empty() || !idsFrom.empty() || !patterns.empty(); }

@@ -66,7 +66,7 @@ int Report(const Reporter& report, const TrimJobResult& result, const nlohmann::
         break;
     }
     return report.Fail(kRunFailed, "the trim failed and the kit was put back as it was: " +
-                                       OneLine(std::string_view(result.outcome.message())));
+                                       OneLineMessage(result.outcome.message()));
 }
 
 } // namespace

@@ -410,14 +410,30 @@ struct IgnoredCase {
 TEST(Interrupts, SignalsIgnoredAtStartUpStayIgnoredByEveryCommand)
 {
     const IgnoredCase cases[] = {
-        {"trim with the tools engine under nohup", "nohup", SIGHUP,
-         {"trim", "KIT", "x.help", "-y", "--engine", "tools"}, "Expanding updateSite.zip", true},
-        {"trim with the tools engine after trap '' INT", "trap", SIGINT,
-         {"trim", "KIT", "x.help", "-y", "--engine", "tools"}, "Expanding updateSite.zip", true},
-        {"trim with the direct engine under nohup", "nohup", SIGHUP,
-         {"trim", "KIT", "x.help", "-y"}, "Backing up updateSite.zip", true},
-        {"trim with the direct engine after trap '' INT", "trap", SIGINT,
-         {"trim", "KIT", "x.help", "-y"}, "Backing up updateSite.zip", true},
+        {"trim with the tools engine under nohup",
+         "nohup",
+         SIGHUP,
+         {"trim", "KIT", "x.help", "-y", "--engine", "tools"},
+         "Expanding updateSite.zip",
+         true},
+        {"trim with the tools engine after trap '' INT",
+         "trap",
+         SIGINT,
+         {"trim", "KIT", "x.help", "-y", "--engine", "tools"},
+         "Expanding updateSite.zip",
+         true},
+        {"trim with the direct engine under nohup",
+         "nohup",
+         SIGHUP,
+         {"trim", "KIT", "x.help", "-y"},
+         "Backing up updateSite.zip",
+         true},
+        {"trim with the direct engine after trap '' INT",
+         "trap",
+         SIGINT,
+         {"trim", "KIT", "x.help", "-y"},
+         "Backing up updateSite.zip",
+         true},
         {"restore under nohup", "nohup", SIGHUP, {"restore", "KIT", "-y"}, "Checking the backups", false},
         {"restore after trap '' INT", "trap", SIGINT, {"restore", "KIT", "-y"}, "Checking the backups", false},
         {"list under nohup", "nohup", SIGHUP, {"list", "KIT", "--verbose"}, "x.help=", false},
@@ -433,10 +449,10 @@ TEST(Interrupts, SignalsIgnoredAtStartUpStayIgnoredByEveryCommand)
             ASSERT_EQ(RunCli({"trim", kit.folder(), "x.help", "-qy"}).exitStatus, 0);
         }
         const auto before = FolderSnapshot(kit.path());
-        std::vector<std::string> argv = std::string_view(c.launcher) == "nohup"
-                                            ? std::vector<std::string>{"/usr/bin/nohup", CliPath()}
-                                            : std::vector<std::string>{"/bin/bash", "-c", "trap '' INT; \"$@\"",
-                                                                       "bash", CliPath()};
+        std::vector<std::string> argv =
+            std::string_view(c.launcher) == "nohup"
+                ? std::vector<std::string>{"/usr/bin/nohup", CliPath()}
+                : std::vector<std::string>{"/bin/bash", "-c", "trap '' INT; \"$@\"", "bash", CliPath()};
         for (const std::string& arg : c.args)
             argv.push_back(arg == "KIT" ? kit.folder() : arg);
         const ProgramRun run = RunGroupAndSignal(argv, c.signal, c.trigger);

@@ -109,7 +109,9 @@ TEST(HelpAndVersion, EachCommandShowsItsOwnOptionsAndTheExitStatuses)
         std::vector<const char*> shown;
         std::vector<const char*> absent;
     } cases[] = {
-        {"list", {"--json", "--quiet", "--language CODE"}, {"--yes", "--engine", "--dry-run", "--ids-from", "--keep", "--progress"}},
+        {"list",
+         {"--json", "--quiet", "--language CODE"},
+         {"--yes", "--engine", "--dry-run", "--ids-from", "--keep", "--progress"}},
         {"plan", {"--ids-from FILE", "--match GLOB", "--keep", "--json"}, {"--yes", "--engine", "--dry-run"}},
         {"trim",
          {"--ids-from FILE", "--keep", "-y, --yes", "--dry-run", "--engine direct|tools", "--no-verify",

@@ -50,7 +50,7 @@ TEST_F(KitLanguagesTest, NamesFollowTheLookupChain)
         {"pt", u"English"},
         {"pt_PT", u"English"},
         {"fr", u"English"},
-        {"DE", u"English"},   // file names are matched exactly
+        {"DE", u"English"},    // file names are matched exactly
         {"../de", u"English"}, // not a code: never a path out of the folder
         {"", u"English"},
     };
@@ -71,8 +71,9 @@ TEST_F(KitLanguagesTest, WithoutTheDefaultLanguagesFileOtherCodesHaveNoTexts)
 TEST_F(KitLanguagesTest, CandidatesEachOnceInOrder)
 {
     const std::string deploy = KitFolder() + "deploy/install_";
-    EXPECT_EQ(LanguageCandidates(KitFolder(), "pt_BR"),
-              (std::vector<NarrowString>{deploy + "pt_BR.properties", deploy + "pt.properties", deploy + "en.properties"}));
+    EXPECT_EQ(
+        LanguageCandidates(KitFolder(), "pt_BR"),
+        (std::vector<NarrowString>{deploy + "pt_BR.properties", deploy + "pt.properties", deploy + "en.properties"}));
     EXPECT_EQ(LanguageCandidates(KitFolder(), "en"), std::vector<NarrowString>{deploy + "en.properties"});
     EXPECT_EQ(LanguageCandidates(KitFolder(), "enx"),
               (std::vector<NarrowString>{deploy + "enx.properties", deploy + "en.properties"}));
