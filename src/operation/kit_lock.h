@@ -18,6 +18,9 @@ public:
     // Takes the lock without waiting; while another run holds it, the
     // failure is kKitBusyMessage and the kit was not touched.
     static Result<KitLock> TryAcquire(const NarrowString& kitFolder);
+    // True while a run holds the lock. The look takes it shared for an
+    // instant, so looks never see one another.
+    static Result<bool> IsHeld(const NarrowString& kitFolder);
 
     KitLock(KitLock&&) = default;
     KitLock& operator=(KitLock&&) = default;
