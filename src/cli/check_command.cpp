@@ -69,8 +69,8 @@ std::string CheckText(const KitCheck& check)
     ListLines(out, kCheckManifestBackups, check.manifestBackups);
     ListLines(out, kCheckRunRecords, check.runRecords);
     if (!check.findings.empty()) {
-        const std::string heading =
-            std::to_string(check.findings.size()) + std::string(check.findings.size() == 1 ? kCheckFinding : kCheckFindings);
+        const std::string heading = std::to_string(check.findings.size()) +
+                                    std::string(check.findings.size() == 1 ? kCheckFinding : kCheckFindings);
         ListLines(out, heading, check.findings);
     } else if (!check.unverified.empty()) {
         out << kCheckNoFindingsBut << Entries(check.unverified.size()) << kCheckNotCheckedEnd << '\n';

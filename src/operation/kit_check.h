@@ -17,13 +17,13 @@ namespace vorlane {
 // and whether a restore would take their record. It changes nothing.
 struct KitCheck {
     NarrowString kitFolder;
-    std::size_t installFeatures = 0;         // in the manifest
-    std::vector<ListedFeature> selectable;   // what list and trim offer
-    bool archiveRead = false;                // its directory was read, so the counts below hold
-    std::uint64_t entries = 0;               // of the archive
-    std::uint64_t entriesChecked = 0;        // whose records and data were checked, damaged ones too
-    std::uint64_t entriesDamaged = 0;        // of those, the ones found damaged: each is a finding
-    std::vector<UnverifiedEntry> unverified; // whose data this build cannot check: only their records were
+    std::size_t installFeatures = 0;           // in the manifest
+    std::vector<ListedFeature> selectable;     // what list and trim offer
+    bool archiveRead = false;                  // its directory was read, so the counts below hold
+    std::uint64_t entries = 0;                 // of the archive
+    std::uint64_t entriesChecked = 0;          // whose records and data were checked, damaged ones too
+    std::uint64_t entriesDamaged = 0;          // of those, the ones found damaged: each is a finding
+    std::vector<UnverifiedEntry> unverified;   // whose data this build cannot check: only their records were
     std::vector<NarrowString> archiveBackups;  // "Copy of updateSite.zip" and older, in the kit folder
     std::vector<NarrowString> manifestBackups; // in its deploy folder
     std::vector<NarrowString> runRecords;      // records that a restore can use

@@ -137,7 +137,9 @@ private:
     {
         if (m_header.size() < kFixedHeader)
             return kFixedHeader;
-        return kFixedHeader + (static_cast<unsigned char>(m_header[2]) | (static_cast<unsigned char>(m_header[3]) << 8));
+        const std::size_t low = static_cast<unsigned char>(m_header[2]);
+        const std::size_t high = static_cast<unsigned char>(m_header[3]);
+        return kFixedHeader + (low | (high << 8));
     }
 
     // Takes the header's bytes from input: how many it took.

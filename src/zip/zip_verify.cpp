@@ -272,7 +272,6 @@ EntryVerifier::Verdict EntryVerifier::Check(const Task& task, Scratch& scratch) 
         if (!decoder)
             return unreadable(decoder.status());
         std::span<const char> pending;
-        bool outputFull = false;
         bool ended = false;
         while (!ended) {
             if (pending.empty() && left > 0) {
@@ -290,12 +289,11 @@ EntryVerifier::Verdict EntryVerifier::Check(const Task& task, Scratch& scratch) 
             if (produced > record.uncompressedSize)
                 return damaged(std::string(kDecompressesToMore) + size + std::string(kBytes));
             ended = step->ended;
-            // A decoder that neither takes nor gives, and did not just fill
-            // the output, has nothing more: with all the data given, the
-            // data ended too soon; else it takes no more of it.
-            const bool stuck = step->used == 0 && step->made == 0 && !outputFull;
-            outputFull = step->made == output.size();
-            if (!ended && stuck)
+            // A decoder that neither takes nor gives has nothing more (it is
+            // asked once more after the data ran out, for what it holds):
+            // with all the data given, the data ended too soon; else it
+            // takes no more of it.
+            if (!ended && step->used == 0 && step->made == 0)
                 return damaged(pending.empty() && left == 0
                                    ? std::string(kCompressedEndsTooSoon)
                                    : std::string(kIts) + MethodName(record.method) + std::string(kCannotDecompress) +
@@ -326,8 +324,7 @@ Result<VerifyFindings> EntryVerifier::Finish(const StopRequested& stop)
     if (m_failure)
         return Status::Failure(m_failure->message);
     const auto byIndex = [](const auto& a, const auto& b) { return a.index < b.index; };
-    std::sort(m_unverified.begin(), m_unverified.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(m_unverified.begin(), m_unverified.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::sort(m_damaged.begin(), m_damaged.end(), byIndex);
     VerifyFindings findings;
     findings.entriesChecked = m_checked;
@@ -342,9 +339,8 @@ namespace {
 // The spans of every entry whose local record reads as its central one
 // says; each other one is named in damaged. Where every entry reads alone
 // but not all together (their records overlap), that is archiveDamage.
-Result<std::vector<EntrySpan>> EveryLocalRecord(int archive, const ZipDirectory& directory,
-                                                const StopRequested& stop, std::vector<DamagedEntry>& damaged,
-                                                std::string& archiveDamage)
+Result<std::vector<EntrySpan>> EveryLocalRecord(int archive, const ZipDirectory& directory, const StopRequested& stop,
+                                                std::vector<DamagedEntry>& damaged, std::string& archiveDamage)
 {
     std::vector<std::size_t> all(directory.records.size());
     std::iota(all.begin(), all.end(), std::size_t{0});

@@ -303,8 +303,7 @@ const Written kWritten[] = {
      true},
     {"PythonBzip2", "python3", [](const fs::path&, const fs::path& a) { PythonArchive(a, "ZIP_BZIP2"); }, nullptr,
      true},
-    {"PythonLzma", "python3", [](const fs::path&, const fs::path& a) { PythonArchive(a, "ZIP_LZMA"); }, nullptr,
-     false},
+    {"PythonLzma", "python3", [](const fs::path&, const fs::path& a) { PythonArchive(a, "ZIP_LZMA"); }, nullptr, false},
     {"ZipEncrypted", "zip",
      [](const fs::path& d, const fs::path& a) {
          SiteTree(d / "site");
