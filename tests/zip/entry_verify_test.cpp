@@ -214,6 +214,11 @@ TEST(EntryVerification, ACheckNamesEveryDamagedEntryAndACopyTheFirst)
 
 bool Have(const char* program) { return FindOnPath(program).has_value(); }
 
+// python3's zipfile: the archive, the file to store as plugins/a.jar, the compression.
+constexpr const char* kPythonZip = "import sys, zipfile\n"
+                                   "with zipfile.ZipFile(sys.argv[1], 'w', getattr(zipfile, sys.argv[3])) as z:\n"
+                                   "    z.write(sys.argv[2], 'plugins/a.jar')\n";
+
 // Archives that python3's zipfile and Info-ZIP's zip write: sound ones are
 // checked whole, and a changed byte in their compressed data is found.
 TEST(EntryVerification, WhatRealWritersCompressIsCheckedAndItsDamageFound)
@@ -221,33 +226,14 @@ TEST(EntryVerification, WhatRealWritersCompressIsCheckedAndItsDamageFound)
     const struct {
         const char* label;
         const char* program;
-        std::vector<std::string> (*command)(const fs::path& site, const fs::path& archive);
+        std::vector<std::string> argv; // SITE and ARCHIVE stand for the folder of a.jar and the archive
     } writers[] = {
-        {"PythonBzip2", "python3",
-         [](const fs::path& site, const fs::path& a) -> std::vector<std::string> {
-             return {"python3", "-c",
-                     "import sys, zipfile\n"
-                     "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_BZIP2) as z:\n"
-                     "    z.write(sys.argv[2], 'plugins/a.jar')\n",
-                     a.string(), (site / "a.jar").string()};
-         }},
-        {"PythonLzma", "python3",
-         [](const fs::path& site, const fs::path& a) -> std::vector<std::string> {
-             return {"python3", "-c",
-                     "import sys, zipfile\n"
-                     "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_LZMA) as z:\n"
-                     "    z.write(sys.argv[2], 'plugins/a.jar')\n",
-                     a.string(), (site / "a.jar").string()};
-         }},
-        {"ZipBzip2", "zip",
-         [](const fs::path& site, const fs::path& a) -> std::vector<std::string> {
-             return {"/bin/sh",
-                     "-c",
-                     "cd \"$1\" && mkdir plugins && cp a.jar plugins/ && zip -q -Z bzip2 \"$2\" plugins/a.jar",
-                     "sh",
-                     site.string(),
-                     a.string()};
-         }},
+        {"PythonBzip2", "python3", {"python3", "-c", kPythonZip, "ARCHIVE", "SITE/a.jar", "ZIP_BZIP2"}},
+        {"PythonLzma", "python3", {"python3", "-c", kPythonZip, "ARCHIVE", "SITE/a.jar", "ZIP_LZMA"}},
+        {"ZipBzip2",
+         "zip",
+         {"/bin/sh", "-c", "cd \"$1\" && mkdir plugins && cp a.jar plugins/ && zip -q -Z bzip2 \"$2\" plugins/a.jar",
+          "sh", "SITE", "ARCHIVE"}},
     };
     for (const auto& writer : writers) {
         SCOPED_TRACE(writer.label);
@@ -258,7 +244,13 @@ TEST(EntryVerification, WhatRealWritersCompressIsCheckedAndItsDamageFound)
         const TempDir dir;
         WriteFile(dir.path() / "site/a.jar", Payload(400'000));
         const fs::path archive = dir.path() / "in.zip";
-        const CommandResult written = RunCommand(writer.command(dir.path() / "site", archive));
+        std::vector<std::string> argv = writer.argv;
+        for (std::string& arg : argv)
+            if (arg.starts_with("SITE"))
+                arg = (dir.path() / "site").string() + arg.substr(4);
+            else if (arg == "ARCHIVE")
+                arg = archive.string();
+        const CommandResult written = RunCommand(argv);
         ASSERT_TRUE(written.Succeeded()) << written.errorOutput;
         std::string bytes = ReadFile(archive);
 
