@@ -105,7 +105,7 @@ void CheckArchive(const Kit& kit, unsigned threads, KitCheck& check)
 
 // What runs left in the kit: backups, run records, and what a run that was
 // stopped halfway left (its journal, its hidden files).
-// Returns whether every run record reads as one.
+// Returns whether every run record reads as one and has its backups.
 bool ListRunFiles(const Kit& kit, KitCheck& check, std::vector<std::string>& halfway)
 {
     const NarrowString& folder = check.kitFolder;
@@ -125,13 +125,20 @@ bool ListRunFiles(const Kit& kit, KitCheck& check, std::vector<std::string>& hal
             if (name.starts_with(prefix))
                 check.interrupted.push_back(deploy + name);
     }
-    bool recordsReadable = true;
+    bool recordsSound = true;
     for (const FoundRecord& found : KitRunRecords(folder)) {
         if (found.record) {
             check.runRecords.push_back(found.path);
+            // A record is for a restore: one whose backups are gone points it at nothing.
+            for (const NarrowString& backup :
+                 {folder + found.record->archiveBackupName, deploy + found.record->manifestBackupName})
+                if (!SomethingAt(backup)) {
+                    check.findings.push_back(found.path + ": its backup " + backup + " is gone");
+                    recordsSound = false;
+                }
         } else {
             check.findings.push_back(found.path + ": " + found.record.message());
-            recordsReadable = false;
+            recordsSound = false;
         }
     }
     const Result<std::optional<JournalPlan>> journal = ReadJournal(folder);
@@ -141,7 +148,7 @@ bool ListRunFiles(const Kit& kit, KitCheck& check, std::vector<std::string>& hal
         halfway.push_back("a " + (*journal)->operation + std::string(kCheckStoppedHalfway));
     for (const NarrowString& left : check.interrupted)
         halfway.push_back(std::string(kCheckRunLeft) + left);
-    return recordsReadable;
+    return recordsSound;
 }
 
 // Restore's reason, without the line that says it changed nothing.
@@ -164,7 +171,7 @@ Result<KitCheck> CheckKit(const NarrowString& location, unsigned threads)
     const Result<bool> heldBefore = KitLock::IsHeld(check.kitFolder);
     CheckArchive(kit, threads, check);
     std::vector<std::string> halfway;
-    const bool recordsReadable = ListRunFiles(kit, check, halfway);
+    const bool recordsSound = ListRunFiles(kit, check, halfway);
     const Result<bool> heldAfter = KitLock::IsHeld(check.kitFolder);
     for (const Result<bool>* held : {&heldBefore, &heldAfter})
         if (!*held) {
@@ -179,9 +186,10 @@ Result<KitCheck> CheckKit(const NarrowString& location, unsigned threads)
     }
     check.findings.insert(check.findings.end(), halfway.begin(), halfway.end());
     // What restore would say of the most recent record, where the records
-    // are sound (an unreadable one is a finding already) and no run is half
-    // done (the next command finishes or undoes that first).
-    if (!check.runRecords.empty() && recordsReadable && halfway.empty())
+    // are sound (an unreadable one, or one whose backups are gone, is a
+    // finding already) and no run is half done (the next command finishes
+    // or undoes that first).
+    if (!check.runRecords.empty() && recordsSound && halfway.empty())
         if (const Result<RestorePlan> plan = PlanRestore(check.kitFolder); !plan)
             check.findings.push_back(std::string(kCheckRestoreRefuses) + FirstLine(plan.message()));
     return check;
