@@ -73,8 +73,9 @@ private:
         const Result<RewriteFigures> figures = RewriteArchive(source.get(), m_task.newArchive, options);
         if (!figures)
             return Status::Failure(std::string(kCannotRewrite) + m_task.archivePath + ": " + figures.message());
-        m_figures = {figures->entriesRemoved, figures->bytesRemoved, RecordsOnlyNote(figures->verification.recordsOnly),
-                     figures->sha256, figures->archiveSize};
+        m_figures = {figures->entriesRemoved, figures->bytesRemoved,
+                     RecordsOnlyNote(UnverifiedLabels(figures->verification.unverified)), figures->sha256,
+                     figures->archiveSize};
         return Status::Ok();
     }
 
