@@ -21,9 +21,9 @@ constexpr CommandEntry kCommands[] = {
      "plan KIT [ID...] [--ids-from FILE] [--match GLOB] [--keep] [--json]",
      "Dry run, changes nothing: the installfeatures to remove, the deletion prefixes in the order they are "
      "found, every archive entry the trim would delete and their total uncompressed size."},
-    {"trim", Operands::KitAndIds, "ids-from match keep yes dry-run engine no-verify", RunTrimCommand,
+    {"trim", Operands::KitAndIds, "ids-from match keep yes dry-run engine no-verify progress", RunTrimCommand,
      "trim KIT [ID...] [--ids-from FILE] [--match GLOB] [--keep] [--yes] [--dry-run] [--json] "
-     "[--engine direct|tools] [--no-verify]",
+     "[--engine direct|tools] [--no-verify] [--progress=json]",
      "Remove the installfeatures from updateSite.zip and deploy/install.xml. The previous archive is kept as "
      "\"Copy of updateSite.zip\" and the previous manifest as \"deploy/Copy of install.xml\". Asks for "
      "confirmation on a terminal. A kit that another run is working on, or that changed after it was read, "
@@ -35,9 +35,10 @@ constexpr CommandEntry kCommands[] = {
      "or the kit was changed since. Asks for confirmation on a terminal."},
     {"check", Operands::Kit, "", RunCheckCommand, "check KIT [--json]",
      "Changes nothing: reads the manifest and checks every archive entry (its records, and its data against "
-     "its CRC-32), that every requirement of every installfeature still has files in the archive, and lists "
-     "the backups, the run records and what an interrupted run left. Exit status 0 when all is well, 1 with "
-     "the findings listed."},
+     "its CRC-32 and sizes), that every requirement of every installfeature still has files in the archive, "
+     "and that restore would take the most recent run record, and lists the backups, the run records and "
+     "what an interrupted run left. Entries whose data this build cannot read (Deflate64, encrypted) are "
+     "listed as not verified. Exit status 0 without findings, 1 with the findings listed."},
 };
 
 } // namespace
