@@ -4,8 +4,8 @@
 // left, and the next run succeeds.
 #include "cli_process.h"
 #include "operation/kit_journal.h"
-#include "sys/temp_area.h"
 #include "support/temp_dir.h"
+#include "sys/temp_area.h"
 #include "test_kit.h"
 
 #include <gtest/gtest.h>
@@ -497,10 +497,10 @@ TEST(PowerLoss, ARestoresCleanUpSyncsBeforeItsMarkGoesAndTheNextCommandRemovesWh
         const CaseFolder folder(temp.path() / "traced");
         Prepare(restore, templates, folder);
         const fs::path trace = folder.logs / "trace";
-        const Outcome run = RunWith(ArgsFor(restore, folder.kit),
-                                    {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions,
-                                     "VORLANE_FAULT_TRACE=" + trace.string()},
-                                    folder.logs);
+        const Outcome run = RunWith(
+            ArgsFor(restore, folder.kit),
+            {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions, "VORLANE_FAULT_TRACE=" + trace.string()},
+            folder.logs);
         ASSERT_EQ(run.exitStatus, 0) << run.err;
         const std::vector<std::string> lines = LinesOf(ReadFile(trace));
         std::size_t folders = 0;
@@ -547,8 +547,7 @@ TEST(PowerLoss, ARestoresCleanUpSyncsBeforeItsMarkGoesAndTheNextCommandRemovesWh
         const Case& c = cases[i];
         const CaseFolder folder(temp.path() / ("state" + std::to_string(i)));
         Prepare(restore, templates, folder);
-        ASSERT_EQ(RunWith(ArgsFor(restore, folder.kit), {"TMPDIR=" + folder.tmp.string()}, folder.logs).exitStatus,
-                  0);
+        ASSERT_EQ(RunWith(ArgsFor(restore, folder.kit), {"TMPDIR=" + folder.tmp.string()}, folder.logs).exitStatus, 0);
         ASSERT_EQ(KitState(folder.kit), profile.after);
         for (const fs::path& parent : {folder.kit, folder.kit / "deploy"}) {
             const fs::path setAside = parent / (std::string(kSetAsidePrefix) + "Ab12Cd");
