@@ -16,8 +16,15 @@ namespace vorlane {
 class KitLock {
 public:
     // Takes the lock without waiting; while another run holds it, the
-    // failure is kKitBusyMessage and the kit was not touched.
+    // failure is kKitBusyMessage and the kit was not touched. Any other
+    // failure (the folder cannot be opened or locked) names the call and
+    // the system's reason: it is no reason to try again.
     static Result<KitLock> TryAcquire(const NarrowString& kitFolder);
+    // True while a run holds the lock. The look takes it shared for an
+    // instant, so looks never see one another.
+    static Result<bool> IsHeld(const NarrowString& kitFolder);
+    // Whether a failure of TryAcquire is that another run holds the kit.
+    static bool Busy(const Status& refusal) { return refusal.message() == kKitBusyMessage; }
 
     KitLock(KitLock&&) = default;
     KitLock& operator=(KitLock&&) = default;
