@@ -719,10 +719,25 @@ void WindowController::OnCheckFinished(const Result<KitCheck>& check)
         emit CheckFinished(false);
         return;
     }
-    QString text = kCheckCounts.arg(check->installFeatures)
-                       .arg(check->selectable.size())
-                       .arg(check->entries)
-                       .arg(check->entriesChecked);
+    QString text = kCheckFeatures.arg(check->installFeatures).arg(check->selectable.size());
+    if (check->archiveRead) {
+        text += kCheckArchive.arg(check->entries).arg(check->entriesChecked);
+        if (check->entriesDamaged > 0) {
+            text += kCheckDamaged.arg(check->entriesDamaged);
+        }
+        if (!check->unverified.empty()) {
+            text += kCheckNotVerified.arg(check->unverified.size());
+        }
+        text += QStringLiteral(".\n");
+    } else {
+        text += kCheckArchiveNotRead;
+    }
+    if (!check->unverified.empty()) {
+        text += kCheckUnverified;
+        for (const std::string& entry : UnverifiedLabels(check->unverified)) {
+            text += QStringLiteral("     ") + QString::fromStdString(entry) + QLatin1Char('\n');
+        }
+    }
     text += kCheckBackups.arg(check->archiveBackups.size())
                 .arg(check->manifestBackups.size())
                 .arg(check->runRecords.size());

@@ -350,7 +350,7 @@ void WindowFlowTest::checkKitTellsWhatIsWrong()
     QCOMPARE(test.window->Controller().State(), vorlane::app::WindowState::Loaded);
     QCOMPARE(test.prompts.messages.size(), 1);
     const QString report = test.prompts.messages.constFirst();
-    QVERIFY2(report.contains(QStringLiteral("archive entries")), qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("Archive: ")), qPrintable(report));
     // The test kit names requirements without files: the check says so, as a refusal-level note.
     const bool clean = checked.constFirst().constFirst().toBool();
     QCOMPARE(report.contains(QStringLiteral("What is wrong:")), !clean);

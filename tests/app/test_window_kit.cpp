@@ -401,7 +401,8 @@ void WindowKitTest::incompleteFolderIsReported()
     QVERIFY(test.window->Controller().Session().CurrentKit() == nullptr);
     // The status line says that the choice failed, naming every file that is missing.
     QString oneLine = expected.arg(Folder(kit));
-    oneLine.replace(QStringLiteral(":\n     "), QStringLiteral(": ")).replace(QStringLiteral("\n\n"), QStringLiteral("; "));
+    oneLine.replace(QStringLiteral(":\n     "), QStringLiteral(": "))
+        .replace(QStringLiteral("\n\n"), QStringLiteral("; "));
     QCOMPARE(test.Control<QLabel>("statusLabel")->text(), QStringLiteral("Choosing the kit failed: ") + oneLine);
     QCOMPARE(test.Control<QLabel>("locationLabel")->text(), QStringLiteral("&Location of updateSite.zip:"));
     // The field keeps what it held.
