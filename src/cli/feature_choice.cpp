@@ -1,6 +1,7 @@
 #include "cli/feature_choice.h"
 
 #include "cli/feature_output.h"
+#include "cli/plan_output.h"
 #include "operation/selection_file.h"
 
 #include <fnmatch.h>
@@ -28,15 +29,20 @@ std::string Joined(const std::vector<std::string>& items)
     return text;
 }
 
-// The ids of the --ids-from files, in their order.
+// The ids of the --ids-from files, in their order. A file that names none
+// is refused: a truncated file or an empty pipe must not pass for a choice.
 Result<std::vector<WideString>> IdsFromFiles(const std::vector<std::string>& files)
 {
     std::vector<WideString> ids;
     for (const std::string& file : files) {
+        const bool standardInput = file == "-";
         Result<std::vector<WideString>> read =
-            file == "-" ? ReadSelectionFrom(STDIN_FILENO, "standard input") : ReadSelectionFile(file);
+            standardInput ? ReadSelectionFrom(STDIN_FILENO, "standard input") : ReadSelectionFile(file);
         if (!read)
             return read.status();
+        if (read->empty())
+            return Status::Failure((standardInput ? std::string("standard input") : file) +
+                                   ": the selection names no installfeature");
         ids.insert(ids.end(), read->begin(), read->end());
     }
     return ids;
@@ -176,7 +182,8 @@ ChosenFeatures ChooseOrExplain(const CommandLine& line, Kit& kit, const Reporter
     if (choice.chosen.empty()) {
         const std::string why = line.keep ? "every installfeature that can be removed is kept"
                                           : "an earlier run removed " + IdList(choice.alreadyRemoved) + " already";
-        result.failure = report.Fail(kNothingToDo, "nothing to remove: " + why);
+        result.failure = report.Fail(kNothingToDo, "nothing to remove: " + why,
+                                     {{"alreadyRemoved", AlreadyRemovedJson(choice.alreadyRemoved)}});
         return result;
     }
     if (!choice.alreadyRemoved.empty())

@@ -9,9 +9,9 @@ namespace vorlane {
 
 inline constexpr std::string_view kReadingManifestStatus = "Reading and processing install manifest.";
 inline constexpr std::string_view kManifestMissing = "The install manifest does not exist:\n     ";
-inline constexpr std::string_view kArchiveMissing = "The archive updateSite.zip does not exist:\n     ";
+inline constexpr std::string_view kArchiveMissing = "updateSite.zip does not exist:\n     ";
 inline constexpr std::string_view kManifestUnreadable = "The install manifest cannot be read:\n     ";
-inline constexpr std::string_view kArchiveUnreadable = "The archive updateSite.zip cannot be read:\n     ";
+inline constexpr std::string_view kArchiveUnreadable = "updateSite.zip cannot be read:\n     ";
 inline constexpr std::string_view kFeaturesUnselectable = "its installfeatures cannot be selected";
 inline constexpr std::string_view kChooseAgain = "Please choose correct directory location.";
 inline constexpr std::string_view kKitChangedMessage =

@@ -122,7 +122,7 @@ void WindowControllerTest::eventInState_data()
         QTest::addRow("%s, %s", state, event) << QString::fromLatin1(state) << QString::fromLatin1(event) << int(after)
                                               << message << kind << confirmations;
     };
-    const QString kitFailed = QStringLiteral("The archive updateSite.zip does not exist:");
+    const QString kitFailed = QStringLiteral("updateSite.zip does not exist");
 
     row("no kit", "choose the kit", WindowState::Loaded);
     row("no kit", "choose no kit", WindowState::Failed, kitFailed, int(MessageKind::Refusal));

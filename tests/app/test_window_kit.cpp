@@ -371,7 +371,7 @@ void WindowKitTest::incompleteFolderIsReported_data()
     QTest::addColumn<QString>("expected"); // %1 stands for the folder
 
     const QString manifestLine = QStringLiteral("The install manifest does not exist:\n     %1deploy/install.xml\n\n");
-    const QString archiveLine = QStringLiteral("The archive updateSite.zip does not exist:\n     %1updateSite.zip\n\n");
+    const QString archiveLine = QStringLiteral("updateSite.zip does not exist:\n     %1updateSite.zip\n\n");
     const QString closing = QStringLiteral("Please choose correct directory location.");
     QTest::newRow("no manifest") << false << true << manifestLine + closing;
     QTest::newRow("no archive") << true << false << archiveLine + closing;

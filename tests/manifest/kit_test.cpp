@@ -109,7 +109,7 @@ TEST(LoadManifest, MissingKitFilesGiveTheMessageAndNoKit)
         if (c.manifestLine)
             expected += "The install manifest does not exist:\n     " + location + "deploy/install.xml\n\n";
         if (c.archiveLine)
-            expected += "The archive updateSite.zip does not exist:\n     " + location + "updateSite.zip\n\n";
+            expected += "updateSite.zip does not exist:\n     " + location + "updateSite.zip\n\n";
         expected += kChooseAgain;
 
         const KitLoad load = LoadManifest(location);
