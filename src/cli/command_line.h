@@ -20,7 +20,9 @@ struct CommandLine {
     std::vector<std::string> idsFrom;   // --ids-from: selection files, "-" for standard input
     std::vector<std::string> patterns;  // --match: globs over the ids
     bool keep = false;                  // the ids chosen are the ones to keep
+    bool skipUnknown = false;           // plan, trim: leave out ids and patterns the kit does not offer
     bool json = false;                  // every command: the result as one JSON object
+    std::string output;                 // trim: the new folder for the trimmed kit (empty: in place)
     bool yes = false;                   // trim, restore: no confirmation question
     bool dryRun = false;                // trim, restore: say what would happen, change nothing
     bool verbose = false;               // trace of the properties file on standard error

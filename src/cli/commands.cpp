@@ -17,17 +17,19 @@ constexpr CommandEntry kCommands[] = {
     {"list", Operands::Kit, "", RunListCommand, "list KIT [--json]",
      "Show the optional installfeatures that can be removed: display name, uncompressed size and id, one a "
      "line, in id order."},
-    {"plan", Operands::KitAndIds, "ids-from match keep", RunPlanCommand,
-     "plan KIT [ID...] [--ids-from FILE] [--match GLOB] [--keep] [--json]",
+    {"plan", Operands::KitAndIds, "ids-from match keep skip-unknown", RunPlanCommand,
+     "plan KIT [ID...] [--ids-from FILE] [--match GLOB] [--keep] [--skip-unknown] [--json]",
      "Dry run, changes nothing: the installfeatures to remove, the deletion prefixes in the order they are "
      "found, every archive entry the trim would delete and their total uncompressed size."},
-    {"trim", Operands::KitAndIds, "ids-from match keep yes dry-run engine no-verify", RunTrimCommand,
-     "trim KIT [ID...] [--ids-from FILE] [--match GLOB] [--keep] [--yes] [--dry-run] [--json] "
-     "[--engine direct|tools] [--no-verify]",
+    {"trim", Operands::KitAndIds, "ids-from match keep skip-unknown output yes dry-run engine no-verify",
+     RunTrimCommand,
+     "trim KIT [ID...] [--ids-from FILE] [--match GLOB] [--keep] [--skip-unknown] [--output DIR] [--yes] "
+     "[--dry-run] [--json] [--engine direct|tools] [--no-verify]",
      "Remove the installfeatures from updateSite.zip and deploy/install.xml. The previous archive is kept as "
-     "\"Copy of updateSite.zip\" and the previous manifest as \"deploy/Copy of install.xml\". Asks for "
-     "confirmation on a terminal. A kit that another run is working on, or that changed after it was read, "
-     "is refused."},
+     "\"Copy of updateSite.zip\" and the previous manifest as \"deploy/Copy of install.xml\". With --output "
+     "the trimmed kit goes into the new folder DIR instead, without backups, and KIT is left as it is. Asks "
+     "for confirmation on a terminal. A kit that another run is working on, or that changed after it was "
+     "read, is refused."},
     {"restore", Operands::Kit, "yes dry-run", RunRestoreCommand, "restore KIT [--yes] [--dry-run] [--json]",
      "Undo the most recent trim: its archive and manifest backups become updateSite.zip and "
      "deploy/install.xml again, and the files it left are deleted. Run again, it undoes the trim before, "

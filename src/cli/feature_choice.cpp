@@ -99,8 +99,10 @@ IdMatch MatchSelection(const std::vector<ListedFeature>& listed, const std::vect
         if (isListed(id))
             name(id);
         else if (!removedAlready(same) &&
-                 std::find(choice.unknown.begin(), choice.unknown.end(), Quoted(OneLine(id))) == choice.unknown.end())
+                 std::find(choice.unknown.begin(), choice.unknown.end(), Quoted(OneLine(id))) == choice.unknown.end()) {
             choice.unknown.push_back(Quoted(OneLine(id)));
+            choice.notOffered.push_back(WideToNarrow(id));
+        }
     }
     for (const std::string& pattern : selection.patterns) {
         const auto matches = [&](const WideString& id) { return Matches(pattern, id); };
@@ -110,8 +112,10 @@ IdMatch MatchSelection(const std::vector<ListedFeature>& listed, const std::vect
                 name(feature.id);
                 any = true;
             }
-        if (!any && !removedAlready(matches))
+        if (!any && !removedAlready(matches)) {
             choice.unmatched.push_back(Quoted(OneLine(std::string_view(pattern))));
+            choice.notOffered.push_back(pattern);
+        }
     }
     const auto byId = [&listed](const WideString& id) {
         return *std::find_if(listed.begin(), listed.end(), [&](const ListedFeature& f) { return f.id == id; });
@@ -152,18 +156,27 @@ ChosenFeatures ChooseOrExplain(const CommandLine& line, Kit& kit, const Reporter
     selection.keep = line.keep;
 
     IdMatch choice = MatchSelection(kit.ListedFeatures(), RemovedByEarlierRuns(kit.Location()), selection);
-    if (!choice.unknown.empty() || !choice.unmatched.empty()) {
+    const bool notOffered = !choice.unknown.empty() || !choice.unmatched.empty();
+    if (notOffered && !line.skipUnknown) {
         result.failure = report.Fail(kUnknownIds, UnknownMessage(choice));
         return result;
     }
     if (choice.chosen.empty()) {
-        const std::string why = line.keep ? "every installfeature that can be removed is kept"
-                                          : "an earlier run removed " + IdList(choice.alreadyRemoved) + " already";
+        std::string why = line.keep ? "every installfeature that can be removed is kept"
+                          : choice.alreadyRemoved.empty()
+                              ? "this kit offers none of the installfeatures named"
+                              : "an earlier run removed " + IdList(choice.alreadyRemoved) + " already";
+        if (notOffered && !line.keep && !choice.alreadyRemoved.empty())
+            why += ", and this kit offers none of the others";
         result.failure = report.Fail(kNothingToDo, "nothing to remove: " + why);
         return result;
     }
+    if (notOffered)
+        report.Note("Left out, not offered by this kit: " + Joined(choice.unknown) +
+                    (choice.unknown.empty() || choice.unmatched.empty() ? "" : ", ") + Joined(choice.unmatched));
     if (!choice.alreadyRemoved.empty())
         report.Note("Left out, removed by an earlier run already: " + IdList(choice.alreadyRemoved));
+    result.skipped = std::move(choice.notOffered);
     result.features = std::move(choice.chosen);
     result.alreadyRemoved = std::move(choice.alreadyRemoved);
     return result;

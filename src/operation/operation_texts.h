@@ -37,6 +37,16 @@ inline constexpr std::string_view kArchiveKept =
     "its backup \"";
 inline constexpr std::string_view kArchiveKeptEnd = "\" is a second name of the same file. The manifest was edited.";
 
+// A trim into a new folder: its own stages, and its outcomes; the folder's
+// path goes before kOutputNotMade.
+inline constexpr std::string_view kCopyingKitStatus = "Copying the kit into the new folder.";
+inline constexpr std::string_view kNamingOutputStatus = "Giving the new folder its name.";
+inline constexpr std::string_view kOutputNotMade = " was not made; the kit was not changed.";
+inline constexpr std::string_view kOutputInsideKit = "it would lie inside the kit, which stays as it is";
+inline constexpr std::string_view kArchiveCopiedAsItWas =
+    "Nothing in updateSite.zip belongs only to the chosen installfeatures: the archive was copied as it was. "
+    "The manifest was edited.";
+
 // The journal and the trim job's own failures; a path or the reason follows.
 inline constexpr std::string_view kJournalDamaged = "the journal is damaged: ";
 inline constexpr std::string_view kCannotLookAt = "cannot look at ";
