@@ -39,7 +39,11 @@ nlohmann::ordered_json TrimJson(nlohmann::ordered_json planned, const TrimJobRes
 {
     planned["entryCount"] = result.entriesRemoved;
     planned["bytes"] = result.bytesRemoved;
-    if (result.outputFolder.empty()) {
+    // Into a new folder nothing is backed up.
+    if (!result.outputFolder.empty()) {
+        planned.erase("archiveBackup");
+        planned.erase("manifestBackup");
+    } else {
         planned["archiveBackup"] = result.archiveBackup;
         planned["manifestBackup"] = result.manifestBackup;
     }
@@ -129,8 +133,6 @@ int RunTrimCommand(const CommandLine& line)
             return report.Fail(kRunFailed,
                                "no plan could be made: " + prepared.plan.message() + "; nothing was changed");
         planned = PlanJson(report.Object(), *prepared.plan, chosen.features, chosen.alreadyRemoved, chosen.skipped);
-        if (!line.output.empty())
-            planned = WithOutputFolder(std::move(planned), line.output);
     }
 
     const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess(line.quiet);

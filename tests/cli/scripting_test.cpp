@@ -79,6 +79,8 @@ TEST(ScriptingOutcomes, EachCommandAndOutcomeHasItsStatusAndDocumentedShape)
         {"plan", {"plan", "KIT", "x.help", "x.charts"}, 0, "plan", ""},
         {"plan by pattern", {"plan", "KIT", "--match", "x.*s"}, 0, "plan", ""},
         {"plan of an unknown id", {"plan", "KIT", "x.help", "x.nothing"}, 2, "error", "unknown-ids"},
+        {"plan skipping an unknown id", {"plan", "KIT", "x.help", "x.nothing", "--skip-unknown"}, 0, "plan", ""},
+        {"plan skipping every id", {"plan", "KIT", "x.nothing", "--skip-unknown"}, 4, "error", "nothing-to-do"},
         {"plan keeping everything", {"plan", "KIT", "--keep", "--match", "x.*"}, 4, "error", "nothing-to-do"},
         {"plan from a missing file", {"plan", "KIT", "--ids-from", "KIT/none.txt"}, 2, "error", "bad-selection"},
         {"trim without a terminal or --yes", {"trim", "KIT", "x.help"}, 2, "error", "needs-yes"},

@@ -1,6 +1,7 @@
 // trim --output: the trimmed kit goes into a new folder, whole, and the kit
 // stays as it is; refused folders change nothing.
 #include "cli/cli_process.h"
+#include "cli/json_vocabulary.h"
 #include "cli/test_kit.h"
 #include "support/temp_dir.h"
 
@@ -136,7 +137,8 @@ TEST_P(TrimIntoFolder, MakesWhatATrimInPlaceMakesWithoutBackupsAndLeavesTheKitAs
     for (const auto& entry : fs::directory_iterator(temp.path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".vorlane")) << entry.path();
 
-    const nlohmann::json result = nlohmann::json::parse(run.out);
+    const nlohmann::ordered_json result = nlohmann::ordered_json::parse(run.out);
+    EXPECT_EQ(ShapeDifference(result, DocumentedExample("trim-output")), "") << run.out;
     EXPECT_EQ(result.at("output"), (temp.path() / "out").string());
     EXPECT_FALSE(result.contains("archiveBackup"));
     EXPECT_FALSE(result.contains("manifestBackup"));
