@@ -15,7 +15,8 @@ struct CommandLine {
     const CommandEntry* command = nullptr; // none for --help and --version alone
     bool help = false;                     // the help text (of the command, when one is named)
     bool version = false;
-    std::string kit;                    // the kit folder or any file in it
+    std::string kit;                    // the kit folder or any file in it (diff: the old kit)
+    std::string otherKit;               // diff: the new kit
     std::vector<std::string> ids;       // installfeature ids, as typed
     std::vector<std::string> idsFrom;   // --ids-from: selection files, "-" for standard input
     std::vector<std::string> patterns;  // --match: globs over the ids

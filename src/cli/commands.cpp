@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/check_command.h"
+#include "cli/diff_command.h"
 #include "cli/list_command.h"
 #include "cli/options.h"
 #include "cli/plan_command.h"
@@ -40,6 +41,11 @@ constexpr CommandEntry kCommands[] = {
      "its CRC-32), that every requirement of every installfeature still has files in the archive, and lists "
      "the backups, the run records and what an interrupted run left. Exit status 0 when all is well, 1 with "
      "the findings listed."},
+    {"diff", Operands::TwoKits, "ids-from match", RunDiffCommand, "diff OLD NEW [--ids-from FILE] [--match GLOB] [--json]",
+     "Changes nothing: the installfeatures that NEW offers and OLD does not (added), that OLD offers and NEW "
+     "does not (dropped), and those whose name (renamed) or size (resized) changed. With a selection "
+     "(--ids-from, --match), also its ids and patterns that NEW does not offer and the new installfeatures "
+     "it names. Exit status 0 when the kits offer the same, 1 when they differ."},
 };
 
 } // namespace

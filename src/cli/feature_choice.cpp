@@ -28,20 +28,6 @@ std::string Joined(const std::vector<std::string>& items)
     return text;
 }
 
-// The ids of the --ids-from files, in their order.
-Result<std::vector<WideString>> IdsFromFiles(const std::vector<std::string>& files)
-{
-    std::vector<WideString> ids;
-    for (const std::string& file : files) {
-        Result<std::vector<WideString>> read =
-            file == "-" ? ReadSelectionFrom(STDIN_FILENO, "standard input") : ReadSelectionFile(file);
-        if (!read)
-            return read.status();
-        ids.insert(ids.end(), read->begin(), read->end());
-    }
-    return ids;
-}
-
 std::string UnknownMessage(const IdMatch& choice)
 {
     std::string message = "this kit offers no installfeature ";
@@ -62,6 +48,19 @@ std::string IdList(const std::vector<RemovedFeature>& features)
 }
 
 } // namespace
+
+Result<std::vector<WideString>> IdsFromFiles(const std::vector<std::string>& files)
+{
+    std::vector<WideString> ids;
+    for (const std::string& file : files) {
+        Result<std::vector<WideString>> read =
+            file == "-" ? ReadSelectionFrom(STDIN_FILENO, "standard input") : ReadSelectionFile(file);
+        if (!read)
+            return read.status();
+        ids.insert(ids.end(), read->begin(), read->end());
+    }
+    return ids;
+}
 
 IdMatch MatchSelection(const std::vector<ListedFeature>& listed, const std::vector<RemovedFeature>& removedEarlier,
                        const Selection& selection)

@@ -35,6 +35,9 @@ struct Selection {
 IdMatch MatchSelection(const std::vector<ListedFeature>& listed, const std::vector<RemovedFeature>& removedEarlier,
                        const Selection& selection);
 
+// The ids of the --ids-from files ("-": standard input), in their order.
+Result<std::vector<WideString>> IdsFromFiles(const std::vector<std::string>& files);
+
 // The installfeatures that the recorded runs of a kit removed (the ones a
 // restore has not put back).
 std::vector<RemovedFeature> RemovedByEarlierRuns(const NarrowString& kitFolder);
