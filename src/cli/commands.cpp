@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/check_command.h"
+#include "cli/clean_command.h"
 #include "cli/diff_command.h"
 #include "cli/list_command.h"
 #include "cli/options.h"
@@ -41,6 +42,10 @@ constexpr CommandEntry kCommands[] = {
      "its CRC-32), that every requirement of every installfeature still has files in the archive, and lists "
      "the backups, the run records and what an interrupted run left. Exit status 0 when all is well, 1 with "
      "the findings listed."},
+    {"clean", Operands::Kit, "yes dry-run", RunCleanCommand, "clean KIT [--yes] [--dry-run] [--json]",
+     "Remove the backups and run records that earlier trims left in the kit, so it can ship; says what was "
+     "removed and how many bytes that freed. No earlier trim can be restored afterwards. Asks for "
+     "confirmation on a terminal. Exit status 4 when there is nothing to clean."},
     {"diff", Operands::TwoKits, "ids-from match", RunDiffCommand, "diff OLD NEW [--ids-from FILE] [--match GLOB] [--json]",
      "Changes nothing: the installfeatures that NEW offers and OLD does not (added), that OLD offers and NEW "
      "does not (dropped), and those whose name (renamed) or size (resized) changed. With a selection "

@@ -26,6 +26,16 @@ inline constexpr std::string_view kRestoreArchiveAsideStep = "setting the replac
 inline constexpr std::string_view kRestoreManifestAsideStep = "setting the replaced manifest aside";
 inline constexpr std::string_view kRestoreRecordStep = "removing the run record";
 
+// A clean: its steps (a path follows kCleanFileStep), what a failure names
+// after kCleanFailedWhile, and its outcomes.
+inline constexpr std::string_view kCleanJournalStep = "writing the journal";
+inline constexpr std::string_view kCleanFileStep = "setting aside ";
+inline constexpr std::string_view kCleanJournalRemovedStep = "removing the journal";
+inline constexpr std::string_view kCleanFailedWhile = "The clean failed while ";
+inline constexpr std::string_view kCleanStale = "The kit changed since the clean was shown; look at it again.";
+inline constexpr std::string_view kCleanLeftSetAside =
+    "What the clean set aside could not all be removed; the next command removes it: ";
+
 // Followed by the refused ids, each in quotes after a blank.
 inline constexpr std::string_view kNotRemovableOne = "Not an installfeature that can be removed from this kit:";
 inline constexpr std::string_view kNotRemovableMany = "Not installfeatures that can be removed from this kit:";

@@ -1,4 +1,4 @@
-// Every changing system call of a trim (both engines) and a restore made to
+// Every changing system call of a trim (both engines), a restore and a clean made to
 // fail in turn, and the run killed at every step of its journal: the kit is
 // always either the whole result or exactly as it was, nothing of the run is
 // left, and the next run succeeds.
@@ -52,6 +52,7 @@ const std::vector<Scenario> kScenarios = {
     {"trim-direct", false, {"trim", "", "Opt.A", "--yes", "--engine", "direct"}},
     {"trim-tools", false, {"trim", "", "Opt.A", "--yes", "--engine", "tools"}},
     {"restore", true, {"restore", "", "--yes"}},
+    {"clean", true, {"clean", "", "--yes"}},
 };
 
 void MakeKit(const fs::path& kit)

@@ -1,0 +1,201 @@
+#include "operation/kit_clean.h"
+
+#include "engine/engine_texts.h"
+#include "manifest/kit.h"
+#include "operation/kit_journal.h"
+#include "operation/kit_lock.h"
+#include "operation/kit_recovery.h"
+#include "operation/operation_texts.h"
+#include "operation/restore_plan.h"
+#include "sys/file_ops.h"
+#include "sys/rename_ops.h"
+#include "sys/temp_area.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <utility>
+
+namespace vorlane {
+namespace {
+
+class CleanSteps {
+public:
+    CleanSteps(const CleanPlan& plan, StageObserver& observer) : m_plan(plan), m_observer(observer) {}
+
+    CleanResult Run()
+    {
+        CleanResult result;
+        result.plan = m_plan;
+        Status done = BeginJournal();
+        for (const CleanedFile& file : m_plan.files) {
+            if (!done)
+                break;
+            done = SetAside(file);
+        }
+        if (done) {
+            // Once the journal is gone, what was set aside is only removed.
+            m_step = std::string(kCleanJournalRemovedStep);
+            if (const StepResult removed = m_journal->Remove(); !removed.Happened())
+                done = Failed(removed.status());
+        }
+        if (!done) {
+            result.status = m_cancelled ? JobStatus::Cancelled : JobStatus::Failed;
+            result.outcome = Status::Failure(done.message() + "\n" + PutEverythingBack());
+            return result;
+        }
+        Status removed = RemoveRunLeftovers(m_plan.kitFolder);
+        if (!removed) // once more, for an error that passes
+            removed = RemoveRunLeftovers(m_plan.kitFolder);
+        if (!removed)
+            result.warning = std::string(kCleanLeftSetAside) + removed.message();
+        result.status = JobStatus::Completed;
+        return result;
+    }
+
+private:
+    Status BeginJournal()
+    {
+        if (Status entered = Enter(kCleanJournalStep); !entered)
+            return entered;
+        JournalPlan plan;
+        plan.operation = "clean";
+        plan.commitCreates = false;
+        const NarrowString& kit = m_plan.kitFolder;
+        // The last file to go is the commit point.
+        plan.commitName = m_plan.files.back().path.substr(kit.size());
+        for (const CleanedFile& file : m_plan.files) {
+            Result<JournalName> now = NameNow(kit, file.path.substr(kit.size()));
+            if (!now)
+                return Failed(now.status());
+            plan.names.push_back(std::move(now).value());
+            plan.steps.push_back(StepText(file));
+        }
+        Result<KitJournal> journal = KitJournal::Begin(kit, std::move(plan));
+        if (!journal)
+            return Failed(journal.status());
+        m_journal = std::move(journal).value();
+        return Status::Ok();
+    }
+
+    static std::string StepText(const CleanedFile& file) { return std::string(kCleanFileStep) + file.path; }
+
+    // Moves the file into a set-aside folder of its own folder (made the
+    // first time) in one rename, recorded once it happened.
+    Status SetAside(const CleanedFile& file)
+    {
+        const std::string step = StepText(file);
+        if (Status entered = Enter(step); !entered)
+            return entered;
+        const NarrowString folder = FolderOf(file.path);
+        NarrowString& aside = m_asideFolders[folder];
+        if (aside.empty()) {
+            Result<NarrowString> made = MakePrivateDirectory(folder, kSetAsidePrefix);
+            if (!made)
+                return Failed(made.status());
+            aside = std::move(made).value();
+        }
+        const StepResult moved = RenameNoReplace(file.path, aside + file.path.substr(folder.size()));
+        if (moved.Happened())
+            if (Status recorded = m_journal->Done(step); !recorded)
+                return Failed(recorded);
+        return moved ? Status::Ok() : Failed(moved.status());
+    }
+
+    Status Enter(std::string_view what)
+    {
+        m_step = what;
+        if (m_observer.CancelRequested()) {
+            m_cancelled = true;
+            return Status::Failure("Cancelled before " + m_step + ".");
+        }
+        m_observer.AdvanceStage(m_step);
+        return Status::Ok();
+    }
+
+    Status Failed(const Status& why) const
+    {
+        return Status::Failure(std::string(kCleanFailedWhile) + m_step + ": " + why.message());
+    }
+
+    std::string PutEverythingBack()
+    {
+        if (!m_journal) {
+            static_cast<void>(RemoveRunLeftovers(m_plan.kitFolder));
+            return std::string(kKitLeftAsItWas);
+        }
+        if (const RollBackResult back = RollBack(m_plan.kitFolder, m_journal->Plan()); !back.status)
+            return "The kit could not be put back completely: " + back.status.message() +
+                   "\nThe next command that opens the kit puts it back.";
+        if (const StepResult removed = m_journal->Remove(); !removed)
+            return "The kit was put back, but its journal could not be removed: " + removed.message() +
+                   "\nThe next command that opens the kit removes it.";
+        return std::string(kKitLeftAsItWas);
+    }
+
+    const CleanPlan& m_plan;
+    StageObserver& m_observer;
+    std::string m_step;
+    bool m_cancelled = false;
+    std::optional<KitJournal> m_journal;
+    std::map<NarrowString, NarrowString> m_asideFolders; // folder of the files to its set-aside folder
+};
+
+} // namespace
+
+Result<CleanPlan> PlanClean(const NarrowString& kitFolder)
+{
+    CleanPlan plan;
+    plan.kitFolder = kitFolder;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> names; // removed names of each file
+    std::map<std::pair<std::uint64_t, std::uint64_t>, struct stat> files;
+    for (const NarrowString& path : KitBackups(kitFolder)) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0)
+            return Status::Failure(std::string(kCannotLookAt) + path + ": " + ErrnoText(errno));
+        // Only regular files are a run's; anything else of such a name stays.
+        if (!S_ISREG(info.st_mode))
+            continue;
+        const std::pair key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+        plan.files.push_back({path, static_cast<std::uint64_t>(info.st_size), key.first, key.second});
+        ++names[key];
+        files[key] = info;
+    }
+    for (const auto& [key, info] : files)
+        if (names[key] >= static_cast<std::size_t>(info.st_nlink))
+            plan.bytesFreed += static_cast<std::uint64_t>(info.st_size);
+    return plan;
+}
+
+CleanResult CleanKit(const CleanPlan& confirmed, StageObserver& observer)
+{
+    CleanResult result;
+    result.plan = confirmed;
+    const NarrowString& kitFolder = confirmed.kitFolder;
+    // Held to the end: no trim and no restore changes the kit meanwhile.
+    Result<KitLock> lock = KitLock::TryAcquire(kitFolder);
+    if (!lock) {
+        result.status = JobStatus::KitBusy;
+        result.outcome = Status::Failure(lock.message() + "\n" + std::string(kNothingChanged));
+        return result;
+    }
+    if (Result<std::string> recovered = RecoverLockedKit(kitFolder); !recovered) {
+        result.outcome = recovered.status();
+        return result;
+    }
+    Result<CleanPlan> now = PlanClean(kitFolder);
+    if (!now) {
+        result.outcome = now.status();
+        return result;
+    }
+    if (*now != confirmed || confirmed.files.empty()) {
+        result.status = JobStatus::KitChanged;
+        result.outcome = Status::Failure(std::string(kCleanStale) + "\n" + std::string(kNothingChanged));
+        return result;
+    }
+    return CleanSteps(confirmed, observer).Run();
+}
+
+} // namespace vorlane
