@@ -31,8 +31,8 @@ std::string DiffText(const KitDifference& difference, const std::optional<Select
         text += FeatureLine(feature);
     section("Renamed", difference.renamed.size());
     for (const RenamedFeature& feature : difference.renamed)
-        text += "  " + OneLine(feature.id) + ": " + Quoted(OneLine(feature.oldName)) + " -> " +
-                Quoted(OneLine(feature.newName)) + "\n";
+        text += "  " + Quoted(OneLine(feature.oldName)) + " -> " + Quoted(OneLine(feature.newName)) + "  (" +
+                OneLine(feature.id) + ")\n";
     section("Resized", difference.resized.size());
     for (const ResizedFeature& feature : difference.resized)
         text += "  " + OneLine(feature.name) + "  (" + OneLine(feature.id) + "): " + std::to_string(feature.oldSize) +
