@@ -38,10 +38,19 @@ _vorlane_paths()
     COMPREPLY=($(compgen -f -- "$(_vorlane_dequote "$1")"))
 }
 
+# Fills COMPREPLY with the folders that begin with WORD: where --output puts a
+# new folder.
+_vorlane_folders()
+{
+    compopt -o filenames 2>/dev/null
+    local IFS=$'\n'
+    COMPREPLY=($(compgen -d -- "$(_vorlane_dequote "$1")"))
+}
+
 # True for the options that take a value as the next word.
 _vorlane_takes_value()
 {
-    [[ $1 == --engine || $1 == --ids-from || $1 == --match ]]
+    [[ $1 == --engine || $1 == --ids-from || $1 == --match || $1 == --output ]]
 }
 
 # The value of an option: fills COMPREPLY and succeeds when the current word
@@ -59,6 +68,7 @@ _vorlane_option_value()
     case $option in
         --engine) COMPREPLY=($(compgen -W 'direct tools' -- "$cur")) ;;
         --ids-from) _vorlane_paths "$cur" ;;
+        --output) _vorlane_folders "$cur" ;;
         *) COMPREPLY=() ;;
     esac
 }
@@ -125,9 +135,10 @@ _vorlane_cli()
             local options='--help --version --quiet --verbose'
             case $command in
                 list | check) options+=' --json --' ;;
-                plan) options+=' --json --ids-from= --match= --keep --' ;;
-                trim) options+=' --yes --json --engine= --no-verify --dry-run --ids-from= --match= --keep --' ;;
-                restore) options+=' --yes --json --dry-run --' ;;
+                plan) options+=' --json --ids-from= --match= --keep --skip-unknown --' ;;
+                trim) options+=' --yes --json --engine= --no-verify --dry-run --ids-from= --match= --keep --skip-unknown --output= --' ;;
+                restore | clean) options+=' --yes --json --dry-run --' ;;
+                diff) options+=' --json --ids-from= --match= --' ;;
             esac
             COMPREPLY=($(compgen -W "$options" -- "$cur"))
             _vorlane_no_space_after_equals
@@ -136,8 +147,8 @@ _vorlane_cli()
     fi
 
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W 'list plan trim restore check' -- "$cur"))
-    elif [[ -z $kit ]]; then
+        COMPREPLY=($(compgen -W 'list plan trim restore check clean diff' -- "$cur"))
+    elif [[ -z $kit || ( $command == diff && ${#given[@]} -eq 0 ) ]]; then
         _vorlane_paths "$cur"
     elif [[ $command == plan || $command == trim ]]; then
         local id chosen taken prefix
