@@ -218,8 +218,7 @@ int main(int argc, char** argv)
         trims.push_back(TimeTrimIntoFolder(kit, *work + "out", true, stages));
         Check(RemoveDirectoryTree(*work + "out", DotFolders::Include), "cannot remove the new folder");
         Shell("sync", {}, "sync");
-        std::printf("  round %d: cp -r + sync %.3f s, trim --output %.3f s\n", round + 1, copies.back(),
-                    trims.back());
+        std::printf("  round %d: cp -r + sync %.3f s, trim --output %.3f s\n", round + 1, copies.back(), trims.back());
     }
     std::printf("stages of the last run:\n%s", stages.c_str());
     const double unverified = TimeTrimIntoFolder(kit, *work + "out", false, stages);

@@ -46,7 +46,8 @@ constexpr CommandEntry kCommands[] = {
      "Remove the backups and run records that earlier trims left in the kit, so it can ship; says what was "
      "removed and how many bytes that freed. No earlier trim can be restored afterwards. Asks for "
      "confirmation on a terminal. Exit status 4 when there is nothing to clean."},
-    {"diff", Operands::TwoKits, "ids-from match", RunDiffCommand, "diff OLD NEW [--ids-from FILE] [--match GLOB] [--json]",
+    {"diff", Operands::TwoKits, "ids-from match", RunDiffCommand,
+     "diff OLD NEW [--ids-from FILE] [--match GLOB] [--json]",
      "Changes nothing: the installfeatures that NEW offers and OLD does not (added), that OLD offers and NEW "
      "does not (dropped), and those whose name (renamed) or size (resized) changed. With a selection "
      "(--ids-from, --match), also its ids and patterns that NEW does not offer and the new installfeatures "

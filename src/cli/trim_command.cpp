@@ -57,8 +57,8 @@ std::string TrimText(const TrimJobResult& result)
 {
     if (!result.outputFolder.empty())
         return "Trimmed kit written to " + result.outputFolder + "\n";
-    return "Previous archive kept as " + result.archiveBackup + "\nPrevious manifest kept as " +
-           result.manifestBackup + "\n";
+    return "Previous archive kept as " + result.archiveBackup + "\nPrevious manifest kept as " + result.manifestBackup +
+           "\n";
 }
 
 int Report(const Reporter& report, const TrimJobResult& result, const nlohmann::ordered_json& planned, bool json)
@@ -66,8 +66,8 @@ int Report(const Reporter& report, const TrimJobResult& result, const nlohmann::
     switch (result.status) {
     case JobStatus::Completed: {
         const bool kitChanged = result.outputFolder.empty();
-        const int written = json ? report.Result(TrimJson(planned, result), kitChanged)
-                                 : report.Result(TrimText(result), kitChanged);
+        const int written =
+            json ? report.Result(TrimJson(planned, result), kitChanged) : report.Result(TrimText(result), kitChanged);
         if (!result.note.empty())
             report.Note(result.note);
         return written;

@@ -24,9 +24,10 @@ struct CleanedFile {
 };
 
 struct CleanPlan {
-    NarrowString kitFolder;          // absolute, with a trailing separator
-    std::vector<CleanedFile> files;  // archive backups, manifest backups, run records (KitBackups)
-    std::uint64_t bytesFreed = 0;    // of files no other name keeps (a backup that is a second name of the archive frees nothing)
+    NarrowString kitFolder;         // absolute, with a trailing separator
+    std::vector<CleanedFile> files; // archive backups, manifest backups, run records (KitBackups)
+    std::uint64_t bytesFreed =
+        0; // of files no other name keeps (a backup that is a second name of the archive frees nothing)
     bool operator==(const CleanPlan&) const = default;
 };
 

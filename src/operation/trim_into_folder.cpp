@@ -195,8 +195,8 @@ private:
     TrimJobResult Stopped(std::string_view stage, const Status& why)
     {
         CleanUp();
-        return Refuse(JobStatus::Failed, Status::Failure("Failed at \"" + std::string(stage) + "\":\n" +
-                                                         why.message() + "\n\n" + OutcomeText()));
+        return Refuse(JobStatus::Failed, Status::Failure("Failed at \"" + std::string(stage) + "\":\n" + why.message() +
+                                                         "\n\n" + OutcomeText()));
     }
 
     TrimJobResult Stopped(std::string_view stage, std::string_view when)
@@ -284,12 +284,12 @@ Status CheckOutputFolder(const NarrowString& kitFolder, const NarrowString& outp
 bool LeftOutOfOutput(std::string_view relativePath, bool archiveRewritten)
 {
     const std::size_t slash = relativePath.rfind('/');
-    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : relativePath.substr(0, slash);
+    const std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : relativePath.substr(0, slash);
     const std::string_view name = relativePath.substr(slash == std::string_view::npos ? 0 : slash + 1);
     const std::string_view deploy = kManifestName.substr(0, kManifestName.rfind('/'));
     if (folder.empty())
-        return IsRunFileName(name) || BackupDepth(name, kArchiveName) > 0 ||
-               (archiveRewritten && name == kArchiveName);
+        return IsRunFileName(name) || BackupDepth(name, kArchiveName) > 0 || (archiveRewritten && name == kArchiveName);
     if (folder == deploy)
         return IsRunFileName(name) || BackupDepth(name, kManifestFileName) > 0;
     return false;

@@ -77,8 +77,7 @@ StepResult StagedFolder::Commit(mode_t mode)
     // One sync of the file system makes every file and folder in it durable
     // at once, where a sync of each would cost a wait per file.
     if (::fchmod(built.get(), mode & 07777) != 0 || ::syncfs(built.get()) != 0)
-        return StepResult::NotDone(
-            Status::Failure(std::string(kCannotSync) + " " + m_path + ": " + ErrnoText(errno)));
+        return StepResult::NotDone(Status::Failure(std::string(kCannotSync) + " " + m_path + ": " + ErrnoText(errno)));
     StepResult renamed = Rename();
     if (!renamed.Happened())
         return renamed;

@@ -130,8 +130,7 @@ private:
             const UniqueFd from(::openat(fromFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
             if (!from.valid())
                 return Failure(kCannotOpen, source, errno);
-            const UniqueFd to(
-                ::openat(toFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            const UniqueFd to(::openat(toFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (!to.valid())
                 return Failure(kCannotCreate, target, errno);
             if (Status copied = CopyContentFast(from.get(), to.get()); !copied)

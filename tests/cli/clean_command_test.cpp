@@ -20,11 +20,11 @@ namespace {
 
 void MakeKit(const fs::path& kit)
 {
-    WriteKit(kit,
-             ManifestXml({Feature("Opt.A", "A").Requires("com.alpha.tool.feature"),
-                          Feature("Opt.B", "B").Requires("org.b"),
-                          Feature("Keep.C", "C").Requires("net.gamma.core.feature")}),
-             {{"plugins/com.alpha.tool_1.jar", std::string(700, 'a')}, {"plugins/net.gamma.core_1.jar", "c"}});
+    WriteKit(
+        kit,
+        ManifestXml({Feature("Opt.A", "A").Requires("com.alpha.tool.feature"), Feature("Opt.B", "B").Requires("org.b"),
+                     Feature("Keep.C", "C").Requires("net.gamma.core.feature")}),
+        {{"plugins/com.alpha.tool_1.jar", std::string(700, 'a')}, {"plugins/net.gamma.core_1.jar", "c"}});
 }
 
 std::uint64_t SizeOf(const fs::path& file) { return fs::file_size(file); }
@@ -37,12 +37,10 @@ TEST(CleanCommand, RemovesEveryBackupAndRecordAndTellsTheBytesFreed)
     // Nothing leaves the archive: its backup is a second name, which frees nothing.
     ASSERT_EQ(RunCli({"trim", temp.folder(), "Opt.B", "-qy"}).exitStatus, 0);
     const fs::path kit = temp.path();
-    const std::vector<fs::path> runFiles = {kit / "Copy of Copy of updateSite.zip",
-                                            kit / "Copy of updateSite.zip",
-                                            kit / "deploy" / "Copy of Copy of install.xml",
-                                            kit / "deploy" / "Copy of install.xml",
-                                            kit / ".Copy of updateSite.zip.vorlane-run",
-                                            kit / ".Copy of Copy of updateSite.zip.vorlane-run"};
+    const std::vector<fs::path> runFiles = {
+        kit / "Copy of Copy of updateSite.zip",         kit / "Copy of updateSite.zip",
+        kit / "deploy" / "Copy of Copy of install.xml", kit / "deploy" / "Copy of install.xml",
+        kit / ".Copy of updateSite.zip.vorlane-run",    kit / ".Copy of Copy of updateSite.zip.vorlane-run"};
     std::uint64_t freed = 0;
     for (const fs::path& file : runFiles) {
         ASSERT_TRUE(fs::exists(file)) << file;

@@ -76,33 +76,70 @@ TEST_P(ReleaseDiff, NamesEveryChangeOfTheOfferedInstallfeatures)
 
 INSTANTIATE_TEST_SUITE_P(
     Releases, ReleaseDiff,
-    ::testing::Values(
-        ReleasePair{"the same release", Release1(), kProperties, 0, {}, {}, {}, {}},
-        ReleasePair{"an installfeature added",
-                    [] {
-                        auto next = Release1();
-                        next.push_back(Feature("Q.Maps", "Maps").Requires("org.q.maps.feature"));
-                        return next;
-                    }(),
-                    kProperties, 1, {"Q.Maps"}, {}, {}, {}},
-        ReleasePair{"an installfeature dropped",
-                    {Release1()[0], Release1()[1], Release1()[2]}, kProperties, 1, {}, {"Q.Tools"}, {}, {}},
-        ReleasePair{"a name changed in the properties file", Release1(), "charts.name=Charts and Graphs\n", 1,
-                    {}, {}, {"Q.Charts"}, {}},
-        ReleasePair{"a requirement grew",
-                    {Release1()[0], Feature("Q.Help", "Help").Requires("org.q.help.feature", "90"), Release1()[2],
-                     Release1()[3]},
-                    kProperties, 1, {}, {}, {}, {"Q.Help"}},
-        ReleasePair{"renamed and resized at once",
-                    {Release1()[0], Feature("Q.Help", "User Guide").Requires("org.q.help.feature", "1"),
-                     Release1()[2], Release1()[3]},
-                    kProperties, 1, {}, {}, {"Q.Help"}, {"Q.Help"}},
-        ReleasePair{"a hidden installfeature changes nothing offered",
-                    {Release1()[0], Release1()[1], Feature("Q.Hidden", "Other").Show("false"), Release1()[3]},
-                    kProperties, 0, {}, {}, {}, {}},
-        ReleasePair{"an installfeature that became required is dropped",
-                    {Release1()[0], Release1()[1], Release1()[2], Release1()[3].Required("true")}, kProperties, 1,
-                    {}, {"Q.Tools"}, {}, {}}),
+    ::testing::Values(ReleasePair{"the same release", Release1(), kProperties, 0, {}, {}, {}, {}},
+                      ReleasePair{"an installfeature added",
+                                  [] {
+                                      auto next = Release1();
+                                      next.push_back(Feature("Q.Maps", "Maps").Requires("org.q.maps.feature"));
+                                      return next;
+                                  }(),
+                                  kProperties,
+                                  1,
+                                  {"Q.Maps"},
+                                  {},
+                                  {},
+                                  {}},
+                      ReleasePair{"an installfeature dropped",
+                                  {Release1()[0], Release1()[1], Release1()[2]},
+                                  kProperties,
+                                  1,
+                                  {},
+                                  {"Q.Tools"},
+                                  {},
+                                  {}},
+                      ReleasePair{"a name changed in the properties file",
+                                  Release1(),
+                                  "charts.name=Charts and Graphs\n",
+                                  1,
+                                  {},
+                                  {},
+                                  {"Q.Charts"},
+                                  {}},
+                      ReleasePair{"a requirement grew",
+                                  {Release1()[0], Feature("Q.Help", "Help").Requires("org.q.help.feature", "90"),
+                                   Release1()[2], Release1()[3]},
+                                  kProperties,
+                                  1,
+                                  {},
+                                  {},
+                                  {},
+                                  {"Q.Help"}},
+                      ReleasePair{"renamed and resized at once",
+                                  {Release1()[0], Feature("Q.Help", "User Guide").Requires("org.q.help.feature", "1"),
+                                   Release1()[2], Release1()[3]},
+                                  kProperties,
+                                  1,
+                                  {},
+                                  {},
+                                  {"Q.Help"},
+                                  {"Q.Help"}},
+                      ReleasePair{
+                          "a hidden installfeature changes nothing offered",
+                          {Release1()[0], Release1()[1], Feature("Q.Hidden", "Other").Show("false"), Release1()[3]},
+                          kProperties,
+                          0,
+                          {},
+                          {},
+                          {},
+                          {}},
+                      ReleasePair{"an installfeature that became required is dropped",
+                                  {Release1()[0], Release1()[1], Release1()[2], Release1()[3].Required("true")},
+                                  kProperties,
+                                  1,
+                                  {},
+                                  {"Q.Tools"},
+                                  {},
+                                  {}}),
     DescribedCase());
 
 TEST(DiffSelection, SaysWhatTheNewReleaseNoLongerOffersAndWhichNewIdsTheSelectionNames)
@@ -117,16 +154,16 @@ TEST(DiffSelection, SaysWhatTheNewReleaseNoLongerOffersAndWhichNewIdsTheSelectio
     WriteKit(temp.path() / "new", ManifestXml(next), site, kProperties);
     WriteFile(temp.path() / "selection.txt", "Q.Help\nQ.Charts\nQ.Maps  # named before it came\n");
 
-    const ProgramRun run = RunCli({"diff", (temp.path() / "old").string(), (temp.path() / "new").string(),
-                                   "--ids-from", (temp.path() / "selection.txt").string(), "--match", "Q.Tools*",
-                                   "--match", "Gone.*", "--json"});
+    const ProgramRun run =
+        RunCli({"diff", (temp.path() / "old").string(), (temp.path() / "new").string(), "--ids-from",
+                (temp.path() / "selection.txt").string(), "--match", "Q.Tools*", "--match", "Gone.*", "--json"});
     ASSERT_EQ(run.exitStatus, 1) << run.err;
     const nlohmann::json selection = nlohmann::json::parse(run.out).at("selection");
-    EXPECT_EQ(selection.at("notOffered").get<std::vector<std::string>>(), (std::vector<std::string>{"Q.Help", "Gone.*"}));
+    EXPECT_EQ(selection.at("notOffered").get<std::vector<std::string>>(),
+              (std::vector<std::string>{"Q.Help", "Gone.*"}));
     EXPECT_EQ(Ids(selection.at("newMatches")), (std::vector<std::string>{"Q.Maps", "Q.Tools2"}));
 
-    const ProgramRun missing =
-        RunCli({"diff", (temp.path() / "old").string(), (temp.path() / "nothing").string()});
+    const ProgramRun missing = RunCli({"diff", (temp.path() / "old").string(), (temp.path() / "nothing").string()});
     EXPECT_EQ(missing.exitStatus, 2) << missing.err;
     const ProgramRun one = RunCli({"diff", (temp.path() / "old").string()});
     EXPECT_EQ(one.exitStatus, 2) << one.err;

@@ -381,9 +381,8 @@ TEST(FaultInjection, ATrimIntoANewFolderMakesItWholeOrNotAtAllAndLeavesTheKitAsI
     // The whole new folder of each engine's clean run, kept for the jobs.
     std::map<std::string, Snapshot> wholeFolders;
     for (const char* engine : {"direct", "tools"}) {
-        const Scenario scenario{std::string("output-") + engine,
-                                false,
-                                {"trim", "", "Opt.A", "--yes", "--engine", engine, "--output", ""}};
+        const Scenario scenario{
+            std::string("output-") + engine, false, {"trim", "", "Opt.A", "--yes", "--engine", engine, "--output", ""}};
         auto argsIn = [scenario](const CaseFolder& folder) {
             std::vector<std::string> args = ArgsFor(scenario, folder.kit);
             args.back() = (folder.kit.parent_path() / "out").string();
@@ -431,7 +430,8 @@ TEST(FaultInjection, ATrimIntoANewFolderMakesItWholeOrNotAtAllAndLeavesTheKitAsI
                 if (FolderSnapshot(folder.kit) != kitBefore)
                     problems << "the kit changed\n";
                 // The next command on the kit removes what a dead run left beside it.
-                const Outcome listed = RunWith({"list", folder.kit.string()}, {"TMPDIR=" + folder.tmp.string()}, folder.logs);
+                const Outcome listed =
+                    RunWith({"list", folder.kit.string()}, {"TMPDIR=" + folder.tmp.string()}, folder.logs);
                 if (listed.exitStatus != 0)
                     problems << "list afterwards: " << listed.exitStatus << " " << listed.err << "\n";
                 if (const std::string left = StagingLeft(root); !left.empty())

@@ -28,11 +28,11 @@ void MakeKit(const fs::path& kit)
 
 struct SkipCase {
     const char* description;
-    bool trimBFirst;                   // an earlier run removed Opt.B
-    std::vector<std::string> args;     // command, then what follows the kit
+    bool trimBFirst;               // an earlier run removed Opt.B
+    std::vector<std::string> args; // command, then what follows the kit
     int exitStatus;
-    std::vector<std::string> removed;  // "installfeatures" of the object (exit 0)
-    std::vector<std::string> skipped;  // "skipped" of the object (exit 0)
+    std::vector<std::string> removed; // "installfeatures" of the object (exit 0)
+    std::vector<std::string> skipped; // "skipped" of the object (exit 0)
     bool kitChanges;
 
     friend void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.description; }
@@ -82,27 +82,65 @@ TEST_P(SkipUnknown, LeavesOutWhatTheKitDoesNotOffer)
 INSTANTIATE_TEST_SUITE_P(
     Selections, SkipUnknown,
     ::testing::Values(
-        SkipCase{"plan leaves out an unknown id", false,
-                 {"plan", "Opt.A", "Gone.X", "--skip-unknown"}, 0, {"Opt.A"}, {"Gone.X"}, false},
-        SkipCase{"plan leaves out a pattern that matches nothing", false,
-                 {"plan", "--match", "Opt.A*", "--match", "Gone.*", "--skip-unknown"}, 0, {"Opt.A"}, {"Gone.*"},
+        SkipCase{"plan leaves out an unknown id",
+                 false,
+                 {"plan", "Opt.A", "Gone.X", "--skip-unknown"},
+                 0,
+                 {"Opt.A"},
+                 {"Gone.X"},
                  false},
-        SkipCase{"a hidden installfeature is not offered", false,
-                 {"plan", "Opt.A", "Hidden.H", "--skip-unknown"}, 0, {"Opt.A"}, {"Hidden.H"}, false},
-        SkipCase{"nothing unknown, nothing skipped", false, {"plan", "Opt.A", "--skip-unknown"}, 0, {"Opt.A"}, {},
+        SkipCase{"plan leaves out a pattern that matches nothing",
+                 false,
+                 {"plan", "--match", "Opt.A*", "--match", "Gone.*", "--skip-unknown"},
+                 0,
+                 {"Opt.A"},
+                 {"Gone.*"},
                  false},
-        SkipCase{"plan with only unknown ids has nothing to do", false,
-                 {"plan", "Gone.X", "Gone.Y", "--skip-unknown"}, 4, {}, {}, false},
-        SkipCase{"trim removes what is left", false,
-                 {"trim", "Gone.X", "Opt.A", "--skip-unknown"}, 0, {"Opt.A"}, {"Gone.X"}, true},
-        SkipCase{"trim with only unknown ids changes nothing", false,
-                 {"trim", "Gone.X", "--match", "Gone.*", "--skip-unknown"}, 4, {}, {}, false},
-        SkipCase{"unknown and removed by an earlier run", true,
-                 {"trim", "Opt.B", "Gone.X", "--skip-unknown"}, 4, {}, {}, false},
-        SkipCase{"an id to keep that the kit does not offer", false,
-                 {"trim", "--keep", "Opt.B", "Gone.X", "--skip-unknown"}, 0, {"Opt.A"}, {"Gone.X"}, true},
-        SkipCase{"without the option an unknown id is refused", false, {"trim", "Opt.A", "Gone.X"}, 2, {}, {},
-                 false}),
+        SkipCase{"a hidden installfeature is not offered",
+                 false,
+                 {"plan", "Opt.A", "Hidden.H", "--skip-unknown"},
+                 0,
+                 {"Opt.A"},
+                 {"Hidden.H"},
+                 false},
+        SkipCase{
+            "nothing unknown, nothing skipped", false, {"plan", "Opt.A", "--skip-unknown"}, 0, {"Opt.A"}, {}, false},
+        SkipCase{"plan with only unknown ids has nothing to do",
+                 false,
+                 {"plan", "Gone.X", "Gone.Y", "--skip-unknown"},
+                 4,
+                 {},
+                 {},
+                 false},
+        SkipCase{"trim removes what is left",
+                 false,
+                 {"trim", "Gone.X", "Opt.A", "--skip-unknown"},
+                 0,
+                 {"Opt.A"},
+                 {"Gone.X"},
+                 true},
+        SkipCase{"trim with only unknown ids changes nothing",
+                 false,
+                 {"trim", "Gone.X", "--match", "Gone.*", "--skip-unknown"},
+                 4,
+                 {},
+                 {},
+                 false},
+        SkipCase{"unknown and removed by an earlier run",
+                 true,
+                 {"trim", "Opt.B", "Gone.X", "--skip-unknown"},
+                 4,
+                 {},
+                 {},
+                 false},
+        SkipCase{"an id to keep that the kit does not offer",
+                 false,
+                 {"trim", "--keep", "Opt.B", "Gone.X", "--skip-unknown"},
+                 0,
+                 {"Opt.A"},
+                 {"Gone.X"},
+                 true},
+        SkipCase{"without the option an unknown id is refused", false, {"trim", "Opt.A", "Gone.X"}, 2, {}, {}, false}),
     DescribedCase());
 
 } // namespace

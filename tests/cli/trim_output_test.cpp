@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RefusedCase {
     const char* description;
-    std::string output;      // relative to the test's folder; "KIT/..." inside the kit
-    std::string existing;    // "" nothing there, "file", "folder with a file", "link"
+    std::string output;   // relative to the test's folder; "KIT/..." inside the kit
+    std::string existing; // "" nothing there, "file", "folder with a file", "link"
     std::string messagePart;
 
     friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.description; }
