@@ -3,8 +3,8 @@
 #include "engine/engine_texts.h"
 #include "manifest/kit.h"
 #include "operation/kit_journal.h"
-#include "operation/kit_lock.h"
 #include "operation/kit_recovery.h"
+#include "operation/kit_transaction.h"
 #include "operation/operation_texts.h"
 #include "operation/restore_plan.h"
 #include "sys/file_ops.h"
@@ -126,13 +126,7 @@ private:
             static_cast<void>(RemoveRunLeftovers(m_plan.kitFolder));
             return std::string(kKitLeftAsItWas);
         }
-        if (const RollBackResult back = RollBack(m_plan.kitFolder, m_journal->Plan()); !back.status)
-            return "The kit could not be put back completely: " + back.status.message() +
-                   "\nThe next command that opens the kit puts it back.";
-        if (const StepResult removed = m_journal->Remove(); !removed)
-            return "The kit was put back, but its journal could not be removed: " + removed.message() +
-                   "\nThe next command that opens the kit removes it.";
-        return std::string(kKitLeftAsItWas);
+        return UndoFromJournal(m_plan.kitFolder, *m_journal);
     }
 
     const CleanPlan& m_plan;
@@ -175,14 +169,12 @@ CleanResult CleanKit(const CleanPlan& confirmed, StageObserver& observer)
     result.plan = confirmed;
     const NarrowString& kitFolder = confirmed.kitFolder;
     // Held to the end: no trim and no restore changes the kit meanwhile.
-    Result<KitLock> lock = KitLock::TryAcquire(kitFolder);
-    if (!lock) {
-        result.status = JobStatus::KitBusy;
-        result.outcome = Status::Failure(lock.message() + "\n" + std::string(kNothingChanged));
-        return result;
-    }
-    if (Result<std::string> recovered = RecoverLockedKit(kitFolder); !recovered) {
-        result.outcome = recovered.status();
+    const TakenKit taken = TakeKit(kitFolder);
+    if (!taken.lock) {
+        result.status = taken.refusal;
+        result.outcome = taken.refusal == JobStatus::KitBusy
+                             ? Status::Failure(taken.why.message() + "\n" + std::string(kNothingChanged))
+                             : taken.why;
         return result;
     }
     Result<CleanPlan> now = PlanClean(kitFolder);

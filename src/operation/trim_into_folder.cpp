@@ -3,8 +3,7 @@
 #include "engine/engine_texts.h"
 #include "manifest/kit.h"
 #include "manifest/manifest_edit.h"
-#include "operation/kit_lock.h"
-#include "operation/kit_recovery.h"
+#include "operation/kit_transaction.h"
 #include "operation/operation_texts.h"
 #include "operation/run_record.h"
 #include "plan/archive_selection.h"
@@ -52,14 +51,9 @@ public:
         // Every refusal comes before anything is made.
         if (Status fits = CheckOutputFolder(m_input.kitFolder, output); !fits)
             return Refuse(JobStatus::Failed, fits);
-        Result<KitLock> lock = KitLock::TryAcquire(m_input.kitFolder);
-        if (!lock)
-            return Refuse(JobStatus::KitBusy, lock.status());
-        if (Result<std::string> recovered = RecoverLockedKit(m_input.kitFolder); !recovered)
-            return Refuse(JobStatus::Failed, recovered.status());
-        if (Status unchanged = CheckKitUnchanged(m_input.fingerprint, m_manifestPath, m_archivePath); !unchanged)
-            return Refuse(unchanged.message() == kKitChangedMessage ? JobStatus::KitChanged : JobStatus::Failed,
-                          unchanged);
+        const TakenKit taken = TakeKit(m_input.kitFolder, &m_input.fingerprint);
+        if (!taken.lock)
+            return Refuse(taken.refusal, taken.why);
         RemoveAbandonedStagedFolders(FolderOf(output));
 
         if (!Enter(kDeterminingStatus))

@@ -6,6 +6,7 @@
 #include "operation/kit_journal.h"
 #include "operation/kit_lock.h"
 #include "operation/kit_recovery.h"
+#include "operation/kit_transaction.h"
 #include "operation/operation_texts.h"
 #include "operation/run_record.h"
 #include "operation/trim_into_folder.h"
@@ -67,14 +68,9 @@ public:
     TrimJobResult Go()
     {
         // Every refusal comes before anything is done: the kit is not touched.
-        Result<KitLock> lock = KitLock::TryAcquire(m_input.kitFolder);
-        if (!lock)
-            return Refuse(JobStatus::KitBusy, lock.status());
-        if (Result<std::string> recovered = RecoverLockedKit(m_input.kitFolder); !recovered)
-            return Refuse(JobStatus::Failed, recovered.status());
-        if (Status unchanged = CheckKitUnchanged(m_input.fingerprint, m_manifestPath, m_archivePath); !unchanged)
-            return Refuse(unchanged.message() == kKitChangedMessage ? JobStatus::KitChanged : JobStatus::Failed,
-                          unchanged);
+        const TakenKit taken = TakeKit(m_input.kitFolder, &m_input.fingerprint);
+        if (!taken.lock)
+            return Refuse(taken.refusal, taken.why);
 
         if (!Enter(kDeterminingStatus))
             return Cancelled(kDeterminingStatus, "before");
@@ -288,12 +284,9 @@ private:
     {
         std::string text(kKitLeftAsItWas);
         if (m_journal) {
-            if (const RollBackResult back = RollBack(m_input.kitFolder, m_journal->Plan()); !back.status)
-                return "The kit could not be put back completely: " + back.status.message() +
-                       "\nThe next command that opens the kit puts it back.";
-            if (const StepResult removed = m_journal->Remove(); !removed)
-                return "The kit was put back, but its journal could not be removed: " + removed.message() +
-                       "\nThe next command that opens the kit removes it.";
+            text = UndoFromJournal(m_input.kitFolder, *m_journal);
+            if (text != kKitLeftAsItWas)
+                return text;
         }
         if (m_rewrite)
             if (Status left = m_rewrite->RemoveLeftovers(); !left)
