@@ -3,6 +3,7 @@
 #include "cli/confirmation.h"
 #include "cli/feature_output.h"
 #include "cli/kit_loading.h"
+#include "cli/stopped_run.h"
 #include "operation/kit_clean.h"
 #include "sys/interrupt_guard.h"
 
@@ -47,7 +48,7 @@ int Report(const Reporter& report, const CommandLine& line, const CleanResult& r
     case JobStatus::Cancelled: // nothing asks the command's clean to stop
     case JobStatus::Refused:
     case JobStatus::Failed:
-        return report.Fail(kRunFailed, "the clean failed and the kit was put back as it was: " + why);
+        return ReportFailedRun(report, "clean", result.left, result.outcome.message(), result.plan.kitFolder);
     }
     if (!result.warning.empty())
         std::cerr << "vorlane-cli: " << OneLineMessage(result.warning) << std::endl;
@@ -61,11 +62,11 @@ int Report(const Reporter& report, const CommandLine& line, const CleanResult& r
 int RunCleanCommand(const CommandLine& line)
 {
     Reporter report(line.json, line.quiet, line.kit);
-    const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
+    const auto [location, notFound] = KitFolderOrExplain(line, report);
     if (!location)
-        return kNotAKit.status;
-    if (!RecoverKitOrExplain(*location, report))
-        return kRunFailed.status;
+        return notFound;
+    if (const int failed = RecoverKitOrExplain(*location, report); failed != kExitSuccess)
+        return failed;
     const Result<CleanPlan> plan = PlanClean(*location);
     if (!plan)
         return report.Fail(kRunFailed, "cannot clean: " + plan.message() + "; nothing was changed");
@@ -87,7 +88,9 @@ int RunCleanCommand(const CommandLine& line)
     if (!guard.Interrupted())
         return status;
     std::cerr << "vorlane-cli: interrupted (" << SignalName(guard.Signal()) << ") during the clean, which "
-              << (result.status == JobStatus::Completed ? "has completed" : "left the kit as it was") << std::endl;
+              << (result.status == JobStatus::Completed ? std::string("has completed")
+                                                        : "stopped and " + WhatWasLeft(result.left, *location))
+              << std::endl;
     return report.EndBySignal(guard.Signal());
 }
 

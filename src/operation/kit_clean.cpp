@@ -7,8 +7,10 @@
 #include "operation/kit_transaction.h"
 #include "operation/operation_texts.h"
 #include "operation/restore_plan.h"
+#include "operation/run_leftovers.h"
 #include "sys/file_ops.h"
 #include "sys/rename_ops.h"
+#include "sys/sys_texts.h"
 #include "sys/temp_area.h"
 
 #include <sys/stat.h>
@@ -35,22 +37,26 @@ public:
                 break;
             done = SetAside(file);
         }
-        if (done) {
-            // Once the journal is gone, what was set aside is only removed.
-            m_step = std::string(kCleanJournalRemovedStep);
-            if (const StepResult removed = m_journal->Remove(); !removed.Happened())
-                done = Failed(removed.status());
-        }
         if (!done) {
             result.status = m_cancelled ? JobStatus::Cancelled : JobStatus::Failed;
-            result.outcome = Status::Failure(done.message() + "\n" + PutEverythingBack());
+            result.outcome = Status::Failure(done.message() + "\n" + PutEverythingBack(result.left));
             return result;
         }
-        Status removed = RemoveRunLeftovers(m_plan.kitFolder);
-        if (!removed) // once more, for an error that passes
-            removed = RemoveRunLeftovers(m_plan.kitFolder);
-        if (!removed)
-            result.warning = std::string(kCleanLeftSetAside) + removed.message();
+        // Past the commit point the clean only goes on: what was set aside
+        // goes, then the journal. What cannot go now is told, and the next
+        // command removes it.
+        for (const auto& [folder, aside] : m_asideFolders) {
+            Status removed = RemoveSetAsideFolder(aside);
+            if (!removed) // once more, for an error that passes
+                removed = RemoveSetAsideFolder(aside);
+            if (!removed && result.warning.empty())
+                result.warning = std::string(kCleanLeftSetAside) + removed.message();
+        }
+        StepResult journalGone = m_journal->Remove();
+        if (!journalGone.Happened())
+            journalGone = m_journal->Remove();
+        if (!journalGone.Happened())
+            result.warning += std::string(kCleanLeftSetAside) + journalGone.message();
         result.status = JobStatus::Completed;
         return result;
     }
@@ -120,13 +126,13 @@ private:
         return Status::Failure(std::string(kCleanFailedWhile) + m_step + ": " + why.message());
     }
 
-    std::string PutEverythingBack()
+    std::string PutEverythingBack(KitLeft& left)
     {
-        if (!m_journal) {
-            static_cast<void>(RemoveRunLeftovers(m_plan.kitFolder));
+        if (!m_journal)
             return std::string(kKitLeftAsItWas);
-        }
-        return UndoFromJournal(m_plan.kitFolder, *m_journal);
+        RunUndone undone = UndoRun(m_plan.kitFolder, *m_journal);
+        left = std::move(undone.left);
+        return std::move(undone.text);
     }
 
     const CleanPlan& m_plan;

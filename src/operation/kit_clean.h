@@ -38,6 +38,7 @@ Result<CleanPlan> PlanClean(const NarrowString& kitFolder);
 struct CleanResult {
     JobStatus status = JobStatus::Failed;
     Status outcome = Status::Ok(); // the message of every status but Completed
+    KitLeft left;                  // after Failed or Cancelled: whether the kit was put back
     std::string warning;           // after Completed: what was left to clean up
     CleanPlan plan;                // what was removed (Completed)
 };

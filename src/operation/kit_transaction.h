@@ -2,13 +2,11 @@
 
 #include "manifest/kit_fingerprint.h"
 #include "operation/job_status.h"
-#include "operation/kit_journal.h"
 #include "operation/kit_lock.h"
 #include "sys/status.h"
 #include "sys/strings.h"
 
 #include <optional>
-#include <string>
 
 namespace vorlane {
 
@@ -21,9 +19,5 @@ struct TakenKit {
     Status why = Status::Ok();
 };
 TakenKit TakeKit(const NarrowString& kitFolder, const KitFingerprint* loaded = nullptr);
-
-// Puts the kit back from the journal of a run that stopped and removes the
-// journal; the text that says how that went, for the run's message.
-std::string UndoFromJournal(const NarrowString& kitFolder, KitJournal& journal);
 
 } // namespace vorlane

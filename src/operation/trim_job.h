@@ -34,6 +34,7 @@ struct TrimJobInput {
 struct TrimJobResult {
     JobStatus status = JobStatus::Failed;
     Status outcome = Status::Ok(); // the message of every status but Completed
+    KitLeft left;                  // after Failed or Cancelled: whether the kit was put back
     EngineKind engine = kDefaultEngine;
     // Only what the run actually used, and only after a complete run.
     NarrowString outputFolder; // the new folder that holds the trimmed kit; empty for a trim in place
