@@ -39,9 +39,10 @@ constexpr CommandEntry kCommands[] = {
      "or the kit was changed since. Asks for confirmation on a terminal."},
     {"check", Operands::Kit, "", RunCheckCommand, "check KIT [--json]",
      "Changes nothing: reads the manifest and checks every archive entry (its records, and its data against "
-     "its CRC-32), that every requirement of every installfeature still has files in the archive, and lists "
-     "the backups, the run records and what an interrupted run left. Exit status 0 when all is well, 1 with "
-     "the findings listed."},
+     "its CRC-32 and sizes), that every requirement of every installfeature still has files in the archive, "
+     "and that restore would take the most recent run record, and lists the backups, the run records and "
+     "what an interrupted run left. Entries whose data this build cannot read (Deflate64, encrypted) are "
+     "listed as not verified. Exit status 0 without findings, 1 with the findings listed."},
     {"clean", Operands::Kit, "yes dry-run", RunCleanCommand, "clean KIT [--yes] [--dry-run] [--json]",
      "Remove the backups and run records that earlier trims left in the kit, so it can ship; says what was "
      "removed and how many bytes that freed. No earlier trim can be restored afterwards. Asks for "
