@@ -23,10 +23,10 @@ constexpr CommandEntry kCommands[] = {
      "plan KIT [ID...] [--ids-from FILE] [--match GLOB] [--keep] [--skip-unknown] [--json]",
      "Dry run, changes nothing: the installfeatures to remove, the deletion prefixes in the order they are "
      "found, every archive entry the trim would delete and their total uncompressed size."},
-    {"trim", Operands::KitAndIds, "ids-from match keep skip-unknown output yes dry-run engine no-verify",
+    {"trim", Operands::KitAndIds, "ids-from match keep skip-unknown output yes dry-run engine no-verify progress",
      RunTrimCommand,
      "trim KIT [ID...] [--ids-from FILE] [--match GLOB] [--keep] [--skip-unknown] [--output DIR] [--yes] "
-     "[--dry-run] [--json] [--engine direct|tools] [--no-verify]",
+     "[--dry-run] [--json] [--engine direct|tools] [--no-verify] [--progress=json]",
      "Remove the installfeatures from updateSite.zip and deploy/install.xml. The previous archive is kept as "
      "\"Copy of updateSite.zip\" and the previous manifest as \"deploy/Copy of install.xml\". With --output "
      "the trimmed kit goes into the new folder DIR instead, without backups, and KIT is left as it is. Asks "

@@ -1,6 +1,7 @@
 #include "cli/feature_choice.h"
 
 #include "cli/feature_output.h"
+#include "cli/plan_output.h"
 #include "operation/selection_file.h"
 
 #include <fnmatch.h>
@@ -53,10 +54,15 @@ Result<std::vector<WideString>> IdsFromFiles(const std::vector<std::string>& fil
 {
     std::vector<WideString> ids;
     for (const std::string& file : files) {
+        const bool standardInput = file == "-";
         Result<std::vector<WideString>> read =
-            file == "-" ? ReadSelectionFrom(STDIN_FILENO, "standard input") : ReadSelectionFile(file);
+            standardInput ? ReadSelectionFrom(STDIN_FILENO, "standard input") : ReadSelectionFile(file);
         if (!read)
             return read.status();
+        // A truncated file or an empty pipe must not pass for a choice.
+        if (read->empty())
+            return Status::Failure((standardInput ? std::string("standard input") : file) +
+                                   ": the selection names no installfeature");
         ids.insert(ids.end(), read->begin(), read->end());
     }
     return ids;
@@ -184,7 +190,8 @@ ChosenFeatures ChooseOrExplain(const CommandLine& line, Kit& kit, const Reporter
                               : "an earlier run removed " + IdList(choice.alreadyRemoved) + " already";
         if (notOffered && !line.keep && !choice.alreadyRemoved.empty())
             why += ", and this kit offers none of the others";
-        result.failure = report.Fail(kNothingToDo, "nothing to remove: " + why);
+        result.failure = report.Fail(kNothingToDo, "nothing to remove: " + why,
+                                     {{"alreadyRemoved", AlreadyRemovedJson(choice.alreadyRemoved)}});
         return result;
     }
     if (notOffered)

@@ -51,6 +51,14 @@ std::string PlanText(const TrimPlan& plan, const std::vector<ListedFeature>& cho
     return text;
 }
 
+nlohmann::ordered_json AlreadyRemovedJson(const std::vector<RemovedFeature>& alreadyRemoved)
+{
+    nlohmann::ordered_json gone = nlohmann::ordered_json::array();
+    for (const RemovedFeature& feature : alreadyRemoved)
+        gone.push_back(FeatureJson(feature.id, feature.displayName));
+    return gone;
+}
+
 nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const TrimPlan& plan,
                                 const std::vector<ListedFeature>& chosen,
                                 const std::vector<RemovedFeature>& alreadyRemoved,
@@ -60,14 +68,11 @@ nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const TrimPlan& p
     const NamesById nameOf(chosen);
     for (const WideString& id : plan.features)
         features.push_back(FeatureJson(id, nameOf(id)));
-    nlohmann::ordered_json gone = nlohmann::ordered_json::array();
-    for (const RemovedFeature& feature : alreadyRemoved)
-        gone.push_back(FeatureJson(feature.id, feature.displayName));
     nlohmann::ordered_json prefixes = nlohmann::ordered_json::array();
     for (const WideString& prefix : plan.prefixes)
         prefixes.push_back(WideToNarrow(prefix));
     object["installfeatures"] = std::move(features);
-    object["alreadyRemoved"] = std::move(gone);
+    object["alreadyRemoved"] = AlreadyRemovedJson(alreadyRemoved);
     object["skipped"] = skipped;
     object["prefixes"] = std::move(prefixes);
     object["entries"] = plan.entries;

@@ -28,6 +28,7 @@ public:
     GuardedDisplay(StageDisplay& display, const InterruptGuard& guard) : m_display(display), m_guard(guard) {}
     void AdvanceStage(const std::string& statusText) override { m_display.AdvanceStage(statusText); }
     bool CancelRequested() override { return m_guard.Interrupted(); }
+    void ReportBytes(std::uint64_t done, std::uint64_t total) override { m_display.ReportBytes(done, total); }
 
 private:
     StageDisplay& m_display;
@@ -67,7 +68,9 @@ int Report(const Reporter& report, const TrimJobResult& result, const nlohmann::
 {
     switch (result.status) {
     case JobStatus::Completed: {
-        const bool kitChanged = result.outputFolder.empty();
+        // Into a new folder the kit stays as it is, but the folder was made
+        // as asked: a lost result is told all the same.
+        const bool kitChanged = true;
         const int written =
             json ? report.Result(TrimJson(planned, result), kitChanged) : report.Result(TrimText(result), kitChanged);
         if (!result.note.empty())
@@ -105,6 +108,7 @@ int RunTrimCommand(const CommandLine& line)
         return notFound;
     if (const int failed = RecoverKitOrExplain(*location, report); failed != kExitSuccess)
         return failed;
+    session.SetLanguage(line.language);
     if (const Status loaded = session.LoadRecoveredKit(*location, PropertiesTraceFor(line.verbose)); !loaded)
         return report.Fail(kNotAKit, "not a kit: " + OneLineMessage(loaded.message()));
     const ChosenFeatures chosen = ChooseOrExplain(line, *session.CurrentKit(), report);
@@ -134,7 +138,7 @@ int RunTrimCommand(const CommandLine& line)
         planned = PlanJson(report.Object(), *prepared.plan, chosen.features, chosen.alreadyRemoved, chosen.skipped);
     }
 
-    const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess(line.quiet);
+    const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess(line.quiet, line.progressJson);
     const InterruptGuard guard;
     GuardedDisplay observer(*display, guard);
     display->FirstStep();
