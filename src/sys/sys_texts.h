@@ -13,6 +13,8 @@ inline constexpr std::string_view kFolderInUse = "it is in use";
 inline constexpr std::string_view kFolderNotOurs = "it is not ours";
 
 // Reasons, after a path or on their own.
+inline constexpr std::string_view kNotEmpty = "it exists and is not empty";
+inline constexpr std::string_view kNotAFolder = "it exists and is not a folder";
 inline constexpr std::string_view kNotRegularFile = "not a regular file";
 // After a path.
 inline constexpr std::string_view kPathIsNotRegularFile = " is not a regular file";
@@ -53,6 +55,9 @@ inline constexpr std::string_view kWasRenamedTo = " was renamed to ";
 inline constexpr std::string_view kButSep = ", but ";
 // Followed by a path.
 inline constexpr std::string_view kNoFileToPut = "no file to put at ";
+inline constexpr std::string_view kCannotCopyEntry = "cannot copy ";
+// After that path and ": ".
+inline constexpr std::string_view kNotFileFolderOrLink = "not a file, a folder or a link";
 
 // After a script's path and ": ".
 inline constexpr std::string_view kLineCannotBeStored = "a line cannot be stored";
