@@ -30,6 +30,7 @@ inline constexpr std::size_t kZip64LocatorSize = 20;
 inline constexpr std::size_t kMaxCommentSize = 0xffff;
 
 inline constexpr std::uint16_t kZip64ExtraId = 0x0001;
+inline constexpr std::uint16_t kFlagEncryptedData = 1;
 inline constexpr std::uint16_t kFlagDataDescriptor = 1u << 3;
 
 inline constexpr std::uint16_t kMax16 = 0xffff;
@@ -61,10 +62,13 @@ struct EndOfDirectory {
 // end record with ApplyZip64End.
 Result<EndOfDirectory> ParseEndRecordAt(std::string_view tail, std::size_t at, std::uint64_t tailOffset);
 
-// Where end records may begin in tail, most likely first: those whose
-// comment reaches exactly the end of the file, from the end backwards, then
-// those followed by other bytes. At most `limit` of them.
-std::vector<std::size_t> EndRecordCandidates(std::string_view tail, std::size_t limit);
+// Where an end record's signature stands in tail with room for the record
+// after it, from the end backwards: the first is the one that readers take.
+std::vector<std::size_t> EndSignatures(std::string_view tail);
+
+// True when the record at `inner` lies in the comment of the end record at
+// `outer` (both positions in tail), that comment fitting in tail.
+bool InCommentOf(std::string_view tail, std::size_t outer, std::size_t inner);
 
 // True when the end record fields need the ZIP64 end record (a field is at
 // its maximum).
@@ -86,6 +90,7 @@ struct CentralRecord {
     std::uint64_t localOffset = 0;
     std::size_t offsetField = 0; // where the local header's offset is, from start
     bool offsetIn64 = false;     // 8 bytes in the ZIP64 extra field, else the 4-byte field
+    std::uint8_t madeOn = 0;     // the system of the writer (high byte of "version made by"): 0 MS-DOS
 };
 
 // Decodes a central directory that must hold exactly `entries` records and
@@ -111,14 +116,21 @@ struct LocalHeader {
 Result<LocalHeader> ParseLocalHeaderStart(std::string_view fixed);
 // Checks the local header against the central record and completes it from
 // its name and extra field (the bytes after the fixed part): the same name,
-// method and flags, and where no data descriptor follows the data the same
-// CRC-32 and sizes. A mismatch says which field differs.
+// method and flags, an extra field whose fields fit it, ZIP64 sizes that
+// agree, and where no data descriptor follows the data the same CRC-32 and
+// sizes. With a data descriptor, zero fields stand for the values that follow
+// the data, and an encrypted entry's CRC-32 field is not compared (a writer
+// to a pipe may keep other data there). A mismatch says which field differs.
 Status CheckLocalHeaderRest(std::string_view rest, const CentralRecord& central, LocalHeader& header);
+
+// Checks that the fields of an extra field fit it; what follows the last
+// field, fewer than 4 bytes, must be zeros (padding).
+Status CheckExtraFields(std::string_view extra);
 
 // Length of the data descriptor that begins at following (the bytes after the
 // entry's data, up to 24 of them): with or without its signature, with 32- or
-// 64-bit sizes as the local header says; its values must be the central
-// record's.
+// 64-bit sizes (the form the local header suggests first); its values must be
+// the central record's.
 Result<std::size_t> DataDescriptorSize(std::string_view following, const CentralRecord& central,
                                        const LocalHeader& header);
 

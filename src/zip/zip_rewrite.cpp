@@ -136,7 +136,7 @@ Result<std::string> FourBytesBefore(int target, std::uint64_t at, std::string_vi
 
 Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptions& options)
 {
-    Result<ZipDirectory> read = ReadZipDirectory(source);
+    Result<ZipDirectory> read = ReadZipDirectory(source, options.stop);
     if (!read)
         return read.status();
     const ZipDirectory& directory = *read;
@@ -156,10 +156,7 @@ Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptio
             keeps[index] = true;
         }
     }
-    Result<std::vector<EntrySpan>> located = ReadLocalRecords(source, directory, kept, options.stop);
-    if (!located)
-        return located.status();
-    const std::vector<EntrySpan>& spans = *located;
+    const std::vector<EntrySpan> spans = SpansOf(directory, kept);
     figures.entriesKept = spans.size();
 
     // The check reads the source on its threads while this one copies.

@@ -316,20 +316,15 @@ Result<VerifyFindings> EntryVerifier::Finish(const StopRequested& stop)
 
 Result<ArchiveVerification> VerifyArchive(int archive, bool recordsOnly, unsigned threads, const StopRequested& stop)
 {
-    Result<ZipDirectory> read = ReadZipDirectory(archive);
+    Result<ZipDirectory> read = ReadZipDirectory(archive, stop);
     if (!read)
         return read.status();
     ArchiveVerification verification{std::move(*read), {}};
     const ZipDirectory& directory = verification.directory;
-    std::vector<std::size_t> all(directory.records.size());
-    std::iota(all.begin(), all.end(), std::size_t{0});
-    Result<std::vector<EntrySpan>> spans = ReadLocalRecords(archive, directory, all, stop);
-    if (!spans)
-        return spans.status();
     if (recordsOnly)
         return verification;
     EntryVerifier verifier(archive, threads);
-    for (const EntrySpan& span : *spans)
+    for (const EntrySpan& span : directory.spans)
         verifier.Add(directory.records[span.record], span);
     Result<VerifyFindings> findings = verifier.Finish(stop);
     if (!findings)

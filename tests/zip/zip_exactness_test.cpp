@@ -166,7 +166,7 @@ const Refused kRefused[] = {
     {"LocalNameDiffers", [](std::string& z) { z[36 + 31] = 'c'; }, "names another entry"},
 };
 
-TEST(RefusedShape, EveryLocalAndCentralMismatchIsRefusedNamingTheEntry)
+TEST(RefusedShape, EveryLocalAndCentralMismatchIsRefusedNamingTheEntryKeptOrNot)
 {
     for (const Refused& c : kRefused) {
         SCOPED_TRACE(c.label);
@@ -180,9 +180,10 @@ TEST(RefusedShape, EveryLocalAndCentralMismatchIsRefusedNamingTheEntry)
         EXPECT_NE(figures.message().find(c.message), std::string::npos) << figures.message();
         EXPECT_EQ(fs::file_size(dir.path() / "out.zip"), 0u);
         EXPECT_EQ(ReadFile(dir.path() / "in.zip"), bytes);
-        // The same entry left out: nothing of it is read, the rest is whole.
-        EXPECT_TRUE(
-            Rewrite(dir.path() / "in.zip", dir.path() / "out.zip", [](std::string_view n) { return n == "bb"; }).ok());
+        // Left out, it is refused all the same: the directory does not describe the file.
+        const Result<RewriteFigures> without =
+            Rewrite(dir.path() / "in.zip", dir.path() / "out.zip", [](std::string_view n) { return n == "bb"; });
+        EXPECT_EQ(without.message(), figures.message());
     }
 }
 
