@@ -273,6 +273,7 @@ Result<std::vector<CentralRecord>> ParseCentralDirectory(std::string_view direct
         record.localOffset = Load32(directory, at + 42);
         record.offsetField = 42;
         record.madeOn = static_cast<std::uint8_t>(Load16(directory, at + 4) >> 8);
+        record.modified = Load32(directory, at + 12);
         const std::size_t extraStart = kCentralHeaderSize + nameSize;
         if (Status read = ReadZip64Values(directory.substr(at + extraStart, extraSize), extraStart,
                                           Load16(directory, at + 34), record, index);
@@ -294,6 +295,7 @@ Result<LocalHeader> ParseLocalHeaderStart(std::string_view fixed)
         return Status::Failure(std::string(kNoLocalHeader));
     LocalHeader header;
     header.flags = Load16(fixed, 6);
+    header.modified = Load32(fixed, 10);
     header.method = Load16(fixed, 8);
     header.crc = Load32(fixed, 14);
     header.compressedSize = Load32(fixed, 18);
@@ -324,6 +326,8 @@ Status CheckLocalHeaderRest(std::string_view rest, const CentralRecord& central,
                                std::string(kCentralDirectoryGives) + std::to_string(central.method));
     if (header.flags != central.flags)
         return Status::Failure(std::string(kLocalHeaderOtherFlags));
+    if (header.modified != central.modified)
+        return Status::Failure(std::string(kLocalHeaderOtherTime));
     const std::string_view extra = rest.substr(header.nameSize);
     if (Status fits = CheckExtraFields(extra); !fits)
         return Status::Failure(std::string(kLocalHeaderHas) + fits.message());

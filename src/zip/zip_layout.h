@@ -91,6 +91,7 @@ struct CentralRecord {
     std::size_t offsetField = 0; // where the local header's offset is, from start
     bool offsetIn64 = false;     // 8 bytes in the ZIP64 extra field, else the 4-byte field
     std::uint8_t madeOn = 0;     // the system of the writer (high byte of "version made by"): 0 MS-DOS
+    std::uint32_t modified = 0; // DOS time and date (high half)
 };
 
 // Decodes a central directory that must hold exactly `entries` records and
@@ -104,6 +105,7 @@ Result<std::vector<CentralRecord>> ParseCentralDirectory(std::string_view direct
 struct LocalHeader {
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
+    std::uint32_t modified = 0;
     std::uint32_t crc = 0;
     std::uint64_t compressedSize = 0; // 32-bit fields; CheckLocalHeaderRest completes them from ZIP64
     std::uint64_t uncompressedSize = 0;
@@ -116,7 +118,7 @@ struct LocalHeader {
 Result<LocalHeader> ParseLocalHeaderStart(std::string_view fixed);
 // Checks the local header against the central record and completes it from
 // its name and extra field (the bytes after the fixed part): the same name,
-// method and flags, an extra field whose fields fit it, ZIP64 sizes that
+// method, flags and modification time, an extra field whose fields fit it, ZIP64 sizes that
 // agree, and where no data descriptor follows the data the same CRC-32 and
 // sizes. With a data descriptor, zero fields stand for the values that follow
 // the data, and an encrypted entry's CRC-32 field is not compared (a writer

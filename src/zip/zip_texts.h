@@ -16,6 +16,8 @@ inline constexpr std::string_view kNoLocalHeader = "no local header where the ce
 inline constexpr std::string_view kLocalHeaderOtherName = "its local header names another entry";
 inline constexpr std::string_view kLocalHeaderOtherFlags =
     "its local header gives other flags than the central directory";
+inline constexpr std::string_view kLocalHeaderOtherTime =
+    "its local header gives another modification time than the central directory";
 inline constexpr std::string_view kLocalHeaderOtherCrc =
     "its local header gives another CRC-32 than the central directory";
 inline constexpr std::string_view kDataDescriptorDisagrees =

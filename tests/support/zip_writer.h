@@ -49,6 +49,35 @@ struct RawEntry {
         externalAttributes = attributes;
         return *this;
     }
+    // A descriptor with 64-bit sizes where no header has a ZIP64 field.
+    RawEntry& WithWideDescriptor()
+    {
+        descriptor = true;
+        wideDescriptor = true;
+        return *this;
+    }
+    RawEntry& WithLocalExtra(std::string bytes)
+    {
+        localExtra = std::move(bytes);
+        return *this;
+    }
+    // Flagged as encrypted (the data is left as it is).
+    RawEntry& Encrypted()
+    {
+        encrypted = true;
+        return *this;
+    }
+    // The local header's CRC-32 field holds this instead of 0 (with a descriptor).
+    RawEntry& WithLocalCrc(std::uint32_t value)
+    {
+        localCrc = value;
+        return *this;
+    }
+    RawEntry& MadeOnMsDos()
+    {
+        madeOnMsDos = true;
+        return *this;
+    }
 
     std::string name;
     std::string data;                     // the entry's bytes: stored as they are (method 0), or deflated
@@ -58,6 +87,11 @@ struct RawEntry {
     bool zip64 = false;                   // ZIP64 extra fields in both headers, 64-bit descriptor sizes
     std::uint32_t externalAttributes = 0; // high 16 bits: the Unix mode (a link: 0120777)
     std::string centralComment;           // the entry's comment in the central directory
+    bool wideDescriptor = false;          // 64-bit descriptor sizes without ZIP64 fields
+    std::string localExtra;               // appended to the local header's extra field
+    bool encrypted = false;               // flag bit 0
+    std::uint32_t localCrc = 0;           // the local CRC-32 field where a descriptor follows
+    bool madeOnMsDos = false;             // "version made by" names MS-DOS rather than Unix
 };
 
 // The whole archive: leading bytes (a self-extractor's program; offsets

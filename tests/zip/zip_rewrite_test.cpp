@@ -1,5 +1,6 @@
 #include "zip/zip_rewrite.h"
 
+#include "libzip_oracle.h"
 #include "rewrite_property.h"
 #include "support/temp_dir.h"
 #include "support/zip_facts.h"
@@ -178,6 +179,13 @@ TEST_P(ZipShapeTest, DirectoryReadsAsLibzipReadsIt)
         read.entries.push_back(
             {std::string(record.name), record.crc, record.uncompressedSize, record.compressedSize, record.method});
     EXPECT_EQ(read, expected);
+}
+
+TEST_P(ZipShapeTest, DirectoryIsLibzipsWithItsConsistencyChecks)
+{
+    const std::string bytes = ReadFile(GetParam().make(m_dir.path()));
+    EXPECT_EQ(DifferenceFromLibzip(bytes), "");
+    EXPECT_EQ(CheckLayoutCoversEveryByte(bytes), "");
 }
 
 TEST_P(ZipShapeTest, RewriteKeepsTheOtherEntriesByteForByte)
@@ -394,6 +402,7 @@ TEST_P(ZipDamageTest, FailsBeforeWritingAnything)
     ASSERT_FALSE(figures.ok());
     EXPECT_NE(figures.message().find(GetParam().message), std::string::npos) << figures.message();
     EXPECT_EQ(fs::file_size(rewritten), 0u);
+    EXPECT_EQ(DifferenceFromLibzip(GetParam().make()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, ZipDamageTest, testing::ValuesIn(kDamages),
