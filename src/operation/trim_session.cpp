@@ -6,6 +6,7 @@
 #include "operation/operation_texts.h"
 #include "sys/file_ops.h"
 #include "sys/temp_area.h"
+#include "zip/zip_reader.h"
 
 namespace vorlane {
 
@@ -47,7 +48,9 @@ PreparedTrim TrimSession::PrepareTrim(const std::vector<WideString>& ids)
     }
     std::vector<WideString> chosenIds = IdsOf(choice.chosen);
     Result<TrimPlan> plan = PlanTrim(*m_kit, chosenIds);
-    Result<TrimJob> job = JobOf(JobInput(std::move(chosenIds), NamesOf(choice.chosen)));
+    // A failed read of the archive for the plan stops the trim too.
+    Result<TrimJob> job = IsReadFailure(plan.status()) ? Result<TrimJob>(plan.status())
+                                                       : JobOf(JobInput(std::move(chosenIds), NamesOf(choice.chosen)));
     return PreparedTrim{std::move(choice), std::move(plan), std::move(job)};
 }
 

@@ -15,7 +15,6 @@ namespace vorlane {
 namespace {
 
 constexpr std::uint64_t kDescriptorBytes = 16;
-constexpr std::uint8_t kMadeOnMsDos = 0;
 
 // Letters A-Z as a-z, every other byte as it is: the prefix rule's folding.
 std::string Folded(std::string_view text)
@@ -55,8 +54,7 @@ Result<ArchiveListing> ReadArchiveListing(const NarrowString& path)
     for (const zip::CentralRecord& record : directory->records) {
         ArchiveFile file;
         file.name = NarrowString(record.name); // raw: unzip writes the stored bytes as the file names
-        file.backslashFolders = record.madeOn == kMadeOnMsDos && file.name.find('/') == NarrowString::npos &&
-                                file.name.find('\\') != NarrowString::npos;
+        file.backslashFolders = zip::HasBackslashFolders(record);
         file.size = record.uncompressedSize;
         const std::uint64_t descriptor = (record.flags & zip::kFlagDataDescriptor) != 0 ? kDescriptorBytes : 0;
         file.storedBytes =

@@ -18,8 +18,8 @@ public:
     // Up to size bytes at offset (fewer only at the end of the file).
     Result<std::string> Read(std::uint64_t offset, std::size_t size);
 
-    bool failed() const { return m_failed; }
-    std::uint64_t fileSize() const { return m_fileSize; }
+    bool Failed() const { return m_failed; }
+    std::uint64_t FileSize() const { return m_fileSize; }
 
 private:
     int m_fd;

@@ -15,13 +15,11 @@ const std::string kLocalSignature("PK\x03\x04", 4);
 
 std::string Bytes(std::uint64_t start, std::uint64_t length)
 {
-    return std::string(kBytesFrom) + std::to_string(start) + std::string(kBytesTo) +
-           std::to_string(start + length - 1);
+    return std::string(kBytesFrom) + std::to_string(start) + std::string(kBytesTo) + std::to_string(start + length - 1);
 }
 
 // Where the first local header signature in [start, start + length) is, if any.
-Result<std::optional<std::uint64_t>> FindLocalSignature(ArchiveReads& reads, std::uint64_t start,
-                                                        std::uint64_t length)
+Result<std::optional<std::uint64_t>> FindLocalSignature(ArchiveReads& reads, std::uint64_t start, std::uint64_t length)
 {
     for (std::uint64_t done = 0; done + 3 < length;) {
         const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(kScanPiece, length - done));

@@ -243,6 +243,13 @@ Status ApplyZip64End(std::string_view record, EndOfDirectory& end)
     return Status::Ok();
 }
 
+bool HasBackslashFolders(const CentralRecord& record)
+{
+    constexpr std::uint8_t kMadeOnMsDos = 0;
+    return record.madeOn == kMadeOnMsDos && record.name.find('/') == std::string_view::npos &&
+           record.name.find('\\') != std::string_view::npos;
+}
+
 Result<std::vector<CentralRecord>> ParseCentralDirectory(std::string_view directory, std::uint64_t entries,
                                                          bool countWraps)
 {

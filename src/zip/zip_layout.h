@@ -91,8 +91,12 @@ struct CentralRecord {
     std::size_t offsetField = 0; // where the local header's offset is, from start
     bool offsetIn64 = false;     // 8 bytes in the ZIP64 extra field, else the 4-byte field
     std::uint8_t madeOn = 0;     // the system of the writer (high byte of "version made by"): 0 MS-DOS
-    std::uint32_t modified = 0; // DOS time and date (high half)
+    std::uint32_t modified = 0;  // DOS time and date (high half)
 };
+
+// True when unzip extracts the record's name with "/" for each "\\": a name
+// that an MS-DOS writer stored with "\\" and without any "/".
+bool HasBackslashFolders(const CentralRecord& record);
 
 // Decodes a central directory that must hold exactly `entries` records and
 // nothing else. Where countWraps (no ZIP64 end record), `entries` may be

@@ -36,7 +36,7 @@ Result<std::uint64_t> ApplyZip64Record(ArchiveReads& reads, EndOfDirectory& end)
         EndOfDirectory wide = end;
         wide.zip64EndOffset = at;
         Status applied = Status::Failure(std::string(kZip64LocatorOutside));
-        if (at <= reads.fileSize() && reads.fileSize() - at >= kZip64EndSize) {
+        if (at <= reads.FileSize() && reads.FileSize() - at >= kZip64EndSize) {
             Result<std::string> record = reads.Read(at, kZip64EndSize);
             if (!record)
                 return record.status();
@@ -65,7 +65,7 @@ Result<ZipDirectory> ReadDirectoryFor(ArchiveReads& reads, std::string_view tail
     if (end->zip64) {
         EndOfDirectory wide = *end;
         Result<std::uint64_t> applied = ApplyZip64Record(reads, wide);
-        if (reads.failed())
+        if (reads.Failed())
             return applied.status();
         if (applied) {
             *end = std::move(wide);
@@ -80,7 +80,7 @@ Result<ZipDirectory> ReadDirectoryFor(ArchiveReads& reads, std::string_view tail
         }
     }
     ZipDirectory directory;
-    directory.fileSize = reads.fileSize();
+    directory.fileSize = reads.FileSize();
     if (end->directorySize > end->endRecordsOffset)
         return Status::Failure(std::string(kDirectoryEndMisplaced));
     directory.directoryStart = end->endRecordsOffset - end->directorySize;
@@ -140,7 +140,7 @@ Result<ZipDirectory> ChooseDirectory(ArchiveReads& reads, std::string_view tail,
     for (std::size_t i = 0; i <= holders.size(); ++i) {
         const std::size_t at = i == 0 ? last : holders[i - 1];
         Result<ZipDirectory> read = ReadDirectoryFor(reads, tail, at, tailOffset, stop);
-        if (reads.failed() || read.message() == kStopped)
+        if (reads.Failed() || read.message() == kStopped)
             return read.status();
         if (!read) {
             if (i == 0)
@@ -184,6 +184,11 @@ Status ReadFileAt(int fd, std::uint64_t offset, std::size_t size, char* into, st
         got += static_cast<std::size_t>(n);
     }
     return Status::Ok();
+}
+
+bool IsReadFailure(const Status& failure)
+{
+    return !failure.ok() && failure.message().find(kCannotReadArchiveAt) != std::string::npos;
 }
 
 Result<ZipDirectory> ReadZipDirectory(int archive, const StopRequested& stop)

@@ -76,4 +76,9 @@ std::string EntryLabel(const zip::CentralRecord& record, std::size_t index);
 // failure names the offset and the system's reason.
 Status ReadFileAt(int fd, std::uint64_t offset, std::size_t size, char* into, std::size_t& got);
 
+// True when a failure (of this layer, or one that quotes it) is a failed read
+// of the file rather than something the file holds: it is never a reason to
+// go on without what the read would have given.
+bool IsReadFailure(const Status& failure);
+
 } // namespace vorlane

@@ -148,7 +148,12 @@ Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptio
     std::vector<bool> keeps(directory.records.size(), false);
     for (std::size_t index = 0; index < directory.records.size(); ++index) {
         const CentralRecord& record = directory.records[index];
-        if (options.removes && options.removes(record.name)) {
+        std::string path;
+        if (HasBackslashFolders(record)) {
+            path = record.name;
+            std::replace(path.begin(), path.end(), '\\', '/');
+        }
+        if (options.removes && options.removes(path.empty() ? record.name : std::string_view(path))) {
             ++figures.entriesRemoved;
             figures.bytesRemoved += record.uncompressedSize;
         } else {

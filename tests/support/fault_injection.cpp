@@ -1,7 +1,8 @@
 // Loaded with LD_PRELOAD into a program under test: makes the k-th call of
-// one kind of changing system call fail, counts the calls of a clean run,
-// or kills the program at a step of a kit operation. Set by environment:
-//   VORLANE_FAULT_KIND   open | write | sync | rename | link | unlink | mkdir | copy | truncate
+// one kind of changing system call, or of reads at an offset, fail, counts
+// the calls of a clean run, or kills the program at a step of a kit
+// operation. Set by environment:
+//   VORLANE_FAULT_KIND   open | write | sync | rename | link | unlink | mkdir | copy | truncate | read
 //   VORLANE_FAULT_AT     k, from 1: the k-th call of that kind fails
 //   VORLANE_FAULT_ERRNO  the error number it fails with (EIO when unset)
 //   VORLANE_FAULT_COUNTS a file that receives "kind count" lines at exit
@@ -28,9 +29,9 @@
 
 namespace {
 
-enum Kind { kOpen, kWrite, kSync, kRename, kLink, kUnlink, kMkdir, kCopy, kTruncate, kKinds };
-const char* const kKindNames[kKinds] = {"open",   "write", "sync", "rename",  "link",
-                                        "unlink", "mkdir", "copy", "truncate"};
+enum Kind { kOpen, kWrite, kSync, kRename, kLink, kUnlink, kMkdir, kCopy, kTruncate, kRead, kKinds };
+const char* const kKindNames[kKinds] = {"open",   "write", "sync", "rename",   "link",
+                                        "unlink", "mkdir", "copy", "truncate", "read"};
 
 std::atomic<long> g_counts[kKinds];
 std::atomic<long> g_events{0};
@@ -201,6 +202,19 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset)
 {
     FAIL_IF(kWrite, -1);
     return Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64")(fd, buffer, count, offset);
+}
+
+// Reads at an offset: how archives are read.
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
+{
+    FAIL_IF(kRead, -1);
+    return Next<ssize_t (*)(int, void*, size_t, off_t)>("pread")(fd, buffer, count, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off_t offset)
+{
+    FAIL_IF(kRead, -1);
+    return Next<ssize_t (*)(int, void*, size_t, off_t)>("pread64")(fd, buffer, count, offset);
 }
 
 int fsync(int fd)

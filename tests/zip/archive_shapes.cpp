@@ -114,7 +114,9 @@ std::vector<ArchiveShape> MakeShapes()
          },
          [] { return BuildZip({RawEntry::File("kept", "k").WithComment(kLocatorLook)}, "", true); }},
         {"LocatorLookInAKeptName",
-         [] { return BuildZip({RawEntry::File("n/" + kLocatorLook, "k"), RawEntry::File("gone", "g")}); },
+         [] {
+             return BuildZip({RawEntry::File("n/" + kLocatorLook, "k"), RawEntry::File("gone", "g")});
+         },
          [] { return BuildZip({RawEntry::File("n/" + kLocatorLook, "k")}, "", true); }},
         {"LocatorLookInKeptAttributes",
          [] {
@@ -129,8 +131,7 @@ std::vector<ArchiveShape> MakeShapes()
         {"EndRecordLookInTheComment", [junkEnd] { return BuildZip(Mixed(), junkEnd); },
          [junkEnd] { return BuildZip(Kept(Mixed()), junkEnd); }, nullptr,
          false}, // unzip takes the look-alike for the end record
-        {"WideDescriptorWithoutZip64Field", [wide] { return BuildZip(wide); },
-         [wide] { return BuildZip(Kept(wide)); }},
+        {"WideDescriptorWithoutZip64Field", [wide] { return BuildZip(wide); }, [wide] { return BuildZip(Kept(wide)); }},
         {"EncryptedStreamedEntryWithTheTimeInItsCrcField", [encrypted] { return BuildZip(encrypted); },
          [encrypted] { return BuildZip(Kept(encrypted)); }, nullptr, false}, // unzip asks for a password
         {"LocalExtraFieldPaddedWithZeros", [padded] { return BuildZip(padded); },
@@ -149,11 +150,11 @@ std::vector<ArchiveShape> MakeShapes()
          [] { return BuildZip(Mixed(), BuildZip({RawEntry::File("inner.txt", "in the comment")})); }, nullptr,
          "two end records describe a whole archive"},
         {"Zip64ArchiveInTheComment",
-         [] { return BuildZip(Mixed(), BuildZip({RawEntry::File("inner.txt", "in the comment")}, "", true)); },
-         nullptr, "two end records describe a whole archive"},
+         [] { return BuildZip(Mixed(), BuildZip({RawEntry::File("inner.txt", "in the comment")}, "", true)); }, nullptr,
+         "two end records describe a whole archive"},
         {"ArchiveAppendedToAnother",
-         [] { return BuildZip({RawEntry::File("first", "1")}) + BuildZip({RawEntry::File("second", "2")}); },
-         nullptr, "begin with a local header the central directory does not list"},
+         [] { return BuildZip({RawEntry::File("first", "1")}) + BuildZip({RawEntry::File("second", "2")}); }, nullptr,
+         "begin with a local header the central directory does not list"},
         {"StubBeginningWithALocalHeader",
          [] { return BuildZip(Mixed(), "", false, std::string("PK\x03\x04", 4) + "looks like an entry"); }, nullptr,
          "the bytes before the first entry (bytes 0 to 22) begin with a local header"},
@@ -161,8 +162,8 @@ std::vector<ArchiveShape> MakeShapes()
          "bytes 36 to 79, which no entry covers, hold a local header at byte 36"},
         {"LocalExtraFieldRunsPastItsHeader",
          [] {
-             return BuildZip({RawEntry::File("kept", "k").WithLocalExtra(Field(0x5455, 9, "12345")),
-                              RawEntry::File("gone", "g")});
+             return BuildZip(
+                 {RawEntry::File("kept", "k").WithLocalExtra(Field(0x5455, 9, "12345")), RawEntry::File("gone", "g")});
          },
          nullptr, "entry 1 (kept): its local header has an extra field that runs past its end"},
         {"LocalExtraFieldEndsInOtherBytes",

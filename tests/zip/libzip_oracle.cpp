@@ -1,6 +1,5 @@
 #include "libzip_oracle.h"
 
-#include "support/zip_writer.h"
 #include "sys/unique_fd.h"
 #include "zip/zip_reader.h"
 
@@ -61,8 +60,10 @@ std::string DifferenceFromLibzip(const std::string& bytes)
         // Info-ZIP's zip gives a folder a later version in its local header than in its central record.
         const std::uint16_t central =
             zip::Load16(std::string_view(ours->bytes.data(), ours->bytes.size()), record.start + 6);
-        if (zip::Load16(archive, local + 4) > central)
-            Patch16(archive, local + 4, central);
+        if (zip::Load16(archive, local + 4) > central) {
+            archive[local + 4] = static_cast<char>(central & 0xff);
+            archive[local + 5] = static_cast<char>(central >> 8);
+        }
     }
     std::unique_ptr<zip_t, ZipDiscard> opened;
     std::string why;
@@ -87,8 +88,7 @@ std::string DifferenceFromLibzip(const std::string& bytes)
         return "the reader accepts what libzip refuses: " + why;
     const auto count = static_cast<std::size_t>(zip_get_num_entries(opened.get(), 0));
     if (count != ours->records.size())
-        return "libzip lists " + std::to_string(count) + " entries, the reader " +
-               std::to_string(ours->records.size());
+        return "libzip lists " + std::to_string(count) + " entries, the reader " + std::to_string(ours->records.size());
     std::vector<std::uint64_t> dataStart(count);
     for (const EntrySpan& span : ours->spans)
         dataStart[span.record] = span.dataStart;
@@ -100,8 +100,8 @@ std::string DifferenceFromLibzip(const std::string& bytes)
         const zip::CentralRecord& record = ours->records[index];
         if (std::string(info.name) != record.name)
             return Label(index) + "libzip names it " + info.name;
-        if (info.size != record.uncompressedSize || info.comp_size != record.compressedSize ||
-            info.crc != record.crc || info.comp_method != record.method)
+        if (info.size != record.uncompressedSize || info.comp_size != record.compressedSize || info.crc != record.crc ||
+            info.comp_method != record.method)
             return Label(index) + "libzip gives other sizes, CRC-32 or method";
         const std::optional<std::string> data = RawData(opened.get(), index, record.compressedSize);
         if (data && *data != bytes.substr(static_cast<std::size_t>(dataStart[index]), data->size()))

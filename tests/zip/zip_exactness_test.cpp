@@ -96,24 +96,9 @@ TEST_P(ArchiveShapeTest, GivesExactlyTheArchiveOfTheKeptEntriesOrIsRefusedNaming
         EXPECT_EQ(UnzipTestStatus(output), 0);
     }
     EXPECT_EQ(CheckRewriteProperty(bytes, m_dir.folder()), "");
-}
 
-// What is accepted is read as libzip reads it; what libzip cannot read is refused.
-TEST_P(ArchiveShapeTest, DirectoryIsLibzipsOrARefusal)
-{
-    const std::string bytes = GetParam().input();
-    EXPECT_EQ(DifferenceFromLibzip(bytes), "");
-    EXPECT_EQ(CheckLayoutCoversEveryByte(bytes), "");
-}
-
-// An accepted archive lists, for unzip and python3's zipfile wherever they
-// read it, the entries the reader lists: a trim never keeps fewer.
-TEST_P(ArchiveShapeTest, WhatIsAcceptedListsWhatUnzipAndPythonList)
-{
-    if (!GetParam().expected)
-        GTEST_SKIP() << "refused";
-    const fs::path input = m_dir.path() / "in.zip";
-    WriteFile(input, GetParam().input());
+    // unzip and python3's zipfile, wherever they read it, list the entries
+    // the reader lists: a trim never keeps fewer than they see.
     const UniqueFd fd(::open(input.c_str(), O_RDONLY | O_CLOEXEC));
     const Result<ZipDirectory> directory = ReadZipDirectory(fd.get());
     ASSERT_TRUE(directory.ok()) << directory.message();
@@ -123,10 +108,18 @@ TEST_P(ArchiveShapeTest, WhatIsAcceptedListsWhatUnzipAndPythonList)
     if (const auto listed = PythonNames(input)) {
         EXPECT_EQ(*listed, names);
     }
-    // unzip shows control characters in names by their own marks.
+    // unzip shows control characters in names by marks of its own.
     if (const auto listed = UnzipNames(input)) {
         EXPECT_EQ(listed->size(), names.size());
     }
+}
+
+// What is accepted is read as libzip reads it; what libzip cannot read is refused.
+TEST_P(ArchiveShapeTest, DirectoryIsLibzipsOrARefusal)
+{
+    const std::string bytes = GetParam().input();
+    EXPECT_EQ(DifferenceFromLibzip(bytes), "");
+    EXPECT_EQ(CheckLayoutCoversEveryByte(bytes), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ArchiveShapeTest, testing::ValuesIn(ArchiveShapes()),
@@ -295,6 +288,14 @@ const Written kWritten[] = {
      [](const fs::path& d, const fs::path& a) {
          SiteTree(d / "site");
          Run({"/bin/sh", "-c", "cd \"$1\" && zip -q -r -P secret \"$2\" .", "sh", (d / "site").string(), a.string()});
+     },
+     "plugins/kept.txt (encrypted)", false},
+    // Written to a pipe, zip keeps the file's time in an encrypted entry's local CRC-32 field.
+    {"ZipEncryptedToAPipe", "zip",
+     [](const fs::path& d, const fs::path& a) {
+         SiteTree(d / "site");
+         Run({"/bin/sh", "-c", "cd \"$1\" && zip -q -r -P secret - . > \"$2\"", "sh", (d / "site").string(),
+              a.string()});
      },
      "plugins/kept.txt (encrypted)", false},
     {"BsdtarDotSlashNames", "bsdtar",

@@ -408,6 +408,25 @@ TEST_P(ZipDamageTest, FailsBeforeWritingAnything)
 INSTANTIATE_TEST_SUITE_P(Damages, ZipDamageTest, testing::ValuesIn(kDamages),
                          [](const testing::TestParamInfo<Damage>& damage) { return std::string(damage.param.label); });
 
+// The entries are chosen by the path unzip extracts them to; the kept ones
+// keep their names as stored.
+TEST(ZipRewriteTest, EntriesAreChosenByThePathUnzipExtractsThemTo)
+{
+    TempDir dir;
+    const fs::path archive = dir.path() / "backslashes.zip";
+    WriteFile(archive, BuildZip({RawEntry::File("plugins\\a.jar", "MS-DOS").MadeOnMsDos(),
+                                 RawEntry::File("plugins\\b.jar", "Unix"), RawEntry::File("plugins/c.jar", "c")}));
+    std::vector<std::string> asked;
+    const Result<RewriteFigures> figures = Rewrite(archive, dir.path() / "new.zip", [&asked](std::string_view path) {
+        asked.emplace_back(path);
+        return path.starts_with("plugins/");
+    });
+    ASSERT_TRUE(figures.ok()) << figures.message();
+    EXPECT_EQ(asked, (std::vector<std::string>{"plugins/a.jar", "plugins\\b.jar", "plugins/c.jar"}));
+    EXPECT_EQ(ReadArchiveFacts(dir.path() / "new.zip").entries.size(), 1u);
+    EXPECT_EQ(ReadArchiveFacts(dir.path() / "new.zip").entries[0].name, "plugins\\b.jar");
+}
+
 TEST(ZipRewriteTest, TheUndamagedFixtureRewritesCleanly)
 {
     // The damage table above means something only if its base archive is sound.
