@@ -1,6 +1,7 @@
 #include "app/confirmation_box.h"
 
 #include "app/app_icon.h"
+#include "app/user_prompts.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -21,7 +22,7 @@ ConfirmationBox::ConfirmationBox(const QString& text, const QString& summary, QW
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(QStringLiteral("Confirmation"));
+    setWindowTitle(kBoxTitle);
     setWindowIcon(AppIcon());
 
     m_icon = new QLabel(this);
@@ -29,7 +30,8 @@ ConfirmationBox::ConfirmationBox(const QString& text, const QString& summary, QW
     m_icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, this).pixmap(iconSize));
     m_icon->setAlignment(Qt::AlignTop);
 
-    m_text = new QLabel(text);
+    // A closing line break would show as a blank line above the summary.
+    m_text = new QLabel(text.trimmed());
     m_text->setTextFormat(Qt::PlainText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);

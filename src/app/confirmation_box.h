@@ -8,7 +8,7 @@ class QScrollArea;
 
 namespace vorlane::app {
 
-// "Confirmation" with the question icon, the text, a summary below it and
+// Titled "Vorlane", with the question icon, the text, a summary below it and
 // OK / Cancel. A long text scrolls, so the box always fits on the screen and
 // its summary and buttons stay in view, however many names it lists.
 class ConfirmationBox : public QDialog {

@@ -1,112 +1,62 @@
 #include "app/feature_list.h"
 
 #include <QHeaderView>
-#include <QLocale>
 #include <QMouseEvent>
 
-#include <algorithm>
-#include <set>
+#include <QItemSelection>
 
 namespace vorlane::app {
 namespace {
 
-// The run of digits that begins at index, and where it ends.
-qsizetype DigitsEnd(const QString& text, qsizetype index)
-{
-    while (index < text.size() && text.at(index).isDigit()) {
-        ++index;
-    }
-    return index;
-}
-
-// Compares two runs of digits by their value: fewer digits without leading
-// zeros is smaller, else the digits decide.
-int CompareNumbers(QStringView a, QStringView b)
-{
-    while (a.size() > 1 && a.front() == QLatin1Char('0')) {
-        a = a.mid(1);
-    }
-    while (b.size() > 1 && b.front() == QLatin1Char('0')) {
-        b = b.mid(1);
-    }
-    if (a.size() != b.size()) {
-        return a.size() < b.size() ? -1 : 1;
-    }
-    return a.compare(b);
-}
-
-// Sorts names and ids as people count, sizes by their bytes.
+// Sorts names naturally, sizes by their bytes and ids in the kit's order.
 class FeatureRowItem : public QTreeWidgetItem {
 public:
     bool operator<(const QTreeWidgetItem& other) const override
     {
-        const int column = treeWidget() != nullptr ? treeWidget()->sortColumn() : kNameColumn;
-        if (column == kSizeColumn) {
-            return data(kNameColumn, kBytesRole).toULongLong() < other.data(kNameColumn, kBytesRole).toULongLong();
+        const int column = treeWidget() != nullptr ? treeWidget()->sortColumn() : kIdColumn;
+        const auto order = [](const QTreeWidgetItem& row) { return row.data(kNameColumn, kKitOrderRole).toInt(); };
+        const auto number = [column](const QTreeWidgetItem& row) {
+            return row.data(kNameColumn, column == kSizeColumn ? kManifestSizeRole : kBytesRole).toULongLong();
+        };
+        if (column == kSizeColumn || column == kLeavingColumn) {
+            // Equal sizes keep the kit's order, so the order is always the same.
+            return number(*this) != number(other) ? number(*this) < number(other) : order(*this) < order(other);
         }
-        const QString mine = text(column);
-        const QString theirs = other.text(column);
-        if (mine.compare(theirs, Qt::CaseInsensitive) == 0) {
-            // Equal names keep id order, so the order is always the same.
-            return NaturalLess(text(kIdColumn), other.text(kIdColumn));
+        if (column == kNameColumn && text(column).compare(other.text(column), Qt::CaseInsensitive) != 0) {
+            return NaturalLess(text(column), other.text(column));
         }
-        return NaturalLess(mine, theirs);
+        return order(*this) < order(other);
     }
 };
 
-} // namespace
-
-QString ReadableSize(std::int64_t bytes) { return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat); }
-
-bool NaturalLess(const QString& a, const QString& b)
+QString Tip(std::uint64_t bytes, const QString& what)
 {
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a.at(i).isDigit() && b.at(j).isDigit()) {
-            const qsizetype aEnd = DigitsEnd(a, i);
-            const qsizetype bEnd = DigitsEnd(b, j);
-            if (const int order = CompareNumbers(QStringView(a).mid(i, aEnd - i), QStringView(b).mid(j, bEnd - j));
-                order != 0) {
-                return order < 0;
-            }
-            i = aEnd;
-            j = bEnd;
-            continue;
-        }
-        const QChar x = a.at(i).toCaseFolded();
-        const QChar y = b.at(j).toCaseFolded();
-        if (x != y) {
-            return x < y;
-        }
-        ++i;
-        ++j;
-    }
-    if (a.size() - i != b.size() - j) {
-        return a.size() - i < b.size() - j;
-    }
-    // Equal but for letter case or leading zeros: a fixed order all the same.
-    return a < b;
+    return QStringLiteral("%1 bytes (%2) %3").arg(bytes).arg(ReadableSize(static_cast<std::int64_t>(bytes)), what);
 }
+
+} // namespace
 
 FeatureList::FeatureList(QWidget* parent) : QTreeWidget(parent)
 {
-    setColumnCount(3);
-    setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Leaves the archive"), QStringLiteral("Id")});
+    setColumnCount(4);
+    setHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Leaves the archive"), QStringLiteral("Id")});
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSortingEnabled(true);
-    sortByColumn(kNameColumn, Qt::AscendingOrder);
+    sortByColumn(kIdColumn, Qt::AscendingOrder);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setTextElideMode(Qt::ElideRight);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
-    header()->setSectionResizeMode(kSizeColumn, QHeaderView::ResizeToContents);
-    header()->setSectionResizeMode(kIdColumn, QHeaderView::ResizeToContents);
+    header()->resizeSection(kSizeColumn, fontMetrics().horizontalAdvance(QStringLiteral("0000.0 MiB  ")));
+    header()->resizeSection(kLeavingColumn, fontMetrics().horizontalAdvance(QStringLiteral("Leaves the archive  ")));
+    header()->resizeSection(kIdColumn, fontMetrics().horizontalAdvance(QStringLiteral("com.example.feature.id")));
 }
 
 void FeatureList::ShowFeatures(const std::vector<FeatureRow>& features)
@@ -114,6 +64,7 @@ void FeatureList::ShowFeatures(const std::vector<FeatureRow>& features)
     clear();
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(features.size()));
+    int order = 0;
     for (const FeatureRow& entry : features) {
         const ListedFeature& feature = entry.feature;
         const QString name = QString::fromStdU16String(feature.displayName);
@@ -123,24 +74,24 @@ void FeatureList::ShowFeatures(const std::vector<FeatureRow>& features)
         row->setToolTip(kNameColumn, name);
         row->setData(kNameColumn, kFeatureIdRole, id);
         row->setData(kNameColumn, kDisplayNameRole, name);
+        row->setData(kNameColumn, kKitOrderRole, order++);
         row->setData(kNameColumn, kManifestSizeRole, QVariant::fromValue(feature.uncompressedSize));
         row->setText(kIdColumn, id);
         row->setToolTip(kIdColumn, id);
-        const QString manifestSize = QStringLiteral("The manifest gives %1 %2")
-                                         .arg(ReadableSize(feature.uncompressedSize))
-                                         .arg(QString::fromStdString(UncompressedSizeText(feature.uncompressedSize)));
+        row->setText(kSizeColumn, ReadableSize(static_cast<std::int64_t>(feature.uncompressedSize)));
+        row->setToolTip(kSizeColumn,
+                        Tip(feature.uncompressedSize, QStringLiteral("uncompressed, as the manifest gives it")));
         if (entry.bytesLeaving) {
-            const auto bytes = static_cast<std::int64_t>(*entry.bytesLeaving);
             row->setData(kNameColumn, kBytesRole, QVariant::fromValue(*entry.bytesLeaving));
-            row->setText(kSizeColumn, ReadableSize(bytes));
-            row->setToolTip(kSizeColumn, QStringLiteral("%1 bytes leave the archive with this installfeature alone.\n")
-                                                 .arg(*entry.bytesLeaving) +
-                                             manifestSize);
+            row->setText(kLeavingColumn, ReadableSize(static_cast<std::int64_t>(*entry.bytesLeaving)));
+            row->setToolTip(kLeavingColumn, Tip(*entry.bytesLeaving,
+                                                QStringLiteral("leave the archive with this installfeature alone")));
         } else {
-            row->setText(kSizeColumn, QStringLiteral("?"));
-            row->setToolTip(kSizeColumn, QStringLiteral("The archive could not be read.\n") + manifestSize);
+            row->setText(kLeavingColumn, QStringLiteral("?"));
+            row->setToolTip(kLeavingColumn, QStringLiteral("The archive could not be read."));
         }
         row->setTextAlignment(kSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
+        row->setTextAlignment(kLeavingColumn, Qt::AlignRight | Qt::AlignVCenter);
         rows.append(row.release()); // the list owns its rows
     }
     addTopLevelItems(rows);
@@ -148,12 +99,9 @@ void FeatureList::ShowFeatures(const std::vector<FeatureRow>& features)
 
 void FeatureList::SetFilter(const QString& text)
 {
-    const QString wanted = text.trimmed();
     for (int index = 0; index < topLevelItemCount(); ++index) {
         QTreeWidgetItem* row = topLevelItem(index);
-        const bool shown = wanted.isEmpty() || NameOf(row).contains(wanted, Qt::CaseInsensitive) ||
-                           IdOf(row).contains(wanted, Qt::CaseInsensitive);
-        row->setHidden(!shown);
+        row->setHidden(!FilterShows(text, NameOf(row), IdOf(row)));
     }
 }
 
@@ -169,39 +117,26 @@ QString FeatureList::NameOf(const QTreeWidgetItem* row) const
     return row->data(kNameColumn, kDisplayNameRole).toString();
 }
 
-QList<QTreeWidgetItem*> FeatureList::SelectedRowsInOrder() const
+std::set<WideString> FeatureList::SelectedIds() const
 {
-    QList<QTreeWidgetItem*> rows = selectedItems();
-    std::sort(rows.begin(), rows.end(), [this](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        return indexOfTopLevelItem(a) < indexOfTopLevelItem(b);
-    });
-    return rows;
-}
-
-std::vector<WideString> FeatureList::SelectedIds() const
-{
-    std::vector<WideString> ids;
-    for (const QTreeWidgetItem* row : SelectedRowsInOrder()) {
-        ids.push_back(IdOf(row).toStdU16String());
+    std::set<WideString> ids;
+    for (const QTreeWidgetItem* row : selectedItems()) {
+        ids.insert(IdOf(row).toStdU16String());
     }
     return ids;
 }
 
-void FeatureList::SelectIds(const std::vector<WideString>& ids)
+void FeatureList::SelectIds(const std::set<WideString>& ids)
 {
-    const std::set<WideString> wanted(ids.begin(), ids.end());
+    QItemSelection wanted;
     for (int index = 0; index < topLevelItemCount(); ++index) {
         QTreeWidgetItem* row = topLevelItem(index);
-        row->setSelected(wanted.count(IdOf(row).toStdU16String()) != 0);
+        if (ids.count(IdOf(row).toStdU16String()) != 0) {
+            const QModelIndex first = indexFromItem(row, 0);
+            wanted.select(first, first.siblingAtColumn(columnCount() - 1));
+        }
     }
-}
-
-void FeatureList::SelectAllShown()
-{
-    for (int index = 0; index < topLevelItemCount(); ++index) {
-        QTreeWidgetItem* row = topLevelItem(index);
-        row->setSelected(!row->isHidden());
-    }
+    selectionModel()->select(wanted, QItemSelectionModel::ClearAndSelect);
 }
 
 bool FeatureList::viewportEvent(QEvent* event)

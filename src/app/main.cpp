@@ -88,11 +88,12 @@ int main(int argc, char* argv[])
     }
     vorlane::app::DialogPrompts prompts;
     vorlane::app::MainWindow window(prompts, trace);
-    window.Session().SetEngine(engine);
+    // Before the window shows, so a warning about the tools engine comes first.
+    window.Controller().SetEngine(engine);
     window.show();
     // Chosen as one chosen in the window, with the same checks and messages.
     if (!parser.positionalArguments().isEmpty()) {
-        window.ChooseKit(parser.positionalArguments().constFirst());
+        window.Controller().ChooseKit(parser.positionalArguments().constFirst());
     }
     return vorlane::app::RunUntilClosed(window);
 }

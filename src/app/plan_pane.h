@@ -3,38 +3,38 @@
 #include "operation/selection_plan.h"
 
 #include <QGroupBox>
-#include <QMap>
 #include <QString>
 
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 
 namespace vorlane::app {
 
-// Beside the list: what removing the current selection would do, as the
-// plan of the command line works it out: the entries and bytes leaving the
-// archive, its size after, the backups kept, and which chosen installfeatures
-// take no file out of the archive, and why.
+// Beside the list: what removing the current selection would do (the text of
+// PlanPaneText), or a note. The text scrolls, so the pane's size never
+// depends on it. While a new plan is worked out the text that stood is
+// greyed and the title says so: no figure of an older selection looks current.
 class PlanPane : public QGroupBox {
 public:
     explicit PlanPane(QWidget* parent);
 
-    // names: display names by id, for the installfeatures it lists.
-    void ShowPlan(const SelectionPlan& plan, const QString& kitFolder, const QMap<QString, QString>& names);
-    // Nothing chosen, or no kit: a short note in place of figures.
-    void ShowNote(const QString& note);
+    // The text and the plan it tells (none for a note); pending: a newer plan
+    // is being worked out.
+    void Show(const QString& text, const std::optional<SelectionPlan>& plan, bool pending);
 
     QString Text() const;
-    // The plan shown now, if the pane shows one.
+    bool Pending() const { return m_pending; }
+    // The plan shown now as current, if the pane shows one.
     const std::optional<SelectionPlan>& ShownPlan() const { return m_shown; }
+    QScrollArea* TextArea() const { return m_area; }
 
 private:
     QLabel* m_text;
+    QScrollArea* m_area;
     std::optional<SelectionPlan> m_shown;
+    bool m_pending = false;
 };
-
-// The pane's text for a plan.
-QString PlanPaneText(const SelectionPlan& plan, const QString& kitFolder, const QMap<QString, QString>& names);
 
 } // namespace vorlane::app

@@ -5,11 +5,23 @@
 
 namespace vorlane::app {
 
-StatusLine::StatusLine(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+StatusLine::StatusLine(QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+QSize StatusLine::sizeHint() const
+{
+    return {0, fontMetrics().height() + contentsMargins().top() + contentsMargins().bottom()};
+}
+
+QSize StatusLine::minimumSizeHint() const { return sizeHint(); }
 
 void StatusLine::SetStatus(const QString& text)
 {
-    setText(text);
+    const qsizetype end = text.indexOf(QLatin1Char('\n'));
+    setText(end < 0 ? text : text.left(end));
     UpdateToolTip();
 }
 

@@ -1,7 +1,8 @@
 #include "app/trim_preview.h"
 
 #include "app/chosen_path.h"
-#include "app/feature_list.h"
+#include "app/feature_rows.h"
+#include "app/plan_text.h"
 
 #include <QRegularExpression>
 
@@ -12,12 +13,15 @@ const QString kIndent = QStringLiteral("     ");
 
 } // namespace
 
-QString ConfirmationText(const QStringList& names)
+QString ConfirmationText(const QStringList& names, std::size_t hidden)
 {
     QString text = names.size() > 1 ? QStringLiteral("Confirm you wish to remove these installfeatures:\n")
                                     : QStringLiteral("Confirm you wish to remove this installfeature:\n");
     for (const QString& name : names) {
         text += kIndent + name + QLatin1Char('\n');
+    }
+    if (hidden > 0) {
+        text += QLatin1Char('\n') + ChosenText(static_cast<std::size_t>(names.size()), hidden) + QLatin1Char('.');
     }
     return text;
 }

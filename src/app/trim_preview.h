@@ -5,10 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+
 namespace vorlane::app {
 
-// The confirmation heading and one line per display name, in order.
-QString ConfirmationText(const QStringList& names);
+// The confirmation heading and one line per display name, in order; when
+// the filter hides some of them (hidden), a line that says so.
+QString ConfirmationText(const QStringList& names, std::size_t hidden = 0);
 
 // What OK in the confirmation will do, from the plan that `vorlane-cli plan`
 // prints: the kit folder, how many archive entries and bytes go (or, plainly,

@@ -30,7 +30,7 @@ public:
     // null while the main window does not exist yet.
     virtual void ShowMessage(QWidget* parent, const QString& text, MessageKind kind) = 0;
 
-    // "Confirmation", OK and Cancel, with a summary that stays in view below
+    // "Vorlane", OK and Cancel, with a summary that stays in view below
     // the text: true when the user chose OK.
     virtual bool Confirm(QWidget* parent, const QString& text, const QString& summary) = 0;
 

@@ -11,7 +11,7 @@ namespace vorlane::app {
 int RunUntilClosed(const MainWindow& window)
 {
     const int status = QApplication::exec();
-    if (const int signal = window.EndSignal(); signal != 0) {
+    if (const int signal = window.Controller().EndSignal(); signal != 0) {
         std::signal(signal, SIG_DFL);
         std::raise(signal);
     }

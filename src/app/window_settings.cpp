@@ -5,6 +5,7 @@ namespace {
 
 const QString kRecentKitsKey = QStringLiteral("kit/recent");
 const QString kGeometryKey = QStringLiteral("window/geometry");
+const QString kListHeaderKey = QStringLiteral("window/listHeader");
 const QString kStateKey = QStringLiteral("window/state");
 const QString kIdColumnKey = QStringLiteral("list/idColumn");
 const QString kSelectionFolderKey = QStringLiteral("selection/folder");
@@ -42,6 +43,10 @@ void WindowSettings::SetGeometry(const QByteArray& geometry, const QByteArray& s
     m_settings.setValue(kGeometryKey, geometry);
     m_settings.setValue(kStateKey, state);
 }
+
+QByteArray WindowSettings::ListHeader() const { return m_settings.value(kListHeaderKey).toByteArray(); }
+
+void WindowSettings::SetListHeader(const QByteArray& state) { m_settings.setValue(kListHeaderKey, state); }
 
 bool WindowSettings::IdColumnShown() const { return m_settings.value(kIdColumnKey, false).toBool(); }
 

@@ -9,7 +9,7 @@ namespace vorlane::app {
 
 // What the window remembers between program runs, in the user's settings
 // file: the kits loaded last (newest first), where the window was, and how
-// the list was shown.
+// the list was shown (its sort, its column widths, the id column).
 class WindowSettings {
 public:
     WindowSettings();
@@ -22,6 +22,10 @@ public:
     QByteArray Geometry() const;
     QByteArray WindowState() const;
     void SetGeometry(const QByteArray& geometry, const QByteArray& state);
+
+    // The list's header: its sort column and order, and its column widths.
+    QByteArray ListHeader() const;
+    void SetListHeader(const QByteArray& state);
 
     bool IdColumnShown() const;
     void SetIdColumnShown(bool shown);

@@ -60,9 +60,9 @@ int RunCheckCommand(const CommandLine& line)
 {
     Reporter report(line.json, line.quiet, line.kit);
     // No recovery first: what an interrupted run left is what check reports.
-    const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
+    const auto [location, notFound] = KitFolderOrExplain(line, report);
     if (!location)
-        return kNotAKit.status;
+        return notFound;
     const Result<KitCheck> check = CheckKit(*location);
     if (!check)
         return report.Fail(kNotAKit, "not a kit: " + OneLineMessage(check.message()));

@@ -13,6 +13,7 @@ enum ExitCode : int {
     kExitBadInput = 2,    // usage or bad input; nothing was changed
     kExitTryAgain = 3,    // the kit is busy or changed since it was read; nothing was changed
     kExitNothingToDo = 4, // nothing to remove or to restore
+    kExitNotWhole = 6,    // a run left the kit halfway and it could not be put back: the message says what is left
 };
 
 // A kind of failure: its code in JSON ({"error": {"code": ...}}) and its exit status.
@@ -30,6 +31,8 @@ inline constexpr FailureKind kRestoreRefused{"refused", kExitBadInput};
 inline constexpr FailureKind kDeclined{"declined", kExitFailed};
 inline constexpr FailureKind kRunFailed{"failed", kExitFailed};
 inline constexpr FailureKind kOutputFailed{"output-failed", kExitFailed};
+inline constexpr FailureKind kNotWhole{"not-whole", kExitNotWhole};
+inline constexpr FailureKind kCannotRecoverKit{"cannot-recover", kExitNotWhole};
 inline constexpr FailureKind kKitBusy{"busy", kExitTryAgain};
 inline constexpr FailureKind kKitChanged{"changed", kExitTryAgain};
 inline constexpr FailureKind kNothingToDo{"nothing-to-do", kExitNothingToDo};

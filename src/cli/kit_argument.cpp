@@ -1,8 +1,10 @@
 #include "cli/kit_argument.h"
 
+#include "sys/file_ops.h"
+
 namespace vorlane::cli {
 
-bool KitArgumentExists(const NarrowString& argument) { return FileExists(argument); }
+Result<bool> KitArgumentExists(const NarrowString& argument) { return LookedUp(argument); }
 
 std::string MissingKitMessage(const NarrowString& argument)
 {

@@ -8,28 +8,29 @@
 
 namespace vorlane::cli {
 
-std::optional<NarrowString> KitFolderOrExplain(const CommandLine& line, Reporter& report)
+KitFolderArgument KitFolderOrExplain(const CommandLine& line, Reporter& report)
 {
-    if (!KitArgumentExists(line.kit)) {
-        static_cast<void>(report.Fail(kNotAKit, MissingKitMessage(line.kit)));
-        return std::nullopt;
-    }
+    const Result<bool> exists = KitArgumentExists(line.kit);
+    if (!exists)
+        return {std::nullopt, report.Fail(kRunFailed, exists.message())};
+    if (!*exists)
+        return {std::nullopt, report.Fail(kNotAKit, MissingKitMessage(line.kit))};
     NarrowString location = KitLocationOfGivenPath(line.kit);
     report.SetKit(location);
-    return location;
+    return {std::move(location), kExitSuccess};
 }
 
-bool RecoverKitOrExplain(const NarrowString& location, const Reporter& report)
+int RecoverKitOrExplain(const NarrowString& location, const Reporter& report)
 {
-    const Result<std::string> recovered = RecoverKit(location);
-    if (!recovered) {
-        static_cast<void>(report.Fail(kRunFailed, OneLineMessage(recovered.message())));
-        return false;
-    }
+    const Result<KitRecovery> recovered = RecoverKit(location);
+    if (!recovered)
+        return report.Fail(kRunFailed, OneLineMessage(recovered.message()));
+    if (recovered->outcome == RecoveryOutcome::CannotRecover)
+        return report.Fail(kCannotRecoverKit, OneLineMessage(RecoveryHeadline(*recovered)));
     // Not a note: what happened to the kit is told even when quiet.
-    if (!recovered->empty())
-        std::cerr << "vorlane-cli: " << OneLineMessage(*recovered) << std::endl;
-    return true;
+    if (recovered->outcome == RecoveryOutcome::Recovered)
+        std::cerr << "vorlane-cli: " << OneLineMessage(RecoveryHeadline(*recovered)) << std::endl;
+    return kExitSuccess;
 }
 
 std::string OneLineMessage(const std::string& boxed)
@@ -54,11 +55,11 @@ std::string OneLineMessage(const std::string& boxed)
 
 CommandKit LoadKitOrExplain(const CommandLine& line, Reporter& report)
 {
-    const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
+    const auto [location, failed] = KitFolderOrExplain(line, report);
     if (!location)
-        return {nullptr, kNotAKit.status};
-    if (!RecoverKitOrExplain(*location, report))
-        return {nullptr, kRunFailed.status};
+        return {nullptr, failed};
+    if (const int unrecovered = RecoverKitOrExplain(*location, report); unrecovered != kExitSuccess)
+        return {nullptr, unrecovered};
     Result<std::unique_ptr<Kit>> kit = LoadManifest(*location, PropertiesTraceFor(line.verbose));
     if (!kit)
         return {nullptr, report.Fail(kNotAKit, "not a kit: " + OneLineMessage(kit.message()))};

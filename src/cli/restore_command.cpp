@@ -4,6 +4,7 @@
 #include "cli/feature_output.h"
 #include "cli/kit_loading.h"
 #include "cli/restore_output.h"
+#include "cli/stopped_run.h"
 #include "operation/restore_job.h"
 #include "operation/restore_text.h"
 #include "sys/interrupt_guard.h"
@@ -14,15 +15,22 @@ namespace vorlane::cli {
 
 namespace {
 
-// A kit without backups has no run to undo: nothing to do, not a fault.
-int Refused(const Reporter& report, const NarrowString& kitFolder, const std::string& why)
+// A kit without backups has no run to undo: nothing to do, not a fault; a
+// kit that cannot be looked at is a failure.
+int Refused(const Reporter& report, NoRestorePlan why, const std::string& text)
 {
-    if (KitBackups(kitFolder).empty())
+    switch (why) {
+    case NoRestorePlan::NothingToRestore:
         return report.Fail(kNothingToDo, "nothing to restore: the kit has no backups, so no trim to undo");
-    return report.Fail(kRestoreRefused, "cannot restore: " + OneLineMessage(why));
+    case NoRestorePlan::CannotLook:
+        return report.Fail(kRunFailed, "cannot restore: " + OneLineMessage(text));
+    case NoRestorePlan::Refused:
+        break;
+    }
+    return report.Fail(kRestoreRefused, "cannot restore: " + OneLineMessage(text));
 }
 
-int Report(const Reporter& report, const CommandLine& line, const RestoreResult& result)
+int Report(const Reporter& report, const CommandLine& line, const RestoreResult& result, const NarrowString& kitFolder)
 {
     const std::string why = OneLineMessage(result.outcome.message());
     switch (result.status) {
@@ -30,13 +38,13 @@ int Report(const Reporter& report, const CommandLine& line, const RestoreResult&
         break;
     case JobStatus::Cancelled: // nothing asks the command's restore to stop
     case JobStatus::Failed:
-        return report.Fail(kRunFailed, "the restore failed and the kit was put back as it was: " + why);
+        return ReportFailedRun(report, "restore", result.left, result.outcome.message(), kitFolder);
     case JobStatus::KitBusy:
         return report.Fail(kKitBusy, "cannot restore: " + why);
     case JobStatus::KitChanged:
         return report.Fail(kKitChanged, "cannot restore: " + why);
     case JobStatus::Refused:
-        return Refused(report, result.plan.kitFolder.empty() ? line.kit : result.plan.kitFolder,
+        return Refused(report, result.nothingToRestore ? NoRestorePlan::NothingToRestore : NoRestorePlan::Refused,
                        result.outcome.message());
     }
     if (!result.warning.empty())
@@ -53,15 +61,16 @@ int Report(const Reporter& report, const CommandLine& line, const RestoreResult&
 int RunRestoreCommand(const CommandLine& line)
 {
     Reporter report(line.json, line.quiet, line.kit);
-    const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
+    const auto [location, notFound] = KitFolderOrExplain(line, report);
     if (!location)
-        return kNotAKit.status;
-    if (!RecoverKitOrExplain(*location, report))
-        return kRunFailed.status;
+        return notFound;
+    if (const int failed = RecoverKitOrExplain(*location, report); failed != kExitSuccess)
+        return failed;
     report.Note("Checking the backups of " + *location + " ...");
-    const Result<RestorePlan> plan = PlanRestore(*location);
-    if (!plan)
-        return Refused(report, *location, plan.message());
+    const RestorePlanning planning = TryPlanRestore(*location);
+    if (!planning.plan)
+        return Refused(report, planning.why, planning.plan.message());
+    const RestorePlan* plan = &planning.plan.value();
     if (line.dryRun)
         return report.Result(line.json ? JsonText(RestoreJson(report.Object(), *plan, true))
                                        : RestoreDescription(*plan));
@@ -72,11 +81,13 @@ int RunRestoreCommand(const CommandLine& line)
     const InterruptGuard guard;
     SilentObserver observer;
     const RestoreResult result = RestoreKit(*location, *plan, observer);
-    const int status = Report(report, line, result);
+    const int status = Report(report, line, result, *location);
     if (!guard.Interrupted())
         return status;
     std::cerr << "vorlane-cli: interrupted (" << SignalName(guard.Signal()) << ") during the restore, which "
-              << (result.status == JobStatus::Completed ? "has completed" : "left the kit as it was") << std::endl;
+              << (result.status == JobStatus::Completed ? std::string("has completed")
+                                                        : "stopped and " + WhatWasLeft(result.left, *location))
+              << std::endl;
     return report.EndBySignal(guard.Signal());
 }
 

@@ -8,6 +8,7 @@
 #include "cli/plan_output.h"
 #include "cli/properties_trace.h"
 #include "cli/stage_display.h"
+#include "cli/stopped_run.h"
 #include "operation/feature_choice.h"
 #include "operation/trim_plan.h"
 #include "operation/trim_session.h"
@@ -43,7 +44,8 @@ nlohmann::ordered_json TrimJson(nlohmann::ordered_json planned, const TrimJobRes
     return planned;
 }
 
-int Report(const Reporter& report, const TrimJobResult& result, const nlohmann::ordered_json& planned, bool json)
+int Report(const Reporter& report, const TrimJobResult& result, const nlohmann::ordered_json& planned, bool json,
+           const NarrowString& kitFolder)
 {
     switch (result.status) {
     case JobStatus::Completed: {
@@ -64,8 +66,7 @@ int Report(const Reporter& report, const TrimJobResult& result, const nlohmann::
     case JobStatus::Failed:
         break;
     }
-    return report.Fail(kRunFailed, "the trim failed and the kit was put back as it was: " +
-                                       OneLine(std::string_view(result.outcome.message())));
+    return ReportFailedRun(report, "trim", result.left, result.outcome.message(), kitFolder);
 }
 
 } // namespace
@@ -82,12 +83,12 @@ int RunTrimCommand(const CommandLine& line)
     if (line.verbose && !tools.message.empty())
         std::cerr << tools.message << '\n';
 
-    const std::optional<NarrowString> location = KitFolderOrExplain(line, report);
+    const auto [location, notFound] = KitFolderOrExplain(line, report);
     if (!location)
-        return kNotAKit.status;
-    if (!RecoverKitOrExplain(*location, report))
-        return kRunFailed.status;
-    if (const Status loaded = session.LoadKit(*location, PropertiesTraceFor(line.verbose)); !loaded)
+        return notFound;
+    if (const int failed = RecoverKitOrExplain(*location, report); failed != kExitSuccess)
+        return failed;
+    if (const Status loaded = session.LoadRecoveredKit(*location, PropertiesTraceFor(line.verbose)); !loaded)
         return report.Fail(kNotAKit, "not a kit: " + OneLineMessage(loaded.message()));
     const ChosenFeatures chosen = ChooseOrExplain(line, *session.CurrentKit(), report);
     if (chosen.failure != kExitSuccess)
@@ -118,15 +119,16 @@ int RunTrimCommand(const CommandLine& line)
     display->Finish();
 
     if (!guard.Interrupted())
-        return Report(report, result, planned, line.json);
+        return Report(report, result, planned, line.json, *location);
     if (result.status == JobStatus::Completed) {
         // Too late to stop: the kit is trimmed, and that is the result.
-        static_cast<void>(Report(report, result, planned, line.json));
+        static_cast<void>(Report(report, result, planned, line.json, *location));
         std::cerr << "vorlane-cli: interrupted (" << SignalName(guard.Signal())
                   << "); the run was past stopping and has completed" << std::endl;
     } else {
         static_cast<void>(report.Fail(kInterrupted, "interrupted (" + SignalName(guard.Signal()) +
-                                                        "); the run was stopped and the kit put back as it was"));
+                                                        "); the run was stopped and " +
+                                                        WhatWasLeft(result.left, *location)));
     }
     return report.EndBySignal(guard.Signal());
 }

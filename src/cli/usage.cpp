@@ -63,8 +63,9 @@ constexpr std::string_view kExitStatus = R"(Exit status, the same for every comm
   0    success
   1    the operation failed and the kit was put back as it was, or nothing
        was changed (a confirmation declined, an archive that cannot be
-       read); a result that cannot be written, and then the message says
-       whether the kit was changed
+       read, the kit folder, its lock or its listing failing with the
+       system's reason); a result that cannot be written, and then the
+       message says whether the kit was changed
   2    usage or bad input: arguments, a path that names nothing, a folder
        that is not a kit, a manifest that cannot be read, ids that are not
        offered, a restore the backups do not allow; nothing was changed
@@ -73,6 +74,9 @@ constexpr std::string_view kExitStatus = R"(Exit status, the same for every comm
   4    nothing to do: restore with no run to undo; plan or trim with
        nothing left to remove (every id named was removed by an earlier
        run, or --keep keeps them all)
+  6    the kit is not whole: a run failed and could not be undone, or one
+       that died in the kit cannot be finished or undone; the message
+       names what is left and the command that puts it right
   130  interrupted by SIGINT, 143 by SIGTERM (129 SIGHUP): the program ends
        by that signal, once the kit was put back (or the run completed)
 )";

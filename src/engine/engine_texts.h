@@ -34,13 +34,12 @@ inline constexpr std::string_view kNoKitLoaded = "No kit is loaded.";
 // The start-up warning about the archive tools, which are taken from PATH
 // only; the line after the tools' ends with the folders of PATH.
 inline constexpr std::string_view kZipNotFound = "Zip utility not found on PATH.";
-inline constexpr std::string_view kUnzipNotFound = "unZip utility not found on PATH.";
+inline constexpr std::string_view kUnzipNotFound = "Unzip utility not found on PATH.";
 inline constexpr std::string_view kPathSearched = "Folders searched: ";
 inline constexpr std::string_view kNoPathFolders = "(no folders)";
 inline constexpr std::string_view kToolsNeeded =
-    "\nThis program will not function correctly without the ZIP and UNZIP utilities;\n"
-    "if these utilities are not in the current PATH,\n"
-    "please EXIT this program now.";
+    "\nThe tools engine runs zip and unzip from PATH and cannot remove anything without them.\n"
+    "Put them on PATH, or use the direct engine (the default), which needs neither.";
 
 // The engines' failures. Pieces: a path, a name or a number goes between them,
 // and ": " with the reason follows where one is known.

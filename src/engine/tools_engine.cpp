@@ -159,9 +159,11 @@ private:
         return Status::Ok();
     }
 
+    // What cannot go now (once more, for an error that passes) stays locked
+    // until this run ends, and the next run's sweep removes it.
     Status CleanUp()
     {
-        if (!RemoveDirectoryTree(m_area, DotFolders::Include))
+        if (!RemoveDirectoryTree(m_area, DotFolders::Include) && !RemoveDirectoryTree(m_area, DotFolders::Include))
             return Status::Failure(std::string(kCannotRemove) + " " + m_area);
         m_areaRemoved = true;
         return Status::Ok();

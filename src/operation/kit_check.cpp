@@ -112,9 +112,14 @@ void ListRunFiles(const Kit& kit, KitCheck& check)
                 check.interrupted.push_back(deploy + name);
     }
     for (const FoundRecord& found : KitRunRecords(folder)) {
-        if (found.record)
+        if (found.record) {
             check.runRecords.push_back(found.path);
-        else
+            // A record is for a restore: one whose backups are gone points it at nothing.
+            for (const NarrowString& backup :
+                 {folder + found.record->archiveBackupName, deploy + found.record->manifestBackupName})
+                if (!SomethingAt(backup))
+                    check.findings.push_back(found.path + ": its backup " + backup + " is gone");
+        } else
             check.findings.push_back(found.path + ": " + found.record.message());
     }
     const Result<std::optional<JournalPlan>> journal = ReadJournal(folder);

@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::string_view kFirstLine = "vorlane journal 1";
 constexpr std::string_view kHeaderEnd = "begun";
+constexpr std::string_view kUndoLine = "undo";
 
 bool ParseNumber(std::string_view text, std::uint64_t& value)
 {
@@ -84,6 +85,8 @@ std::string JournalText(const JournalPlan& plan)
     text += std::string(kHeaderEnd) + "\n";
     for (const std::string& step : plan.stepsDone)
         text += "done\t" + step + "\n";
+    if (plan.undoing)
+        text += std::string(kUndoLine) + "\n";
     return text;
 }
 
@@ -104,7 +107,9 @@ Result<JournalPlan> ParseJournal(std::string_view text)
         const std::vector<std::string_view> fields = TabFields(text.substr(0, newline));
         text.remove_prefix(newline + 1);
         const std::string_view key = fields.front();
-        if (headerDone) {
+        if (headerDone && key == kUndoLine && fields.size() == 1) {
+            plan.undoing = true;
+        } else if (headerDone) {
             if (key != "done" || fields.size() != 2)
                 return Damaged("a step record is garbled");
             plan.stepsDone.emplace_back(fields[1]);
@@ -200,6 +205,20 @@ Status KitJournal::Done(std::string_view step)
         return Status::Failure(std::string(kCannotRecordStep) + m_kitFolder + NarrowString(kJournalName) + ": " +
                                ErrnoText(errno));
     m_plan.stepsDone.emplace_back(step);
+    return Status::Ok();
+}
+
+Status KitJournal::BeginUndo()
+{
+    const std::string line = std::string(kUndoLine) + "\n";
+    // A removal that failed closed it.
+    if (!m_fd.valid())
+        m_fd = UniqueFd(
+            ::open((m_kitFolder + NarrowString(kJournalName)).c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+    if (!m_fd.valid() || !WriteAll(m_fd.get(), line) || ::fdatasync(m_fd.get()) != 0)
+        return Status::Failure(std::string(kCannotRecordStep) + m_kitFolder + NarrowString(kJournalName) + ": " +
+                               ErrnoText(errno));
+    m_plan.undoing = true;
     return Status::Ok();
 }
 

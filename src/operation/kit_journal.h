@@ -46,6 +46,9 @@ struct JournalPlan {
     std::vector<JournalName> names;
     std::vector<std::string> steps;     // in their order
     std::vector<std::string> stepsDone; // as read back
+    // The run began to undo itself: the next command undoes what is left,
+    // even past the commit point.
+    bool undoing = false;
     bool operator==(const JournalPlan&) const = default;
 };
 
@@ -68,6 +71,10 @@ public:
 
     // Records that a step is done, before the next begins.
     Status Done(std::string_view step);
+    // Records, durably, that the run undoes itself from now on, so that a
+    // run that stops while undoing is undone by the next command wherever
+    // it stopped, past its commit point too.
+    Status BeginUndo();
     // Removes the journal once the run is committed or undone.
     StepResult Remove();
 

@@ -16,8 +16,12 @@ namespace vorlane {
 class KitLock {
 public:
     // Takes the lock without waiting; while another run holds it, the
-    // failure is kKitBusyMessage and the kit was not touched.
+    // failure is kKitBusyMessage and the kit was not touched. Any other
+    // failure (the folder cannot be opened or locked) names the call and
+    // the system's reason: it is no reason to try again.
     static Result<KitLock> TryAcquire(const NarrowString& kitFolder);
+    // Whether a failure of TryAcquire is that another run holds the kit.
+    static bool Busy(const Status& refusal) { return refusal.message() == kKitBusyMessage; }
 
     KitLock(KitLock&&) = default;
     KitLock& operator=(KitLock&&) = default;

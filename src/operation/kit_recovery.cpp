@@ -1,18 +1,17 @@
 #include "operation/kit_recovery.h"
 
+#include "engine/engine_texts.h"
 #include "engine/tools_engine.h"
-#include "manifest/kit.h"
 #include "operation/kit_lock.h"
-#include "sys/atomic_file.h"
+#include "operation/operation_texts.h"
+#include "operation/run_leftovers.h"
 #include "sys/file_identity.h"
 #include "sys/file_ops.h"
 #include "sys/rename_ops.h"
 #include "sys/sha256.h"
 #include "sys/temp_area.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,227 +36,266 @@ bool Holds(const NarrowString& path, const JournalName& want)
     return hash && *hash == want.sha256;
 }
 
-bool IsRunLeftoverName(std::string_view name)
+// Whether the name holds what it held before the run: its file, or no
+// regular file when it had none.
+bool AsItWas(const NarrowString& kitFolder, const JournalName& name)
 {
-    return name.starts_with(".vorlane-") && name != kJournalName && name != ".vorlane-area";
-}
-
-// Where a file of the run can be besides the journal's names: files being
-// written, and the files in set-aside folders.
-std::vector<NarrowString> LeftoverFiles(const NarrowString& kitFolder)
-{
-    std::vector<NarrowString> files;
-    for (const NarrowString& folder : {kitFolder, ManifestFolderOf(kitFolder)}) {
-        const DirPtr dir(::opendir(folder.c_str()));
-        if (!dir)
-            continue;
-        std::vector<NarrowString> inner;
-        while (const dirent* entry = ::readdir(dir.get())) {
-            if (!IsRunLeftoverName(entry->d_name))
-                continue;
-            const NarrowString path = folder + entry->d_name;
-            struct stat info {};
-            if (::lstat(path.c_str(), &info) != 0)
-                continue;
-            if (S_ISREG(info.st_mode))
-                files.push_back(path);
-            else if (S_ISDIR(info.st_mode))
-                inner.push_back(path + "/");
-        }
-        for (const NarrowString& sub : inner) {
-            const DirPtr subDir(::opendir(sub.c_str()));
-            if (!subDir)
-                continue;
-            while (const dirent* entry = ::readdir(subDir.get())) {
-                struct stat info {};
-                if (IsRunLeftoverName(entry->d_name) || ::lstat((sub + entry->d_name).c_str(), &info) != 0 ||
-                    !S_ISREG(info.st_mode))
-                    continue;
-                files.push_back(sub + entry->d_name);
-            }
-        }
-    }
-    return files;
-}
-
-// Whether a run left something in the kit that it never keeps (a run that
-// died after its commit point and its journal, or before its journal).
-bool RunLeftoversThere(const NarrowString& kitFolder)
-{
-    for (const NarrowString& folder : {kitFolder, ManifestFolderOf(kitFolder)})
-        if (const DirPtr dir(::opendir(folder.c_str())); dir)
-            while (const dirent* entry = ::readdir(dir.get())) {
-                const std::string_view name = entry->d_name;
-                if (name.starts_with(kWorkFilePrefix) || name.starts_with(kSetAsidePrefix))
-                    return true;
-            }
-    return false;
+    const NarrowString path = kitFolder + name.name;
+    if (name.present)
+        return Holds(path, name);
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode);
 }
 
 Status StepFailure(const StepResult& step) { return step.ok() ? Status::Ok() : step.status(); }
 
-} // namespace
-
-Status RemoveRunLeftovers(const NarrowString& kitFolder)
+const JournalName* CommitNameOf(const JournalPlan& plan)
 {
-    Status result = Status::Ok();
-    for (const NarrowString& folder : {kitFolder, ManifestFolderOf(kitFolder)}) {
-        std::vector<NarrowString> files;
-        // Regular files of ours only: a link or a folder of such a name stays.
-        if (const DirPtr dir(::opendir(folder.c_str())); dir)
-            while (const dirent* entry = ::readdir(dir.get())) {
-                struct stat info {};
-                if (std::string_view(entry->d_name).starts_with(kWorkFilePrefix) &&
-                    ::lstat((folder + entry->d_name).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-                    info.st_uid == ::geteuid())
-                    files.push_back(folder + entry->d_name);
-            }
-        for (const NarrowString& file : files)
-            if (const StepResult removed = RemoveName(file); !removed && result)
-                result = removed.status();
-        RemoveAbandonedPrivateDirectories(folder, kSetAsidePrefix);
-        if (const DirPtr dir(::opendir(folder.c_str())); dir)
-            while (const dirent* entry = ::readdir(dir.get()))
-                if (std::string_view(entry->d_name).starts_with(kSetAsidePrefix) && result)
-                    result = Status::Failure("cannot remove " + folder + entry->d_name);
-    }
-    // Temporary areas of tools runs that died; those in use stay.
-    if (const NarrowString root = TempRoot(); !root.empty())
-        RemoveAbandonedPrivateDirectories(root, kAreaPrefix);
-    return result;
+    const auto found = std::find_if(plan.names.begin(), plan.names.end(),
+                                    [&](const JournalName& name) { return name.name == plan.commitName; });
+    return found == plan.names.end() ? nullptr : &*found;
 }
 
-RollBackResult RollBack(const NarrowString& kitFolder, const JournalPlan& plan)
-{
-    std::vector<NarrowString> candidates;
-    for (const JournalName& name : plan.names)
-        candidates.push_back(kitFolder + name.name);
-    for (NarrowString& file : LeftoverFiles(kitFolder))
-        candidates.push_back(std::move(file));
+class Undo {
+public:
+    Undo(const NarrowString& kitFolder, const JournalPlan& plan, std::vector<NarrowString> leftovers)
+        : m_kit(kitFolder), m_plan(plan)
+    {
+        for (const JournalName& name : plan.names)
+            m_candidates.push_back(kitFolder + name.name);
+        for (NarrowString& file : leftovers)
+            m_candidates.push_back(std::move(file));
+    }
 
-    auto satisfied = [&](const JournalName& name) { return Holds(kitFolder + name.name, name); };
+    // A name whose earlier content is nowhere, if any.
+    const JournalName* Lost() const
+    {
+        for (const JournalName& name : m_plan.names)
+            if (name.present && !Satisfied(name) && HolderOf(name).empty())
+                return &name;
+        return nullptr;
+    }
+
+    // Brings one name back. moved: whether a step was taken.
+    Status BringBack(const JournalName& name, bool& moved)
+    {
+        moved = false;
+        if (Satisfied(name))
+            return Status::Ok();
+        const NarrowString path = m_kit + name.name;
+        if (!name.present) {
+            const StepResult removed = RemoveName(path);
+            m_changed = m_changed || removed.Happened();
+            moved = removed.Happened();
+            return StepFailure(removed);
+        }
+        const NarrowString holder = HolderOf(name);
+        if (holder.empty())
+            return Status::Ok();
+        // What is at the name now may be another name's earlier content:
+        // then the two change places.
+        const bool needed = std::any_of(m_plan.names.begin(), m_plan.names.end(), [&](const JournalName& other) {
+            return other.present && &other != &name && !Satisfied(other) && Holds(path, other);
+        });
+        const StepResult step = needed ? ExchangeEntries(holder, path) : RenameReplacing(holder, path);
+        m_changed = m_changed || step.Happened();
+        moved = step.Happened();
+        return StepFailure(step);
+    }
+
+    bool Satisfied(const JournalName& name) const { return AsItWas(m_kit, name); }
+    bool Changed() const { return m_changed; }
+
+private:
     // A file that holds what name held, other than the name itself, and
     // not taken from another name that needs it where it is.
-    auto holderOf = [&](const JournalName& name) -> NarrowString {
-        for (const NarrowString& candidate : candidates) {
-            if (candidate == kitFolder + name.name || !Holds(candidate, name))
+    NarrowString HolderOf(const JournalName& name) const
+    {
+        for (const NarrowString& candidate : m_candidates) {
+            if (candidate == m_kit + name.name || !Holds(candidate, name))
                 continue;
-            const bool neededThere = std::any_of(plan.names.begin(), plan.names.end(), [&](const JournalName& other) {
-                return other.present && kitFolder + other.name == candidate && Holds(candidate, other);
-            });
+            const bool neededThere =
+                std::any_of(m_plan.names.begin(), m_plan.names.end(), [&](const JournalName& other) {
+                    return other.present && m_kit + other.name == candidate && Holds(candidate, other);
+                });
             if (!neededThere)
                 return candidate;
         }
         return {};
-    };
+    }
 
+    const NarrowString& m_kit;
+    const JournalPlan& m_plan;
+    std::vector<NarrowString> m_candidates;
+    bool m_changed = false;
+};
+
+KitRecovery CannotRecover(std::string text) { return {RecoveryOutcome::CannotRecover, std::move(text)}; }
+
+} // namespace
+
+RollBackResult RollBack(const NarrowString& kitFolder, const JournalPlan& plan)
+{
+    Result<std::vector<NarrowString>> leftovers = LeftoverFiles(kitFolder);
+    if (!leftovers)
+        return {leftovers.status(), false};
+    Undo undo(kitFolder, plan, std::move(leftovers).value());
     // Look first: every earlier content must be somewhere.
-    for (const JournalName& name : plan.names)
-        if (name.present && !satisfied(name) && holderOf(name).empty())
-            return {Status::Failure(kitFolder + name.name + " is not what the " + plan.operation +
-                                    " found, and what it held is nowhere in the kit (changed by hand since?)"),
-                    false};
-    RollBackResult result{Status::Ok(), false};
-    auto failed = [&result](Status why) {
-        result.status = std::move(why);
-        return result;
-    };
+    if (const JournalName* lost = undo.Lost())
+        return {Status::Failure(kitFolder + lost->name + std::string(kNotWhatRunFound) + plan.operation +
+                                std::string(kFoundNowhere)),
+                false};
+    auto failed = [&undo](Status why) { return RollBackResult{std::move(why), undo.Changed()}; };
 
+    bool moved = false;
+    if (const JournalName* commit = CommitNameOf(plan))
+        if (Status back = undo.BringBack(*commit, moved); !back || !undo.Satisfied(*commit))
+            return failed(back ? Status::Failure(std::string(kCannotBringBack) + kitFolder + commit->name) : back);
+    // A name may wait for another to make room: as many rounds as names.
     for (std::size_t round = 0; round <= plan.names.size(); ++round) {
-        bool moved = false;
+        bool any = false;
         for (const JournalName& name : plan.names) {
-            if (!name.present || satisfied(name))
+            if (!name.present)
                 continue;
-            const NarrowString holder = holderOf(name);
-            if (holder.empty())
-                continue;
-            const NarrowString path = kitFolder + name.name;
-            // What is at the name now may be another name's earlier content:
-            // then the two change places.
-            const bool needed = std::any_of(plan.names.begin(), plan.names.end(), [&](const JournalName& other) {
-                return other.present && &other != &name && !satisfied(other) && Holds(path, other);
-            });
-            const StepResult step = needed ? ExchangeEntries(holder, path) : RenameReplacing(holder, path);
-            result.changed = result.changed || step.Happened();
-            if (!step)
-                return failed(StepFailure(step));
-            moved = true;
+            if (Status back = undo.BringBack(name, moved); !back)
+                return failed(back);
+            any = any || moved;
         }
-        if (!moved)
+        if (!any)
             break;
     }
     for (const JournalName& name : plan.names) {
-        if (name.present && !satisfied(name))
-            return failed(Status::Failure("cannot bring back " + kitFolder + name.name));
-        struct stat info {};
-        if (!name.present && ::lstat((kitFolder + name.name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            const StepResult removed = RemoveName(kitFolder + name.name);
-            result.changed = result.changed || removed.Happened();
-            if (!removed)
-                return failed(removed.status());
-        }
+        if (name.present && !undo.Satisfied(name))
+            return failed(Status::Failure(std::string(kCannotBringBack) + kitFolder + name.name));
+        if (Status back = undo.BringBack(name, moved); !back)
+            return failed(back);
     }
     // Only what never stays is left; removing it changes none of the kit's files.
-    return {RemoveRunLeftovers(kitFolder), result.changed};
+    return {RemoveRunLeftovers(kitFolder), undo.Changed()};
 }
 
-Result<std::string> RecoverLockedKit(const NarrowString& kitFolder)
+Result<bool> Committed(const NarrowString& kitFolder, const JournalPlan& plan)
 {
-    const std::string nothingChanged = " Nothing was changed; the kit cannot be used until this is fixed.";
+    const JournalName* before = CommitNameOf(plan);
+    if (before == nullptr)
+        return Status::Failure(std::string(kJournalWithoutCommit));
+    Result<JournalName> now = NameNow(kitFolder, plan.commitName);
+    if (!now)
+        return now.status();
+    return now->present != before->present || (before->present && !Holds(kitFolder + plan.commitName, *before));
+}
+
+std::vector<NarrowString> NotAsItWas(const NarrowString& kitFolder, const JournalPlan& plan)
+{
+    std::vector<NarrowString> names;
+    for (const JournalName& name : plan.names)
+        if (!AsItWas(kitFolder, name))
+            names.push_back(kitFolder + name.name);
+    // What cannot be listed is named by the failure that stopped the undo.
+    for (const NarrowString& file : LeftoverFiles(kitFolder).value_or({}))
+        if (std::find(names.begin(), names.end(), file) == names.end())
+            names.push_back(file);
+    if (JournalThere(kitFolder))
+        names.push_back(kitFolder + NarrowString(kJournalName));
+    return names;
+}
+
+RunUndone UndoRun(const NarrowString& kitFolder, KitJournal& journal)
+{
+    // Without this record a run stopped at its commit point is finished by
+    // the next command rather than undone; the text then says so.
+    const bool marked = journal.BeginUndo().ok();
+    const JournalPlan& plan = journal.Plan();
+    const RollBackResult back = RollBack(kitFolder, plan);
+    if (back.status) {
+        StepResult removed = journal.Remove();
+        if (!removed.Happened()) // once more, for an error that passes
+            removed = journal.Remove();
+        if (removed.Happened())
+            return {KitLeft{KitLeft::PutBack, {}, false}, std::string(kKitLeftAsItWas)};
+        return {KitLeft{KitLeft::NotWhole, {kitFolder + NarrowString(kJournalName)}, false},
+                std::string(kPutBackJournalLeft) + removed.message() + "\n" + std::string(kNextCommandRemovesIt)};
+    }
+    KitLeft left{KitLeft::NotWhole, NotAsItWas(kitFolder, plan), false};
+    const Result<bool> committed = Committed(kitFolder, plan);
+    left.asTheRunLeftIt = !marked && committed && *committed;
+    std::string text = std::string(kNotPutBack) + back.status.message() + "\n" + std::string(kWhatIsLeft);
+    for (const NarrowString& name : left.notAsItWas)
+        text += std::string(kListedNameIndent) + name;
+    text += "\n" + std::string(left.asTheRunLeftIt ? kRestorePutsBack : kNextCommandPutsBack);
+    return {std::move(left), std::move(text)};
+}
+
+std::string RecoveryHeadline(const KitRecovery& recovery)
+{
+    switch (recovery.outcome) {
+    case RecoveryOutcome::NothingToRecover:
+        return std::string(kNothingToRecover);
+    case RecoveryOutcome::Recovered:
+        return std::string(kRecovered) + ": " + recovery.text;
+    case RecoveryOutcome::CannotRecover:
+        break;
+    }
+    return std::string(kCannotRecover) + ": " + recovery.text;
+}
+
+Result<KitRecovery> RecoverLockedKit(const NarrowString& kitFolder)
+{
+    const std::string nothingChanged(kRecoveryNothingChanged);
     Result<std::optional<JournalPlan>> read = ReadJournal(kitFolder);
     if (!read)
-        return Status::Failure("An interrupted run left this kit halfway, and its journal cannot be used: " +
-                               read.message() + "." + nothingChanged);
+        return CannotRecover(std::string(kJournalUnusable) + read.message() + "." + nothingChanged);
     if (!*read) {
         // Files being written by a run that died before its journal.
         if (Status left = RemoveRunLeftovers(kitFolder); !left)
-            return Status::Failure("What an interrupted run left in this kit cannot be removed: " + left.message() +
-                                   "." + nothingChanged);
-        return std::string();
+            return CannotRecover(std::string(kLeftoversNotRemovable) + left.message() + "." + nothingChanged);
+        return KitRecovery{};
     }
     const JournalPlan& plan = **read;
-    const auto before = std::find_if(plan.names.begin(), plan.names.end(),
-                                     [&](const JournalName& name) { return name.name == plan.commitName; });
-    if (before == plan.names.end())
-        return Status::Failure("An interrupted run left this kit halfway, and its journal does not describe its "
-                               "commit point." +
-                               nothingChanged);
-    Result<JournalName> commitNow = NameNow(kitFolder, plan.commitName);
-    if (!commitNow)
-        return Status::Failure("An interrupted " + plan.operation + " left this kit halfway: " + commitNow.message() +
-                               "." + nothingChanged);
-    const bool committed =
-        commitNow->present != before->present || (before->present && !Holds(kitFolder + plan.commitName, *before));
+    const Result<bool> past = Committed(kitFolder, plan);
+    if (!past)
+        return CannotRecover(std::string(kInterrupted) + plan.operation + std::string(kLeftHalfway) + ": " +
+                             past.message() + "." + nothingChanged);
+    // A run that began to undo itself is undone, wherever it stopped.
+    const bool committed = *past && !plan.undoing;
     const RollBackResult done =
         committed ? RollBackResult{RemoveRunLeftovers(kitFolder), false} : RollBack(kitFolder, plan);
+    const std::string_view how = committed ? kFinished : kUndone;
     if (!done.status)
-        return Status::Failure("An interrupted " + plan.operation + " left this kit halfway, and it cannot be " +
-                               (committed ? "finished" : "undone") + ": " + done.status.message() + "." +
-                               (done.changed ? " It was undone in part; the kit cannot be used until this is fixed, "
-                                               "and the next command goes on."
-                                             : nothingChanged));
+        return CannotRecover(std::string(kInterrupted) + plan.operation + std::string(kLeftHalfway) +
+                             std::string(kAndItCannotBe) + std::string(how) + ": " + done.status.message() + "." +
+                             (done.changed ? std::string(kUndoneInPart) : nothingChanged));
     if (const StepResult removed = RemoveName(kitFolder + NarrowString(kJournalName)); !removed)
-        return Status::Failure("An interrupted " + plan.operation + " of this kit was " +
-                               (committed ? "finished" : "undone") +
-                               ", but its journal cannot be removed: " + removed.message());
-    if (committed)
-        return "An interrupted " + plan.operation + " of " + kitFolder +
-               " had completed; what it left to clean up was removed.";
-    return "An interrupted " + plan.operation + " of " + kitFolder + " was undone; the kit is as it was before it.";
+        return CannotRecover(std::string(kInterrupted) + plan.operation + std::string(kOfThisKitWas) +
+                             std::string(how) + std::string(kJournalNotRemovable) + removed.message());
+    return KitRecovery{RecoveryOutcome::Recovered, std::string(kInterrupted) + plan.operation + " of " + kitFolder +
+                                                       std::string(committed ? kHadCompleted : kWasUndone)};
 }
 
-Result<std::string> RecoverKit(const NarrowString& kitFolder)
+Result<bool> RecoveryNeeded(const NarrowString& kitFolder)
+{
+    if (JournalThere(kitFolder))
+        return true;
+    return RunLeftoversThere(kitFolder);
+}
+
+Result<KitRecovery> RecoverKit(const NarrowString& kitFolder)
 {
     // Temporary areas of tools runs that died before their journal; those in
     // use stay.
     if (const NarrowString root = TempRoot(); !root.empty())
         RemoveAbandonedPrivateDirectories(root, kAreaPrefix);
-    if (!JournalThere(kitFolder) && !RunLeftoversThere(kitFolder))
-        return std::string();
+    const Result<bool> needed = RecoveryNeeded(kitFolder);
+    if (!needed)
+        return needed.status();
+    if (!*needed)
+        return KitRecovery{};
     Result<KitLock> lock = KitLock::TryAcquire(kitFolder);
     // A run that holds the lock is alive: its journal is its own.
+    if (!lock && KitLock::Busy(lock.status()))
+        return KitRecovery{};
     if (!lock)
-        return std::string();
+        return lock.status();
     return RecoverLockedKit(kitFolder);
 }
 

@@ -26,6 +26,33 @@ inline constexpr std::string_view kRestoreArchiveAsideStep = "setting the replac
 inline constexpr std::string_view kRestoreManifestAsideStep = "setting the replaced manifest aside";
 inline constexpr std::string_view kRestoreRecordStep = "removing the run record";
 
+// Why a restore is refused. Pieces: a path or "archive"/"manifest" goes
+// between them, and the reason follows a piece that ends in ": ".
+inline constexpr std::string_view kNoBackups = "This kit has no backups: there is no removal to undo.";
+inline constexpr std::string_view kNoRunRecord =
+    "No run record was found beside the backups of this kit, so which archive and which manifest belong to the "
+    "same removal is not known (backups made by hand, or by an older version).";
+inline constexpr std::string_view kNewerThanRecorded =
+    " is newer than the most recent recorded removal, and no run record describes it.";
+inline constexpr std::string_view kCurrentCannotBeRead = "The current ";
+inline constexpr std::string_view kTheBackup = "The backup ";
+inline constexpr std::string_view kCannotBeReadEnd = " cannot be read: ";
+inline constexpr std::string_view kOnlyOneBackup = "Only one of the two backups of the most recent removal is there: ";
+inline constexpr std::string_view kIsMissing = " is missing.";
+inline constexpr std::string_view kBackupsDoNotMatch = "The backups do not match: ";
+inline constexpr std::string_view kIsNotThe = " is not the ";
+inline constexpr std::string_view kThatRemovalKept = " that the most recent removal kept.";
+inline constexpr std::string_view kChangedSinceRemoval = " has changed since the most recent removal (it is not the ";
+inline constexpr std::string_view kChangedSinceRemovalEnd =
+    " that the removal left), and restoring would lose that change.";
+
+// A restore's failure: this, the step and ": " with the reason.
+inline constexpr std::string_view kRestoreFailedWhile = "The restore failed while ";
+// After a complete restore: one of these, the reason, then kNextCommandRemoves.
+inline constexpr std::string_view kSetAsideNotRemoved = "What the restore set aside could not all be removed (";
+inline constexpr std::string_view kRestoreJournalNotRemoved = "The restore's journal could not be removed (";
+inline constexpr std::string_view kNextCommandRemoves = "); the next command removes it.\n";
+
 // Followed by the refused ids, each in quotes after a blank.
 inline constexpr std::string_view kNotRemovableOne = "Not an installfeature that can be removed from this kit:";
 inline constexpr std::string_view kNotRemovableMany = "Not installfeatures that can be removed from this kit:";
@@ -39,7 +66,6 @@ inline constexpr std::string_view kArchiveKeptEnd = "\" is a second name of the 
 
 // The journal and the trim job's own failures; a path or the reason follows.
 inline constexpr std::string_view kJournalDamaged = "the journal is damaged: ";
-inline constexpr std::string_view kCannotLookAt = "cannot look at ";
 inline constexpr std::string_view kStepCannotBeJournalled = "a step cannot be journalled: ";
 inline constexpr std::string_view kNameCannotBeJournalled = "a name cannot be journalled: ";
 inline constexpr std::string_view kCannotWriteJournal = "cannot write the journal ";
@@ -48,5 +74,56 @@ inline constexpr std::string_view kCannotMakeNewArchive = "cannot make the new a
 inline constexpr std::string_view kCannotSetNewArchiveOwner = "cannot set the new archive's owner: ";
 inline constexpr std::string_view kCannotReadNewArchive = "cannot read the new archive: ";
 inline constexpr std::string_view kCannotRecordRun = "cannot record the run for a later restore: ";
+
+// A trim that stopped: kFailedAt, the stage, kFailedAtEnd and the reason;
+// or kCancelled, kBeforeStage or kDuringStage, and the stage in quotes.
+inline constexpr std::string_view kFailedAt = "Failed at \"";
+inline constexpr std::string_view kFailedAtEnd = "\":\n";
+inline constexpr std::string_view kCancelled = "Cancelled ";
+inline constexpr std::string_view kBeforeStage = "before";
+inline constexpr std::string_view kDuringStage = "during";
+
+// The recovery of a run that died: its three outcomes, and its texts.
+inline constexpr std::string_view kRecovered = "recovered";
+inline constexpr std::string_view kNothingToRecover = "nothing to recover";
+inline constexpr std::string_view kCannotRecover = "cannot recover";
+inline constexpr std::string_view kRecoveryNothingChanged =
+    " Nothing was changed; the kit cannot be used until this is fixed.";
+inline constexpr std::string_view kJournalUnusable =
+    "An interrupted run left this kit halfway, and its journal cannot be used: ";
+inline constexpr std::string_view kLeftoversNotRemovable =
+    "What an interrupted run left in this kit cannot be removed: ";
+inline constexpr std::string_view kJournalWithoutCommit = "its journal does not describe its commit point";
+// "An interrupted " + "trim" or "restore" + the rest.
+inline constexpr std::string_view kInterrupted = "An interrupted ";
+inline constexpr std::string_view kLeftHalfway = " left this kit halfway";
+inline constexpr std::string_view kAndItCannotBe = ", and it cannot be ";
+inline constexpr std::string_view kFinished = "finished";
+inline constexpr std::string_view kUndone = "undone";
+inline constexpr std::string_view kUndoneInPart =
+    " It was undone in part; the kit cannot be used until this is fixed, and the next command goes on.";
+inline constexpr std::string_view kOfThisKitWas = " of this kit was ";
+inline constexpr std::string_view kJournalNotRemovable = ", but its journal cannot be removed: ";
+inline constexpr std::string_view kHadCompleted = " had completed; what it left to clean up was removed.";
+inline constexpr std::string_view kWasUndone = " was undone; the kit is as it was before it.";
+// The undo of a run: a path, then these, then "trim" or "restore", then kFoundNowhere.
+inline constexpr std::string_view kNotWhatRunFound = " is not what the ";
+inline constexpr std::string_view kFoundNowhere =
+    " found, and what it held is nowhere in the kit (changed by hand since?)";
+// Followed by a path.
+inline constexpr std::string_view kCannotBringBack = "cannot bring back ";
+inline constexpr std::string_view kSetAsideWithoutMark = "a folder that a restore set aside has lost its mark: ";
+
+// What a run that failed or was cancelled left, after its reason. The undo
+// could not finish: followed by what is left, one path a line, then
+// kNextCommandPutsBack (the journal is there) or kRestorePutsBack (the kit is
+// the whole result of the run, with its backups and its run record).
+inline constexpr std::string_view kNotPutBack = "The kit could not be put back completely: ";
+inline constexpr std::string_view kWhatIsLeft = "Not as it was:";
+inline constexpr std::string_view kPutBackJournalLeft = "The kit was put back, but its journal could not be removed: ";
+inline constexpr std::string_view kNextCommandRemovesIt = "The next command that opens the kit removes it.";
+inline constexpr std::string_view kNextCommandPutsBack = "The next command that opens the kit puts it back.";
+inline constexpr std::string_view kRestorePutsBack =
+    "The kit is as the run left it, with its backups and its run record: a restore puts it back.";
 
 } // namespace vorlane

@@ -25,13 +25,23 @@ RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confi
     // Held to the end: no trim and no other restore changes the kit meanwhile.
     Result<KitLock> lock = KitLock::TryAcquire(kitFolder);
     if (!lock) {
-        result.status = JobStatus::KitBusy;
+        result.status = KitLock::Busy(lock.status()) ? JobStatus::KitBusy : JobStatus::Failed;
         result.outcome = Status::Failure(lock.message() + "\n" + std::string(kNothingChanged));
         return result;
     }
-    if (Result<std::string> recovered = RecoverLockedKit(kitFolder); !recovered) {
-        result.status = JobStatus::Refused;
-        result.outcome = recovered.status();
+    // The front end recovered the kit when it looked at it; a run that died
+    // since is recovered here.
+    const Result<bool> needed = RecoveryNeeded(kitFolder);
+    const Result<KitRecovery> recovered =
+        needed && *needed ? RecoverLockedKit(kitFolder) : Result<KitRecovery>(KitRecovery{});
+    if (!needed || !recovered) {
+        result.status = JobStatus::Failed;
+        result.outcome = !needed ? needed.status() : recovered.status();
+        return result;
+    }
+    if (recovered->outcome == RecoveryOutcome::CannotRecover) {
+        result.status = JobStatus::Failed;
+        result.outcome = Status::Failure(RecoveryHeadline(*recovered));
         return result;
     }
     // Planned again (hashing both archives) only when a file or a folder of
@@ -39,13 +49,14 @@ RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confi
     if (!confirmed.identities.empty() && RestoreIdentities(confirmed) == confirmed.identities) {
         result.plan = confirmed;
     } else {
-        Result<RestorePlan> plan = PlanRestore(kitFolder);
-        if (!plan) {
-            result.status = JobStatus::Refused;
-            result.outcome = plan.status();
+        RestorePlanning planning = TryPlanRestore(kitFolder);
+        if (!planning.plan) {
+            result.status = planning.why == NoRestorePlan::CannotLook ? JobStatus::Failed : JobStatus::Refused;
+            result.nothingToRestore = planning.why == NoRestorePlan::NothingToRestore;
+            result.outcome = planning.plan.status();
             return result;
         }
-        result.plan = std::move(plan).value();
+        result.plan = std::move(planning.plan).value();
     }
     if (!SamePlan(result.plan, confirmed)) {
         result.status = JobStatus::KitChanged;
@@ -58,6 +69,7 @@ RestoreResult RestoreKit(const NarrowString& kitFolder, const RestorePlan& confi
     else
         result.status = outcome.cancelled ? JobStatus::Cancelled : JobStatus::Failed;
     result.outcome = std::move(outcome.status);
+    result.left = std::move(outcome.left);
     result.warning = std::move(outcome.warning);
     return result;
 }

@@ -13,6 +13,8 @@ namespace vorlane {
 struct RestoreResult {
     JobStatus status = JobStatus::Failed;
     Status outcome = Status::Ok(); // the message of every status but Completed
+    KitLeft left;                  // after Failed or Cancelled: whether the kit was put back
+    bool nothingToRestore = false; // after Refused: the kit has no backups
     std::string warning;           // after Completed: what was left to clean up
     RestorePlan plan;              // what was done (Completed), or found
 };

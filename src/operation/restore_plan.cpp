@@ -2,11 +2,15 @@
 
 #include "engine/engine_texts.h"
 #include "manifest/kit.h"
+#include "operation/operation_texts.h"
 #include "sys/file_ops.h"
+#include "sys/folder_listing.h"
+#include "sys/sys_texts.h"
 
-#include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <future>
 #include <memory>
 
@@ -25,25 +29,25 @@ struct Named {
 };
 
 // The entries of folder whose names depthOf gives a depth, deepest first.
-std::vector<Named> EntriesWithDepth(const NarrowString& folder, std::size_t (*depthOf)(std::string_view))
+Result<std::vector<Named>> EntriesWithDepth(const NarrowString& folder, std::size_t (*depthOf)(std::string_view))
 {
+    Result<std::vector<NarrowString>> names = ListFolder(folder);
+    if (!names)
+        return names.status();
     std::vector<Named> found;
-    const DirPtr dir(::opendir(folder.c_str()));
-    if (!dir)
-        return found;
-    while (const dirent* entry = ::readdir(dir.get()))
-        if (const std::size_t depth = depthOf(entry->d_name); depth > 0)
-            found.push_back({entry->d_name, depth});
+    for (NarrowString& name : *names)
+        if (const std::size_t depth = depthOf(name); depth > 0)
+            found.push_back({std::move(name), depth});
     std::sort(found.begin(), found.end(), [](const Named& a, const Named& b) { return a.depth > b.depth; });
     return found;
 }
 
-std::vector<Named> ArchiveBackups(const NarrowString& kitFolder)
+Result<std::vector<Named>> ArchiveBackups(const NarrowString& kitFolder)
 {
     return EntriesWithDepth(kitFolder, [](std::string_view name) { return BackupDepth(name, ArchiveName()); });
 }
 
-std::vector<Named> ManifestBackups(const NarrowString& kitFolder)
+Result<std::vector<Named>> ManifestBackups(const NarrowString& kitFolder)
 {
     return EntriesWithDepth(ManifestFolderOf(kitFolder),
                             [](std::string_view name) { return BackupDepth(name, kManifestFileName); });
@@ -51,38 +55,52 @@ std::vector<Named> ManifestBackups(const NarrowString& kitFolder)
 
 Status Refused(const std::string& why) { return Status::Failure(why + "\n" + std::string(kNothingChanged)); }
 
-// Where one file of the pair stands, judged by content against the record.
-Result<PutBack> StateOf(const RestoredFile& file, const FileFingerprint& before, const FileFingerprint& left,
-                        std::string_view what)
+// No plan, and why.
+RestorePlanning NoPlan(NoRestorePlan why, const Status& text) { return {Refused(text.message()), why}; }
+
+// Where one file of the pair stands, judged by content against the record;
+// a file that cannot be read is CannotLook, anything else Refused.
+struct FileState {
+    Result<PutBack> state;
+    NoRestorePlan why = NoRestorePlan::Refused;
+};
+
+FileState StateOf(const RestoredFile& file, const FileFingerprint& before, const FileFingerprint& left,
+                  std::string_view what)
 {
+    auto cannotLook = [](const std::string& why) { return FileState{Status::Failure(why), NoRestorePlan::CannotLook}; };
+    auto refused = [](const std::string& why) { return FileState{Status::Failure(why), NoRestorePlan::Refused}; };
     // The backup is hashed on a thread of its own while the current file is:
     // for the archive the two hashes are nearly all the work.
-    const bool backupThere = SomethingAt(file.backupPath);
+    struct stat info {};
+    const bool backupThere = ::lstat(file.backupPath.c_str(), &info) == 0;
+    if (!backupThere && errno != ENOENT)
+        return cannotLook(std::string(kCannotLookAt) + file.backupPath + ": " + ErrnoText(errno));
     std::future<Result<FileFingerprint>> backupPrint;
     if (backupThere)
         backupPrint = std::async(std::launch::async | std::launch::deferred,
                                  [path = file.backupPath] { return FingerprintOf(path); });
     Result<FileFingerprint> current = FingerprintOf(file.currentPath);
     if (!current)
-        return Refused("The current " + std::string(what) + " cannot be read: " + current.message());
+        return cannotLook(std::string(kCurrentCannotBeRead) + std::string(what) + std::string(kCannotBeReadEnd) +
+                          current.message());
     if (!backupThere) {
         if (*current == before)
-            return PutBack::Done;
-        return Refused("Only one of the two backups of the most recent removal is there: " + file.backupPath +
-                       " is missing.");
+            return {PutBack::Done};
+        return refused(std::string(kOnlyOneBackup) + file.backupPath + std::string(kIsMissing));
     }
     Result<FileFingerprint> backup = backupPrint.get();
     if (!backup)
-        return Refused("The backup " + file.backupPath + " cannot be read: " + backup.message());
+        return cannotLook(std::string(kTheBackup) + file.backupPath + std::string(kCannotBeReadEnd) + backup.message());
     if (*backup == before && *current == left)
-        return PutBack::Pending;
+        return {PutBack::Pending};
     if (*backup == left && *current == before)
-        return PutBack::Swapped;
+        return {PutBack::Swapped};
     if (*backup != before)
-        return Refused("The backups do not match: " + file.backupPath + " is not the " + std::string(what) +
-                       " that the most recent removal kept.");
-    return Refused(file.currentPath + " has changed since the most recent removal (it is not the " + std::string(what) +
-                   " that the removal left), and restoring would lose that change.");
+        return refused(std::string(kBackupsDoNotMatch) + file.backupPath + std::string(kIsNotThe) + std::string(what) +
+                       std::string(kThatRemovalKept));
+    return refused(file.currentPath + std::string(kChangedSinceRemoval) + std::string(what) +
+                   std::string(kChangedSinceRemovalEnd));
 }
 
 } // namespace
@@ -90,9 +108,9 @@ Result<PutBack> StateOf(const RestoredFile& file, const FileFingerprint& before,
 std::vector<NarrowString> KitBackups(const NarrowString& kitFolder)
 {
     std::vector<NarrowString> paths;
-    for (const Named& archive : ArchiveBackups(kitFolder))
+    for (const Named& archive : ArchiveBackups(kitFolder).value_or({}))
         paths.push_back(kitFolder + archive.name);
-    for (const Named& manifest : ManifestBackups(kitFolder))
+    for (const Named& manifest : ManifestBackups(kitFolder).value_or({}))
         paths.push_back(ManifestFolderOf(kitFolder) + manifest.name);
     for (const FoundRecord& record : KitRunRecords(kitFolder))
         paths.push_back(record.path);
@@ -110,23 +128,29 @@ std::vector<FileIdentity> RestoreIdentities(const RestorePlan& plan)
     return identities;
 }
 
-Result<RestorePlan> PlanRestore(const NarrowString& kitFolder)
+Result<RestorePlan> PlanRestore(const NarrowString& kitFolder) { return TryPlanRestore(kitFolder).plan; }
+
+RestorePlanning TryPlanRestore(const NarrowString& kitFolder)
 {
-    const std::vector<Named> archives = ArchiveBackups(kitFolder);
-    const std::vector<Named> manifests = ManifestBackups(kitFolder);
-    const std::vector<FoundRecord> records = KitRunRecords(kitFolder);
+    const Result<std::vector<Named>> archivesFound = ArchiveBackups(kitFolder);
+    const Result<std::vector<Named>> manifestsFound = ManifestBackups(kitFolder);
+    const Result<std::vector<FoundRecord>> recordsFound = ListRunRecords(kitFolder);
+    for (const Status* listed : {&archivesFound.status(), &manifestsFound.status(), &recordsFound.status()})
+        if (!*listed)
+            return NoPlan(NoRestorePlan::CannotLook, *listed);
+    const std::vector<Named>& archives = *archivesFound;
+    const std::vector<Named>& manifests = *manifestsFound;
+    const std::vector<FoundRecord>& records = *recordsFound;
     if (archives.empty() && manifests.empty() && records.empty())
-        return Refused("This kit has no backups: there is no removal to undo.");
+        return NoPlan(NoRestorePlan::NothingToRestore, Status::Failure(std::string(kNoBackups)));
     if (records.empty())
-        return Refused("No run record was found beside the backups of this kit, so which archive and which "
-                       "manifest belong to the same removal is not known (backups made by hand, or by an older "
-                       "version).");
+        return NoPlan(NoRestorePlan::Refused, Status::Failure(std::string(kNoRunRecord)));
 
     RestorePlan plan;
     plan.kitFolder = kitFolder;
     for (const FoundRecord& found : records) {
         if (!found.record)
-            return Refused(found.record.message());
+            return NoPlan(NoRestorePlan::Refused, found.record.status());
         if (found.record->sequence > plan.record.sequence) {
             plan.recordPath = found.path;
             plan.record = *found.record;
@@ -144,26 +168,26 @@ Result<RestorePlan> PlanRestore(const NarrowString& kitFolder)
     const std::size_t manifestDepth = BackupDepth(plan.record.manifestBackupName, kManifestFileName);
     for (const Named& archive : archives)
         if (archive.depth > archiveDepth && !recorded(archive.name, true))
-            return Refused(kitFolder + archive.name +
-                           " is newer than the most recent recorded removal, and no run record describes it.");
+            return NoPlan(NoRestorePlan::Refused,
+                          Status::Failure(kitFolder + archive.name + std::string(kNewerThanRecorded)));
     for (const Named& manifest : manifests)
         if (manifest.depth > manifestDepth && !recorded(manifest.name, false))
-            return Refused(ManifestFolderOf(kitFolder) + manifest.name +
-                           " is newer than the most recent recorded removal, and no run record describes it.");
+            return NoPlan(NoRestorePlan::Refused, Status::Failure(ManifestFolderOf(kitFolder) + manifest.name +
+                                                                  std::string(kNewerThanRecorded)));
 
     plan.archive = {kitFolder + ArchiveName(), kitFolder + plan.record.archiveBackupName, PutBack::Pending};
     plan.manifest = {kitFolder + NarrowString(kManifestName),
                      ManifestFolderOf(kitFolder) + plan.record.manifestBackupName, PutBack::Pending};
     plan.identities = RestoreIdentities(plan);
-    Result<PutBack> archiveState = StateOf(plan.archive, plan.record.archiveBefore, plan.record.archiveLeft, "archive");
-    if (!archiveState)
-        return archiveState.status();
-    Result<PutBack> manifestState =
+    const FileState archiveState = StateOf(plan.archive, plan.record.archiveBefore, plan.record.archiveLeft, "archive");
+    if (!archiveState.state)
+        return NoPlan(archiveState.why, archiveState.state.status());
+    const FileState manifestState =
         StateOf(plan.manifest, plan.record.manifestBefore, plan.record.manifestLeft, "manifest");
-    if (!manifestState)
-        return manifestState.status();
-    plan.archive.state = *archiveState;
-    plan.manifest.state = *manifestState;
+    if (!manifestState.state)
+        return NoPlan(manifestState.why, manifestState.state.status());
+    plan.archive.state = *archiveState.state;
+    plan.manifest.state = *manifestState.state;
 
     for (const Named& archive : archives)
         if (archive.name != plan.record.archiveBackupName)
@@ -171,7 +195,7 @@ Result<RestorePlan> PlanRestore(const NarrowString& kitFolder)
     for (const Named& manifest : manifests)
         if (manifest.name != plan.record.manifestBackupName)
             plan.backupsLeft.push_back(ManifestFolderOf(kitFolder) + manifest.name);
-    return plan;
+    return {std::move(plan), NoRestorePlan::Refused};
 }
 
 } // namespace vorlane

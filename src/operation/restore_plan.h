@@ -45,12 +45,25 @@ std::vector<FileIdentity> RestoreIdentities(const RestorePlan& plan);
 // The backups (archive and manifest) and run records in a kit, newest first.
 [[nodiscard]] std::vector<NarrowString> KitBackups(const NarrowString& kitFolder);
 
+// Why no restore plan was made: the front ends tell these apart.
+enum class NoRestorePlan {
+    NothingToRestore, // the kit has no backups and no run records
+    Refused,          // the backups or the kit do not allow it
+    CannotLook,       // a folder or a file of the kit cannot be listed or read
+};
+struct RestorePlanning {
+    Result<RestorePlan> plan;
+    NoRestorePlan why = NoRestorePlan::Refused; // when there is no plan
+};
+
 // Works out the restore of the most recent removal, changing nothing: its
 // record, the two backups it names, and the check, by content, that they and
 // the current files are what that run kept and left. Refused, with the reason
 // to show, when there is nothing to restore, a newer backup has no record,
 // a backup is missing or not the one the run kept, or a current file has
 // changed since the run.
+RestorePlanning TryPlanRestore(const NarrowString& kitFolder);
+// The plan alone.
 Result<RestorePlan> PlanRestore(const NarrowString& kitFolder);
 
 } // namespace vorlane

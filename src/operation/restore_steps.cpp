@@ -1,9 +1,11 @@
 #include "operation/restore_steps.h"
 
+#include "engine/engine_texts.h"
 #include "manifest/kit.h"
 #include "operation/kit_journal.h"
 #include "operation/kit_recovery.h"
 #include "operation/operation_texts.h"
+#include "operation/run_leftovers.h"
 #include "sys/file_ops.h"
 #include "sys/rename_ops.h"
 #include "sys/temp_area.h"
@@ -48,22 +50,32 @@ public:
                 return RenameNoReplace(m_plan.recordPath,
                                        m_archiveAside + m_plan.recordPath.substr(m_plan.kitFolder.size()));
             });
-        if (!done)
-            return RestoreOutcome{Status::Failure(done.message() + PutEverythingBack()), {}, m_cancelled};
+        if (!done) {
+            RestoreOutcome failed;
+            failed.cancelled = m_cancelled;
+            failed.status = Status::Failure(done.message() + "\n" + PutEverythingBack(failed.left));
+            return failed;
+        }
 
-        // While the journal is there, the restore can still be undone; once it
-        // is gone, what was set aside is only removed.
-        m_step = "removing the journal";
-        if (const StepResult journalGone = m_journal->Remove(); !journalGone.Happened())
-            return RestoreOutcome{
-                Status::Failure(Failed(journalGone.status()).message() + PutEverythingBack()), {}, false};
+        // Past the commit point the restore only goes on: what was set aside
+        // goes, then the journal. What cannot go now is told, and the next
+        // command removes it (its recovery finds the set-aside folders and
+        // the journal of a restore that had completed).
         RestoreOutcome outcome;
-        Status removed = RemoveRunLeftovers(m_plan.kitFolder);
-        if (!removed) // once more, for an error that passes
-            removed = RemoveRunLeftovers(m_plan.kitFolder);
-        if (!removed)
-            outcome.warning = "What the restore set aside could not all be removed (" + removed.message() +
-                              "); the next command removes it.\n";
+        for (const NarrowString* folder : {&m_archiveAside, &m_manifestAside}) {
+            Status removed = RemoveSetAsideFolder(*folder);
+            if (!removed) // once more, for an error that passes
+                removed = RemoveSetAsideFolder(*folder);
+            if (!removed && outcome.warning.empty())
+                outcome.warning =
+                    std::string(kSetAsideNotRemoved) + removed.message() + std::string(kNextCommandRemoves);
+        }
+        StepResult journalGone = m_journal->Remove();
+        if (!journalGone.Happened())
+            journalGone = m_journal->Remove();
+        if (!journalGone.Happened())
+            outcome.warning +=
+                std::string(kRestoreJournalNotRemoved) + journalGone.message() + std::string(kNextCommandRemoves);
         return outcome;
     }
 
@@ -124,7 +136,7 @@ private:
         m_step = what;
         if (m_observer.CancelRequested()) {
             m_cancelled = true;
-            return Status::Failure("Cancelled before \"" + m_step + "\".");
+            return Status::Failure(std::string(kCancelled) + std::string(kBeforeStage) + " \"" + m_step + "\".");
         }
         m_observer.AdvanceStage(m_step);
         return Status::Ok();
@@ -132,7 +144,7 @@ private:
 
     Status Failed(const Status& why) const
     {
-        return Status::Failure("The restore failed while " + m_step + ": " + why.message());
+        return Status::Failure(std::string(kRestoreFailedWhile) + m_step + ": " + why.message());
     }
 
     // A private folder, not locked: the kit lock keeps every other run away,
@@ -149,18 +161,15 @@ private:
     NarrowString ArchiveAsidePath() const { return m_archiveAside + NarrowString(kArchiveName); }
     NarrowString ManifestAsidePath() const { return m_manifestAside + std::string(kManifestFileName); }
 
-    // Undoes the steps done, from the journal.
-    std::string PutEverythingBack()
+    // Undoes the steps done, from the journal: the text that tells what it
+    // left, which it keeps in left.
+    std::string PutEverythingBack(KitLeft& left)
     {
         if (!m_journal)
-            return "\nThe kit was left as it was.";
-        if (const RollBackResult back = RollBack(m_plan.kitFolder, m_journal->Plan()); !back.status)
-            return "\nThe kit could not be put back completely: " + back.status.message() +
-                   "\nThe next command that opens the kit puts it back.";
-        if (const StepResult removed = m_journal->Remove(); !removed)
-            return "\nThe kit was put back, but its journal could not be removed: " + removed.message() +
-                   "\nThe next command that opens the kit removes it.";
-        return "\nThe kit was left as it was.";
+            return std::string(kKitLeftAsItWas);
+        RunUndone undone = UndoRun(m_plan.kitFolder, *m_journal);
+        left = std::move(undone.left);
+        return std::move(undone.text);
     }
 
     const RestorePlan& m_plan;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/stage_observer.h"
+#include "operation/job_status.h"
 #include "operation/restore_plan.h"
 #include "sys/status.h"
 
@@ -17,6 +18,7 @@ using RestoreStepCheck = std::function<Status(std::string_view step)>;
 
 struct RestoreOutcome {
     Status status = Status::Ok();
+    KitLeft left;           // after a failure: whether the kit was put back
     std::string warning;    // after a success: what was left to clean up, if anything
     bool cancelled = false; // the observer asked to stop; what was done was put back
 };
@@ -24,8 +26,9 @@ struct RestoreOutcome {
 // Carries out a plan of PlanRestore, made under the same kit lock that is
 // still held. Each step is one rename: the backups become the current files
 // by exchange, the run's files are set aside, and removing the run's record
-// completes the restore; only then do the set-aside files go. A failure puts
-// back everything done before it; a crash leaves whole files at every name,
+// completes the restore; only then do the set-aside files go, and the
+// journal last. A failure before that point puts back everything done before
+// it; one after it is a warning, and the next command removes what is left; a crash leaves whole files at every name,
 // and the next restore goes on from where this one stopped. The observer is
 // told each step (the texts of operation_texts.h) and asked before it whether
 // to stop.

@@ -3,10 +3,10 @@
 #include "manifest/kit.h"
 #include "sys/atomic_file.h"
 #include "sys/file_ops.h"
+#include "sys/folder_listing.h"
 #include "sys/sha256.h"
 #include "sys/unique_fd.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,23 +124,25 @@ NarrowString RunRecordName(const NarrowString& archiveBackupName)
     return "." + archiveBackupName + std::string(kRunRecordSuffix);
 }
 
-std::vector<FoundRecord> KitRunRecords(const NarrowString& kitFolder)
+Result<std::vector<FoundRecord>> ListRunRecords(const NarrowString& kitFolder)
 {
+    Result<std::vector<NarrowString>> names = ListFolder(kitFolder);
+    if (!names)
+        return names.status();
     std::vector<FoundRecord> found;
-    const DirPtr dir(::opendir(kitFolder.c_str()));
-    if (!dir)
-        return found;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        std::string_view name = entry->d_name;
+    for (const NarrowString& entry : *names) {
+        std::string_view name = entry;
         if (!name.starts_with('.') || !name.ends_with(kRunRecordSuffix))
             continue;
         name.remove_prefix(1);
         name.remove_suffix(kRunRecordSuffix.size());
         if (BackupDepth(name, NarrowString(kArchiveName)) > 0)
-            found.push_back({kitFolder + entry->d_name, ReadRunRecord(kitFolder + entry->d_name)});
+            found.push_back({kitFolder + entry, ReadRunRecord(kitFolder + entry)});
     }
     return found;
 }
+
+std::vector<FoundRecord> KitRunRecords(const NarrowString& kitFolder) { return ListRunRecords(kitFolder).value_or({}); }
 
 Result<FileFingerprint> FingerprintOf(const NarrowString& path)
 {
@@ -294,10 +296,13 @@ Result<RunRecord> ReadRunRecord(const NarrowString& path)
     return record;
 }
 
-std::uint64_t NextRunSequence(const NarrowString& kitFolder)
+Result<std::uint64_t> NextRunSequence(const NarrowString& kitFolder)
 {
+    Result<std::vector<FoundRecord>> records = ListRunRecords(kitFolder);
+    if (!records)
+        return records.status();
     std::uint64_t highest = 0;
-    for (const FoundRecord& found : KitRunRecords(kitFolder))
+    for (const FoundRecord& found : *records)
         if (found.record)
             highest = std::max(highest, found.record->sequence);
     return highest + 1;
@@ -308,7 +313,10 @@ Status RecordRun(const NarrowString& archivePath, const NarrowString& archiveBac
                  std::vector<RemovedFeature> removed)
 {
     RunRecord record;
-    record.sequence = NextRunSequence(FolderOf(archivePath));
+    Result<std::uint64_t> sequence = NextRunSequence(FolderOf(archivePath));
+    if (!sequence)
+        return sequence.status();
+    record.sequence = *sequence;
     record.archiveBackupName = archiveBackupPath.substr(FolderOf(archiveBackupPath).size());
     record.manifestBackupName = manifestBackupPath.substr(FolderOf(manifestBackupPath).size());
     record.removed = std::move(removed);

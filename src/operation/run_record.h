@@ -67,6 +67,9 @@ struct FoundRecord {
     NarrowString path;
     Result<RunRecord> record;
 };
+// A folder that cannot be listed is a failure.
+Result<std::vector<FoundRecord>> ListRunRecords(const NarrowString& kitFolder);
+// The same where a folder that cannot be listed holds none (what to offer).
 std::vector<FoundRecord> KitRunRecords(const NarrowString& kitFolder);
 
 // The record as text, and back. Reading refuses anything that is not a
@@ -82,7 +85,7 @@ Result<RunRecord> ReadRunRecord(const NarrowString& path);
 
 // The sequence number for the next run record of the kit folder: one more
 // than the highest of its readable records.
-std::uint64_t NextRunSequence(const NarrowString& kitFolder);
+Result<std::uint64_t> NextRunSequence(const NarrowString& kitFolder);
 
 // Records a completed run: fingerprints of both backups and of the files it
 // left at archivePath and manifestPath, and the installfeatures it removed;

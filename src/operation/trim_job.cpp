@@ -69,15 +69,15 @@ public:
         // Every refusal comes before anything is done: the kit is not touched.
         Result<KitLock> lock = KitLock::TryAcquire(m_input.kitFolder);
         if (!lock)
-            return Refuse(JobStatus::KitBusy, lock.status());
-        if (Result<std::string> recovered = RecoverLockedKit(m_input.kitFolder); !recovered)
-            return Refuse(JobStatus::Failed, recovered.status());
+            return Refuse(KitLock::Busy(lock.status()) ? JobStatus::KitBusy : JobStatus::Failed, lock.status());
+        if (Status recovered = RecoverUnderLock(); !recovered)
+            return Refuse(JobStatus::Failed, recovered);
         if (Status unchanged = CheckKitUnchanged(m_input.fingerprint, m_manifestPath, m_archivePath); !unchanged)
             return Refuse(unchanged.message() == kKitChangedMessage ? JobStatus::KitChanged : JobStatus::Failed,
                           unchanged);
 
         if (!Enter(kDeterminingStatus))
-            return Cancelled(kDeterminingStatus, "before");
+            return Cancelled(kDeterminingStatus, kBeforeStage);
         m_result.deletePrefixes = PlanDeletePrefixes(m_input.allFeatures, m_input.selectedIds);
         if (Status prepared = Prepare(); !prepared)
             return Failed(kDeterminingStatus, prepared);
@@ -104,18 +104,21 @@ public:
             return Failed(kDeterminingStatus, journalled);
         for (RunStage& stage : stages) {
             if (!Enter(stage.statusText))
-                return Cancelled(stage.statusText, "before");
+                return Cancelled(stage.statusText, kBeforeStage);
             // An engine that stops inside a stage when asked fails it; the
             // run was cancelled all the same.
             if (const Status done = RunStep(stage); !done)
-                return m_observer.CancelRequested() ? Cancelled(stage.statusText, "during")
+                return m_observer.CancelRequested() ? Cancelled(stage.statusText, kDuringStage)
                                                     : Failed(stage.statusText, done);
         }
         if (Status recorded = RecordThisRun(); !recorded)
             return Failed(stages.back().statusText, recorded);
         // A journal left in place would have the next command finish a run
         // that this one reports; while it is still here, the run can be undone.
-        if (const StepResult removed = m_journal->Remove(); !removed.Happened())
+        StepResult removed = m_journal->Remove();
+        if (!removed.Happened()) // once more, for an error that passes
+            removed = m_journal->Remove();
+        if (!removed.Happened())
             return Failed(stages.back().statusText, removed.status());
         m_observer.AdvanceStage(std::string(kCompleteStatus));
 
@@ -135,6 +138,23 @@ public:
     }
 
 private:
+    // The front end recovered the kit when it loaded it; a run that died
+    // since (between the load and the lock) is recovered here.
+    Status RecoverUnderLock()
+    {
+        const Result<bool> needed = RecoveryNeeded(m_input.kitFolder);
+        if (!needed)
+            return needed.status();
+        if (!*needed)
+            return Status::Ok();
+        const Result<KitRecovery> recovered = RecoverLockedKit(m_input.kitFolder);
+        if (!recovered)
+            return recovered.status();
+        if (recovered->outcome == RecoveryOutcome::CannotRecover)
+            return Status::Failure(RecoveryHeadline(*recovered));
+        return Status::Ok();
+    }
+
     // False when the observer asks to stop before the stage.
     bool Enter(std::string_view stage)
     {
@@ -256,7 +276,10 @@ private:
     Status RecordThisRun()
     {
         RunRecord record;
-        record.sequence = NextRunSequence(m_input.kitFolder);
+        Result<std::uint64_t> sequence = NextRunSequence(m_input.kitFolder);
+        if (!sequence)
+            return sequence.status();
+        record.sequence = *sequence;
         record.archiveBackupName = m_archiveBackup.substr(m_input.kitFolder.size());
         record.manifestBackupName = m_manifestBackup.substr(m_deployFolder.size());
         for (std::size_t i = 0; i < m_input.selectedIds.size(); ++i)
@@ -291,12 +314,9 @@ private:
     {
         std::string text(kKitLeftAsItWas);
         if (m_journal) {
-            if (const RollBackResult back = RollBack(m_input.kitFolder, m_journal->Plan()); !back.status)
-                return "The kit could not be put back completely: " + back.status.message() +
-                       "\nThe next command that opens the kit puts it back.";
-            if (const StepResult removed = m_journal->Remove(); !removed)
-                return "The kit was put back, but its journal could not be removed: " + removed.message() +
-                       "\nThe next command that opens the kit removes it.";
+            RunUndone undone = UndoRun(m_input.kitFolder, *m_journal);
+            m_result.left = std::move(undone.left);
+            text = std::move(undone.text);
         }
         if (m_rewrite)
             if (Status left = m_rewrite->RemoveLeftovers(); !left)
@@ -308,16 +328,16 @@ private:
     {
         WaitForHashes();
         const std::string text = PutKitBack();
-        return Refuse(JobStatus::Failed,
-                      Status::Failure("Failed at \"" + std::string(stage) + "\":\n" + why.message() + "\n\n" + text));
+        return Refuse(JobStatus::Failed, Status::Failure(std::string(kFailedAt) + std::string(stage) +
+                                                         std::string(kFailedAtEnd) + why.message() + "\n\n" + text));
     }
 
-    // when: "before" the stage, or "during" it
+    // when: kBeforeStage or kDuringStage
     TrimJobResult Cancelled(std::string_view stage, std::string_view when)
     {
         WaitForHashes();
         const std::string text = PutKitBack();
-        return Refuse(JobStatus::Cancelled, Status::Failure("Cancelled " + std::string(when) + " \"" +
+        return Refuse(JobStatus::Cancelled, Status::Failure(std::string(kCancelled) + std::string(when) + " \"" +
                                                             std::string(stage) + "\".\n\n" + text));
     }
 

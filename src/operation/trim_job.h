@@ -30,6 +30,7 @@ struct TrimJobInput {
 struct TrimJobResult {
     JobStatus status = JobStatus::Failed;
     Status outcome = Status::Ok(); // the message of every status but Completed
+    KitLeft left;                  // after Failed or Cancelled: whether the kit was put back
     EngineKind engine = kDefaultEngine;
     // Only what the run actually used, and only after a complete run.
     NarrowString archiveBackup;

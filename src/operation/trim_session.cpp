@@ -21,12 +21,21 @@ ToolDiscovery TrimSession::DiscoverTools()
 Status TrimSession::LoadKit(const NarrowString& path, PropertiesTrace trace)
 {
     m_recoveryNote.clear();
-    const NarrowString location = KitLocationOfGivenPath(path);
-    Result<std::string> recovered = RecoverKit(location);
+    Result<KitRecovery> recovered = RecoverKit(KitLocationOfGivenPath(path));
     if (!recovered)
         return recovered.status();
-    m_recoveryNote = std::move(recovered).value();
-    Result<std::unique_ptr<Kit>> kit = LoadManifest(location, std::move(trace));
+    if (recovered->outcome == RecoveryOutcome::CannotRecover)
+        return Status::Failure(recovered->text);
+    Status loaded = LoadRecoveredKit(path, std::move(trace));
+    if (recovered->outcome == RecoveryOutcome::Recovered)
+        m_recoveryNote = std::move(recovered->text);
+    return loaded;
+}
+
+Status TrimSession::LoadRecoveredKit(const NarrowString& path, PropertiesTrace trace)
+{
+    m_recoveryNote.clear();
+    Result<std::unique_ptr<Kit>> kit = LoadManifest(KitLocationOfGivenPath(path), std::move(trace));
     if (!kit)
         return kit.status();
     m_kit = std::move(kit).value();

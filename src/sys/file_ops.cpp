@@ -73,6 +73,16 @@ bool SomethingAt(const NarrowString& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+Result<bool> LookedUp(const NarrowString& path)
+{
+    struct stat info {};
+    if (path.find('\0') == NarrowString::npos && ::stat(path.c_str(), &info) == 0)
+        return true;
+    if (path.empty() || path.find('\0') != NarrowString::npos || errno == ENOENT || errno == ENOTDIR)
+        return false;
+    return Status::Failure(std::string(kCannotLookAt) + path + ": " + ErrnoText(errno));
+}
+
 Status SyncFolder(const NarrowString& folder)
 {
     UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -36,6 +36,10 @@ NarrowString FolderOf(const NarrowString& path);
 
 // True when something (a file, a folder, a link) is at path.
 bool SomethingAt(const NarrowString& path);
+// Whether path names something (a link is followed): false when nothing is
+// there, a failure that names the path and the reason when it cannot be
+// looked at.
+Result<bool> LookedUp(const NarrowString& path);
 
 // Makes the entries of a folder (renames, new files) durable; an empty folder
 // is the current directory.

@@ -33,6 +33,10 @@ inline constexpr std::string_view kCannotSetNewFileMode = "cannot set the permis
 inline constexpr std::string_view kCannotWriteNewFile = "cannot write a new file in ";
 inline constexpr std::string_view kCannotCopyIntoNewFile = "cannot copy into a new file in ";
 
+// Followed by a folder, ": " and the system's reason.
+inline constexpr std::string_view kCannotList = "cannot list the folder ";
+// Followed by a path, ": " and the system's reason.
+inline constexpr std::string_view kCannotLookAt = "cannot look at ";
 // Followed by a path.
 inline constexpr std::string_view kNoFileToPut = "no file to put at ";
 

@@ -153,7 +153,7 @@ void WindowControlsTest::windowStartsAsDescribed()
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.State(), vorlane::app::WindowState::NoKit);
+    QCOMPARE(window.Controller().State(), vorlane::app::WindowState::NoKit);
     QVERIFY(!test.Control<QProgressBar>("progressBar")->isVisible());
     QVERIFY(!test.Control<QPushButton>("cancelButton")->isVisible());
     QCOMPARE(window.focusWidget(), test.Control<QLineEdit>("locationEdit"));
@@ -161,7 +161,7 @@ void WindowControlsTest::windowStartsAsDescribed()
     // Process with no kit says what comes first.
     test.Control<QPushButton>("processButton")->click();
     QCOMPARE(test.prompts.messages, QStringList{"Choose a kit first."});
-    QCOMPARE(test.prompts.messageKinds.constFirst(), vorlane::app::MessageKind::Note);
+    QCOMPARE(test.prompts.messageKinds.constFirst(), vorlane::app::MessageKind::Refusal);
 }
 
 void WindowControlsTest::stateSetsEveryControl_data()
@@ -194,9 +194,9 @@ void WindowControlsTest::stateSetsEveryControl()
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
     test.Choose(kit.path());
-    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
+    QCOMPARE(test.window->Controller().State(), vorlane::app::WindowState::Loaded);
 
-    test.window->SetState(vorlane::app::WindowState(state));
+    test.window->Controller().SetState(vorlane::app::WindowState(state));
     auto action = [&](const char* name) { return test.window->findChild<QAction*>(QString::fromLatin1(name)); };
     QString shown;
     for (const bool on :
@@ -281,7 +281,7 @@ void WindowControlsTest::keysNeverCloseTheWindow()
     QCOMPARE(test.prompts.fileRequests - requestsBefore, fileRequests);
     QCOMPARE(test.prompts.confirmations.size(), confirmations);
     QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
-    const QString loaded = QString::fromStdString(test.window->Session().CurrentKit()->Location());
+    const QString loaded = QString::fromStdString(test.window->Controller().Session().CurrentKit()->Location());
     QCOMPARE(loaded, (otherKitLoaded ? other.path() : first.path()) + QLatin1Char('/'));
     // Escape in the filter empties it; anywhere else it leaves it.
     const bool cleared = key == Qt::Key_Escape && focus == QLatin1String("filterEdit");
@@ -295,12 +295,12 @@ void WindowControlsTest::geometryIsRemembered()
         WindowUnderTest test;
         test.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
-        test.window->resize(810, 530);
-        QTRY_COMPARE(test.window->size(), QSize(810, 530));
+        test.window->resize(700, 500);
+        QTRY_COMPARE(test.window->size(), QSize(700, 500));
         QVERIFY(test.window->close());
     }
     WindowUnderTest again(true, vorlane::test::Settings::Kept);
-    QCOMPARE(again.window->size(), QSize(810, 530));
+    QCOMPARE(again.window->size(), QSize(700, 500));
 }
 
 void WindowControlsTest::contextMenuOpensAbout()
@@ -361,7 +361,7 @@ void WindowControlsTest::everyActionHasAShortcut()
         QTemporaryDir kit;
         QString error;
         QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
-        test.window->ChooseKit(kit.path());
+        test.window->Controller().ChooseKit(kit.path());
     }
     QTest::keySequence(test.window.get(), keys);
     QCOMPARE(QApplication::focusWidget() == test.Control<QLineEdit>("filterEdit"), reaches == QLatin1String("filter"));
@@ -452,9 +452,10 @@ void WindowControlsTest::confirmationFitsOnScreen()
         }
         const QString summary = QStringLiteral("Kit folder:\n     /kits/a/\n");
         const auto box = vorlane::app::MakeConfirmationBox(nullptr, text, summary);
-        QCOMPARE(box->windowTitle(), QStringLiteral("Confirmation"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Vorlane"));
         QVERIFY(!box->windowIcon().isNull());
-        QCOMPARE(box->Text(), text);
+        // No blank line under the names: the closing line break goes.
+        QCOMPARE(box->Text(), text.chopped(1));
         QVERIFY(!box->IconLabel()->pixmap().isNull());
         QCOMPARE(box->Buttons()->standardButtons(),
                  QDialogButtonBox::StandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel));

@@ -84,14 +84,14 @@ void WindowFlowTest::twoRemovalsInOneStart()
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
     test.Choose(Folder(kit));
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
+    QSignalSpy finished(&test.window->Controller(), &vorlane::app::WindowController::TrimFinished);
 
     SelectIds(test, {QStringLiteral("com.example.spell")});
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
     QCOMPARE(qvariant_cast<vorlane::JobStatus>(finished.constLast().constFirst()), vorlane::JobStatus::Completed);
     // The window read the trimmed kit again: the row is gone, the backups are named.
-    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
+    QCOMPARE(test.window->Controller().State(), vorlane::app::WindowState::Loaded);
     QVERIFY(!test.RowIds().contains(QStringLiteral("com.example.spell")));
     QCOMPARE(
         test.Control<QLabel>("statusLabel")->text(),
@@ -182,7 +182,7 @@ void WindowFlowTest::planPaneShowsWhatPlanPrints()
             const QTreeWidgetItem* item = list->topLevelItem(row);
             if (item->data(vorlane::app::kNameColumn, vorlane::app::kFeatureIdRole).toString() == ids.constFirst()) {
                 QCOMPARE(item->data(vorlane::app::kNameColumn, vorlane::app::kBytesRole).toULongLong(), bytes);
-                QVERIFY(item->toolTip(vorlane::app::kSizeColumn).contains(QStringLiteral("The manifest gives")));
+                QVERIFY(item->toolTip(vorlane::app::kLeavingColumn).startsWith(QStringLiteral("%1 bytes").arg(bytes)));
             }
         }
     }
@@ -208,8 +208,9 @@ void WindowFlowTest::filterAndNaturalSort()
     list->sortByColumn(vorlane::app::kNameColumn, Qt::AscendingOrder);
     QCOMPARE(ShownNames(list),
              (QStringList{"Component 1", "Component 2", "Component 10", "Component 20", "Component 100"}));
+    // Ids keep the kit's order (the manifest's, as `list` prints it), here turned round.
     list->sortByColumn(vorlane::app::kIdColumn, Qt::DescendingOrder);
-    QCOMPARE(test.RowIds(), (QStringList{"com.example.c100", "com.example.c20", "com.example.c10", "com.example.c2",
+    QCOMPARE(test.RowIds(), (QStringList{"com.example.c20", "com.example.c2", "com.example.c100", "com.example.c10",
                                          "com.example.c1"}));
     QVERIFY(vorlane::app::NaturalLess(QStringLiteral("Component 2"), QStringLiteral("component 10")));
     QVERIFY(!vorlane::app::NaturalLess(QStringLiteral("Component 10"), QStringLiteral("Component 2")));
@@ -265,12 +266,12 @@ void WindowFlowTest::selectionIsSavedAndLoaded()
     other.close();
     test.prompts.selectionFiles = {other.fileName()};
     test.window->findChild<QAction*>(QStringLiteral("loadSelectionAction"))->trigger();
-    QStringList selected;
-    for (const QTreeWidgetItem* row :
-         test.window->findChild<vorlane::app::FeatureList*>(QStringLiteral("featureList"))->SelectedRowsInOrder()) {
-        selected.append(row->data(vorlane::app::kNameColumn, vorlane::app::kFeatureIdRole).toString());
-    }
-    QCOMPARE(selected, (QStringList{"com.example.editor", "com.example.upper"}));
+    // The list shows what the controller holds.
+    const std::set<vorlane::WideString> selected =
+        test.window->findChild<vorlane::app::FeatureList*>(QStringLiteral("featureList"))->SelectedIds();
+    QCOMPARE(selected, (std::set<vorlane::WideString>{u"com.example.editor", u"com.example.upper"}));
+    QCOMPARE(test.window->Controller().ChosenIds(),
+             (std::vector<vorlane::WideString>{u"com.example.editor", u"com.example.upper"}));
     QCOMPARE(test.prompts.messages.size(), 1);
     QVERIFY(test.prompts.messages.constFirst().contains(QStringLiteral("     com.example.gone")));
     QCOMPARE(test.prompts.messageKinds.constFirst(), vorlane::app::MessageKind::Note);
@@ -303,12 +304,12 @@ void WindowFlowTest::checkKitTellsWhatIsWrong()
     QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
     WindowUnderTest test;
     test.Choose(Folder(kit));
-    QSignalSpy checked(test.window.get(), &vorlane::app::MainWindow::CheckFinished);
+    QSignalSpy checked(&test.window->Controller(), &vorlane::app::WindowController::CheckFinished);
     test.window->findChild<QAction*>(QStringLiteral("checkKitAction"))->trigger();
     // Checked on a worker: the window shows a run meanwhile.
-    QCOMPARE(test.window->State(), vorlane::app::WindowState::Running);
+    QCOMPARE(test.window->Controller().State(), vorlane::app::WindowState::Running);
     QVERIFY(checked.wait(kRunTimeoutMs));
-    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
+    QCOMPARE(test.window->Controller().State(), vorlane::app::WindowState::Loaded);
     QCOMPARE(test.prompts.messages.size(), 1);
     const QString report = test.prompts.messages.constFirst();
     QVERIFY2(report.contains(QStringLiteral("archive entries")), qPrintable(report));

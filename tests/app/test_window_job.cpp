@@ -5,7 +5,7 @@
 
 #include "window_test_support.h"
 
-#include "app/trim_job_runner.h"
+#include "app/job_runner.h"
 #include "manifest/kit_fingerprint.h"
 #include "operation/kit_lock.h"
 #include "operation/trim_job.h"
@@ -71,7 +71,8 @@ private:
 
 void WindowJobTest::Start(WindowUnderTest& test, const QTemporaryDir& kit, const QTemporaryDir& tempRoot)
 {
-    test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
     test.Choose(Folder(kit) + QStringLiteral("updateSite.zip"));
@@ -99,7 +100,7 @@ void WindowJobTest::kitTrimmedBehindItsBackIsRefusedAndLoadedAgain()
     const QMap<QString, QByteArray> trimmed = vorlane::test::FolderSnapshot(kit.path());
 
     SelectId(test, QStringLiteral("com.example.spell"));
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
+    QSignalSpy finished(&test.window->Controller(), &vorlane::app::WindowController::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
     QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst()) == vorlane::JobStatus::Completed),
@@ -115,7 +116,7 @@ void WindowJobTest::kitTrimmedBehindItsBackIsRefusedAndLoadedAgain()
     QVERIFY(!test.RowIds().contains(QStringLiteral("com.example.charts")));
     QVERIFY(test.RowIds().contains(QStringLiteral("com.example.spell")));
     QVERIFY(test.Control<QPushButton>("processButton")->isEnabled());
-    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
+    QCOMPARE(test.window->Controller().State(), vorlane::app::WindowState::Loaded);
     QVERIFY(!test.Control<QProgressBar>("progressBar")->isVisible());
 
     // Loaded again, the same choice goes through.
@@ -142,7 +143,7 @@ void WindowJobTest::kitHeldByAnotherRunIsRefusedAndCanBeRetried()
     held.emplace(vorlane::KitLock::TryAcquire(Folder(kit).toStdString()));
     QVERIFY(held->ok());
     SelectId(test, QStringLiteral("com.example.spell"));
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
+    QSignalSpy finished(&test.window->Controller(), &vorlane::app::WindowController::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
     QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst()) == vorlane::JobStatus::Completed),
@@ -195,18 +196,18 @@ void WindowJobTest::stopDuringARunPutsTheKitBack()
     // the run asks whether to stop.
     std::atomic<int> stages{0};
     connect(
-        &test.window->TrimRunner(), &vorlane::app::TrimJobRunner::StageStarted, this,
+        &test.window->Controller().Runner(), &vorlane::app::JobRunner::StageStarted, this,
         [&] {
             if (++stages != atStage)
                 return;
             if (signalNumber != 0)
                 std::raise(signalNumber);
             else
-                test.window->TrimRunner().Cancel();
+                test.window->Controller().Runner().Cancel();
         },
         Qt::DirectConnection);
     SelectId(test, QStringLiteral("com.example.spell"));
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
+    QSignalSpy finished(&test.window->Controller(), &vorlane::app::WindowController::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
 
@@ -223,15 +224,15 @@ void WindowJobTest::stopDuringARunPutsTheKitBack()
     if (signalNumber != 0) {
         // The program ends: no box waits for an answer.
         QVERIFY(!test.window->isVisible());
-        QCOMPARE(test.window->EndSignal(), signalNumber);
+        QCOMPARE(test.window->Controller().EndSignal(), signalNumber);
         QVERIFY(test.prompts.successReports.isEmpty());
         QVERIFY(test.prompts.messages.isEmpty());
         return;
     }
     // Cancel: the window stays, ready again, and says what became of the kit.
     QVERIFY(test.window->isVisible());
-    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
-    QCOMPARE(test.window->EndSignal(), 0);
+    QCOMPARE(test.window->Controller().State(), vorlane::app::WindowState::Loaded);
+    QCOMPARE(test.window->Controller().EndSignal(), 0);
     if (!completes) {
         QCOMPARE(test.Control<QLabel>("statusLabel")->text(),
                  QStringLiteral("Cancelled: the kit was put back as it was."));

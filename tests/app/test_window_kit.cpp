@@ -93,7 +93,7 @@ void WindowKitTest::listsOptionalFeaturesInIdOrder()
     QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), Folder(kit));
     QCOMPARE(test.Control<QLabel>("locationLabel")->text(), QStringLiteral("&Location of updateSite.zip:"));
     QCOMPARE(test.Control<QLabel>("statusLabel")->text(), QString());
-    QVERIFY(test.window->Session().CurrentKit() != nullptr);
+    QVERIFY(test.window->Controller().Session().CurrentKit() != nullptr);
 
     // The window passes every properties line it reads to its trace.
     QStringList traced;
@@ -155,7 +155,10 @@ void WindowKitTest::columnsShowNamesAndSizesWhole()
         QVERIFY2(metrics.horizontalAdvance(size) + 2 * margin <= sizeWidth, qPrintable(size));
         QVERIFY(sizeLeft + sizeWidth <= viewportWidth);
         QVERIFY(item->textAlignment(vorlane::app::kSizeColumn) & Qt::AlignRight);
-        QVERIFY(item->toolTip(vorlane::app::kSizeColumn).endsWith(QStringLiteral(" bytes uncompressed)")));
+        const qulonglong manifestSize =
+            item->data(vorlane::app::kNameColumn, vorlane::app::kManifestSizeRole).toULongLong();
+        QVERIFY2(item->toolTip(vorlane::app::kSizeColumn).startsWith(QStringLiteral("%1 bytes").arg(manifestSize)),
+                 qPrintable(item->toolTip(vorlane::app::kSizeColumn)));
         QCOMPARE(item->toolTip(vorlane::app::kNameColumn), name);
         const bool fits = metrics.horizontalAdvance(name) + 2 * margin <= nameRect.width();
         if (name == extraName) {
@@ -244,7 +247,7 @@ void WindowKitTest::droppedPathChoosesItsKit()
         QCOMPARE(test.RowTexts().size(), 5);
         QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), Folder(kit));
     } else {
-        QVERIFY(test.window->Session().CurrentKit() == nullptr);
+        QVERIFY(test.window->Controller().Session().CurrentKit() == nullptr);
     }
     // The location field never takes a drop as text.
     QVERIFY(!test.Control<QLineEdit>("locationEdit")->acceptDrops());
@@ -289,7 +292,7 @@ void WindowKitTest::typedPathLoadsWithEnter()
         QCOMPARE(test.prompts.messages, QStringList{QStringLiteral("No such folder: ") + typed.arg(kit.path())});
         QCOMPARE(test.prompts.messageKinds, QList<vorlane::app::MessageKind>{vorlane::app::MessageKind::Refusal});
         QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), typed.arg(kit.path()));
-        QVERIFY(test.window->Session().CurrentKit() == nullptr);
+        QVERIFY(test.window->Controller().Session().CurrentKit() == nullptr);
     }
 }
 
@@ -308,7 +311,7 @@ void WindowKitTest::lastFolderAndKitAreRemembered()
     // The next start offers the kit without loading it, and the dialog opens in the kit's parent.
     WindowUnderTest second(true, Settings::Kept);
     QCOMPARE(second.Control<QLineEdit>("locationEdit")->text(), Folder(kit));
-    QVERIFY(second.window->Session().CurrentKit() == nullptr);
+    QVERIFY(second.window->Controller().Session().CurrentKit() == nullptr);
     QVERIFY(second.RowTexts().isEmpty());
     QCOMPARE(second.Control<QLabel>("statusLabel")->text(),
              QStringLiteral("Press Enter in the location field to load the kit used last time."));
@@ -357,7 +360,7 @@ void WindowKitTest::anyFileOfTheFolderChoosesTheKit()
     test.Choose(Folder(kit) + file);
     QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
     QCOMPARE(test.RowTexts().size(), 5);
-    QCOMPARE(QString::fromStdString(test.window->Session().CurrentKit()->Location()), Folder(kit));
+    QCOMPARE(QString::fromStdString(test.window->Controller().Session().CurrentKit()->Location()), Folder(kit));
     QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), Folder(kit));
 }
 
@@ -395,14 +398,14 @@ void WindowKitTest::incompleteFolderIsReported()
     QCOMPARE(test.prompts.messageParents, QList<QWidget*>{test.window.get()});
     QCOMPARE(test.prompts.messageKinds, QList<vorlane::app::MessageKind>{vorlane::app::MessageKind::Refusal});
     QVERIFY(test.RowTexts().isEmpty());
-    QVERIFY(test.window->Session().CurrentKit() == nullptr);
+    QVERIFY(test.window->Controller().Session().CurrentKit() == nullptr);
     // The status line says that the choice failed, with the message's first line.
     const QString firstLine = expected.left(expected.indexOf(QLatin1Char(':')));
     QCOMPARE(test.Control<QLabel>("statusLabel")->text(), QStringLiteral("Choosing the kit failed: ") + firstLine);
     QCOMPARE(test.Control<QLabel>("locationLabel")->text(), QStringLiteral("&Location of updateSite.zip:"));
     // The field keeps what it held.
     QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), QString());
-    QCOMPARE(test.window->State(), vorlane::app::WindowState::Failed);
+    QCOMPARE(test.window->Controller().State(), vorlane::app::WindowState::Failed);
 }
 
 void WindowKitTest::unreadableManifestIsReported()
@@ -423,7 +426,7 @@ void WindowKitTest::unreadableManifestIsReported()
     QCOMPARE(test.Control<QLabel>("statusLabel")->text(),
              QStringLiteral("Choosing the kit failed: Install Manifest file CANNOT BE READ"));
     QVERIFY(test.RowTexts().isEmpty());
-    QVERIFY(test.window->Session().CurrentKit() == nullptr);
+    QVERIFY(test.window->Controller().Session().CurrentKit() == nullptr);
 }
 
 void WindowKitTest::secondKitReplacesFirst()
@@ -460,7 +463,7 @@ void WindowKitTest::secondKitReplacesFirst()
     QCOMPARE(test.RowTexts(),
              (QStringList{"Orthography\t(7168 bytes uncompressed)", "Maps\t(1024 bytes uncompressed)"}));
     QCOMPARE(test.RowIds(), (QStringList{"com.example.spell", "com.other.maps"}));
-    QCOMPARE(QString::fromStdString(test.window->Session().CurrentKit()->Location()), Folder(second));
+    QCOMPARE(QString::fromStdString(test.window->Controller().Session().CurrentKit()->Location()), Folder(second));
 }
 
 void WindowKitTest::failedChoiceKeepsTheLoadedKit()
@@ -487,9 +490,9 @@ void WindowKitTest::failedChoiceKeepsTheLoadedKit()
     QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), Folder(empty) + QStringLiteral("mistyped/"));
 
     QCOMPARE(test.RowTexts().size(), 5);
-    QVERIFY(test.window->Session().CurrentKit() != nullptr);
-    QCOMPARE(QString::fromStdString(test.window->Session().CurrentKit()->Location()), Folder(good));
-    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
+    QVERIFY(test.window->Controller().Session().CurrentKit() != nullptr);
+    QCOMPARE(QString::fromStdString(test.window->Controller().Session().CurrentKit()->Location()), Folder(good));
+    QCOMPARE(test.window->Controller().State(), vorlane::app::WindowState::Loaded);
     QCOMPARE(test.window->windowTitle(), title);
 }
 
@@ -511,7 +514,7 @@ void WindowKitTest::cancelledDialogKeepsTheKit()
     QVERIFY(test.prompts.messages.isEmpty());
     QCOMPARE(test.RowTexts(), rows);
     QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), QStringLiteral("/typed/elsewhere/"));
-    QCOMPARE(QString::fromStdString(test.window->Session().CurrentKit()->Location()), Folder(kit));
+    QCOMPARE(QString::fromStdString(test.window->Controller().Session().CurrentKit()->Location()), Folder(kit));
 }
 
 QTEST_MAIN(WindowKitTest)

@@ -82,7 +82,8 @@ void WindowPathsTest::kitUnderAnAwkwardName()
     QCOMPARE(std::rename(QFile::encodeName(written).constData(), kit.left(kit.size() - 1).constData()), 0);
 
     WindowUnderTest test;
-    test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
     // What a file dialog hands over: the path as Qt shows it.
@@ -93,7 +94,7 @@ void WindowPathsTest::kitUnderAnAwkwardName()
     QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), vorlane::app::ShownPath(kit.toStdString()));
 
     test.SelectRows({0});
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
+    QSignalSpy finished(&test.window->Controller(), &vorlane::app::WindowController::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
     QCOMPARE(test.prompts.messages, QStringList());

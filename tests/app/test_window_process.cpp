@@ -4,8 +4,8 @@
 #include "window_test_support.h"
 
 #include "app/feature_list.h"
+#include "app/job_runner.h"
 #include "app/status_line.h"
-#include "app/trim_job_runner.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -219,7 +219,7 @@ void WindowProcessTest::cancelledConfirmationChangesNothing()
     // The preview names the kit folder.
     QVERIFY(
         test.prompts.confirmations.constFirst().contains(QStringLiteral("\nKit folder:\n     ") + Folder(kit) + '\n'));
-    QVERIFY(!test.window->IsRunning());
+    QVERIFY(!test.window->Controller().IsRunning());
     QVERIFY(StateOf(test) == before);
     QVERIFY(!before.barVisible);
     QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -246,7 +246,8 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     const QStringList entriesBefore = vorlane::test::ArchiveEntryNames(archivePath);
 
     WindowUnderTest test;
-    test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     Start(test, Folder(kit));
     QCOMPARE(test.RowIds(), (QStringList{"com.example.charts", "com.example.editor", "com.example.spell",
                                          "com.example.tab", "com.example.twin.a", "com.example.twin.b",
@@ -255,12 +256,12 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     // The second of two rows named alike removes its own installfeature; a
     // name with a tab or with characters beyond Latin-1 finds its own too.
     test.SelectRows({8, 5, 2, 3});
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
+    QSignalSpy finished(&test.window->Controller(), &vorlane::app::WindowController::TrimFinished);
     // Each stage text appears after its progress step: record what the window
     // shows when a text arrives.
     QList<QPair<QString, int>> stages;
     auto* bar = test.Control<QProgressBar>("progressBar");
-    connect(&test.window->TrimRunner(), &vorlane::app::TrimJobRunner::StatusChanged, this, [&] {
+    connect(&test.window->Controller().Runner(), &vorlane::app::JobRunner::StatusChanged, this, [&] {
         stages.append({test.Control<QLabel>("statusLabel")->text(), bar->value()});
     });
     test.Control<QPushButton>("processButton")->click();
@@ -271,8 +272,8 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     test.prompts.openFolderAnswer = true;
 
     // During the run: Process and the kit's choice disabled, Cancel and the bar shown.
-    QVERIFY(test.window->IsRunning());
-    QCOMPARE(test.window->State(), vorlane::app::WindowState::Running);
+    QVERIFY(test.window->Controller().IsRunning());
+    QCOMPARE(test.window->Controller().State(), vorlane::app::WindowState::Running);
     QVERIFY(test.Control<QPushButton>("cancelButton")->isVisible());
     QVERIFY(test.Control<QPushButton>("cancelButton")->isEnabled());
     QVERIFY(!test.Control<QPushButton>("processButton")->isEnabled());
@@ -321,7 +322,7 @@ void WindowProcessTest::confirmedRunTrimsTheKit()
     // Asked to, the window opens the kit folder in the file manager.
     QCOMPARE(test.prompts.openedFolders, QStringList{Folder(kit)});
     // Ready for the next removal at once.
-    QCOMPARE(test.window->State(), vorlane::app::WindowState::Loaded);
+    QCOMPARE(test.window->Controller().State(), vorlane::app::WindowState::Loaded);
     QVERIFY(!bar->isVisible());
     QVERIFY(!test.Control<QPushButton>("cancelButton")->isVisible());
     QVERIFY(test.Control<QPushButton>("browseButton")->isEnabled());
@@ -375,12 +376,13 @@ void WindowProcessTest::everySelectedRowIsProcessed()
     QVERIFY2(vorlane::test::WriteKit(kit.path(), recipe, &error), qPrintable(error));
 
     WindowUnderTest test;
-    test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     Start(test, Folder(kit));
     QCOMPARE(test.RowTexts().size(), 30);
     test.Control<QTreeWidget>("featureList")->selectAll();
 
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
+    QSignalSpy finished(&test.window->Controller(), &vorlane::app::WindowController::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QCOMPARE(test.prompts.confirmations.size(), 1);
     const QStringList lines =
@@ -445,10 +447,11 @@ void WindowProcessTest::previewTellsWhatGoes()
     const QStringList before = vorlane::test::ArchiveEntryNames(archivePath);
 
     WindowUnderTest test;
-    test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     Start(test, Folder(kit));
     test.SelectRows({int(test.RowIds().indexOf(id))});
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
+    QSignalSpy finished(&test.window->Controller(), &vorlane::app::WindowController::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QCOMPARE(test.prompts.confirmations.size(), 1);
     const QString preview =
@@ -537,7 +540,7 @@ void WindowProcessTest::typedLocationMustBeTheLoadedKit()
         QVERIFY(test.prompts.confirmations.constFirst().contains(QStringLiteral("\nKit folder:\n     ") +
                                                                  Fill(confirmed, chosen.path(), other.path()) + '\n'));
     }
-    QVERIFY(!test.window->IsRunning());
+    QVERIFY(!test.window->Controller().IsRunning());
     QCOMPARE(ReadAll(Folder(chosen) + QStringLiteral("deploy/install.xml")), chosenManifest);
 }
 
@@ -564,7 +567,7 @@ void WindowProcessTest::unreadableArchiveIsRefusedBeforeAsking()
     QCOMPARE(test.prompts.messages.size(), 1);
     QVERIFY(test.prompts.messages.constFirst().contains(archivePath));
     QCOMPARE(test.prompts.messageKinds, QList<vorlane::app::MessageKind>{vorlane::app::MessageKind::Failure});
-    QVERIFY(!test.window->IsRunning());
+    QVERIFY(!test.window->Controller().IsRunning());
     QVERIFY(StateOf(test) == before);
     QCOMPARE(Digest(archivePath), archive);
 }
@@ -597,12 +600,13 @@ void WindowProcessTest::failedRunCanBeRetried()
     WindowUnderTest test;
     const QString toolPath = QDir(test.currentDir.path()).filePath(brokenTool);
     WriteScript(toolPath, "echo 'broken tool' >&2\nexit 3\n");
-    test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     Start(test, Folder(kit));
     test.SelectRows({0, 2});
     const ControlState chosen = StateOf(test);
 
-    QSignalSpy finished(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
+    QSignalSpy finished(&test.window->Controller(), &vorlane::app::WindowController::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(finished.wait(kRunTimeoutMs));
     QCOMPARE((qvariant_cast<vorlane::JobStatus>(finished.constFirst().constFirst()) == vorlane::JobStatus::Completed),

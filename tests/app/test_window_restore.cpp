@@ -76,7 +76,8 @@ void WindowRestoreTest::restoreAfterARemovalBringsTheKitAndTheListBack()
     const auto original = FilesOf(kitFolder);
 
     WindowUnderTest test;
-    test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
     test.Choose(kitFolder + QStringLiteral("updateSite.zip"));
@@ -88,7 +89,7 @@ void WindowRestoreTest::restoreAfterARemovalBringsTheKitAndTheListBack()
     QVERIFY2(!restore->isEnabled(), "a kit without backups has nothing to restore");
 
     test.SelectRows({static_cast<int>(help)});
-    QSignalSpy removed(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
+    QSignalSpy removed(&test.window->Controller(), &vorlane::app::WindowController::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(removed.wait(kRunTimeoutMs));
     QCOMPARE((qvariant_cast<vorlane::JobStatus>(removed.takeFirst().at(0)) == vorlane::JobStatus::Completed), true);
@@ -104,13 +105,13 @@ void WindowRestoreTest::restoreAfterARemovalBringsTheKitAndTheListBack()
     QVERIFY2(asked.contains(kitFolder + QStringLiteral("Copy of updateSite.zip  ->  ") + kitFolder +
                             QStringLiteral("updateSite.zip")),
              qPrintable(asked));
-    QVERIFY(!test.window->IsRunning());
+    QVERIFY(!test.window->Controller().IsRunning());
 
     test.prompts.confirmAnswer = true;
-    QSignalSpy restored(test.window.get(), &vorlane::app::MainWindow::RestoreFinished);
+    QSignalSpy restored(&test.window->Controller(), &vorlane::app::WindowController::RestoreFinished);
     restore->trigger();
-    QVERIFY(test.window->IsRunning());
-    QCOMPARE(test.window->State(), vorlane::app::WindowState::Running);
+    QVERIFY(test.window->Controller().IsRunning());
+    QCOMPARE(test.window->Controller().State(), vorlane::app::WindowState::Running);
     QVERIFY(restored.wait(kRunTimeoutMs));
     QCOMPARE(restored.takeFirst().at(0).toBool(), true);
     QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
@@ -129,13 +130,14 @@ void WindowRestoreTest::aRefusedRestoreTellsWhyAndAsksNothing()
     const QString kitFolder = parent.path() + QStringLiteral("/kit/");
     QVERIFY(MakeSampleKit(kitFolder));
     WindowUnderTest test;
-    test.window->Session().SetTempRoot(QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
+    test.window->Controller().Session().SetTempRoot(
+        QFile::encodeName(tempRoot.path() + QLatin1Char('/')).toStdString());
     test.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
     QVERIFY2(!RestoreEntry(test)->isEnabled(), "no kit is loaded");
     test.Choose(kitFolder + QStringLiteral("updateSite.zip"));
     test.SelectRows({0});
-    QSignalSpy removed(test.window.get(), &vorlane::app::MainWindow::TrimFinished);
+    QSignalSpy removed(&test.window->Controller(), &vorlane::app::WindowController::TrimFinished);
     test.Control<QPushButton>("processButton")->click();
     QVERIFY(removed.wait(kRunTimeoutMs));
 
@@ -152,7 +154,7 @@ void WindowRestoreTest::aRefusedRestoreTellsWhyAndAsksNothing()
     QCOMPARE(test.prompts.messages.size(), 1);
     QVERIFY2(test.prompts.messages.constFirst().contains(QStringLiteral("has changed since the most recent removal")),
              qPrintable(test.prompts.messages.constFirst()));
-    QVERIFY(!test.window->IsRunning());
+    QVERIFY(!test.window->Controller().IsRunning());
     QVERIFY(FilesOf(kitFolder) == edited);
 }
 

@@ -1,5 +1,5 @@
-// The start-up warning about archive tools not on PATH: a tool in the
-// current directory is never taken.
+// The start-up warning about archive tools not on PATH: only the tools engine
+// runs them, so only it warns; a tool in the current directory is never taken.
 
 #include "window_test_support.h"
 
@@ -16,35 +16,42 @@ private slots:
 
 void WindowStartupTest::warnsOnlyForAToolFoundNowhere_data()
 {
+    QTest::addColumn<bool>("toolsEngine");
     QTest::addColumn<QString>("zipPlace"); // "here", "here as folder", "path" or "nowhere"
     QTest::addColumn<QString>("unzipPlace");
     QTest::addColumn<QString>("expected"); // %1 stands for the PATH folder
 
     const QString warning =
         QStringLiteral("Folders searched: %1\n"
-                       "\nThis program will not function correctly without the ZIP and UNZIP utilities;\n"
-                       "if these utilities are not in the current PATH,\nplease EXIT this program now.");
+                       "\nThe tools engine runs zip and unzip from PATH and cannot remove anything without them.\n"
+                       "Put them on PATH, or use the direct engine (the default), which needs neither.");
     const QString zipLine = QStringLiteral("Zip utility not found on PATH.\n");
-    const QString unzipLine = QStringLiteral("unZip utility not found on PATH.\n");
+    const QString unzipLine = QStringLiteral("Unzip utility not found on PATH.\n");
 
-    QTest::newRow("both here only") << "here"
+    QTest::newRow("both here only") << true << "here"
                                     << "here" << zipLine + unzipLine + warning;
-    QTest::newRow("zip is a folder here") << "here as folder"
+    QTest::newRow("zip is a folder here") << true << "here as folder"
                                           << "path" << zipLine + warning;
-    QTest::newRow("both on PATH") << "path"
+    QTest::newRow("both on PATH") << true << "path"
                                   << "path" << QString();
-    QTest::newRow("zip here, unzip on PATH") << "here"
+    QTest::newRow("zip here, unzip on PATH") << true << "here"
                                              << "path" << zipLine + warning;
-    QTest::newRow("zip nowhere") << "nowhere"
+    QTest::newRow("zip nowhere") << true << "nowhere"
                                  << "path" << zipLine + warning;
-    QTest::newRow("unzip nowhere") << "path"
+    QTest::newRow("unzip nowhere") << true << "path"
                                    << "nowhere" << unzipLine + warning;
-    QTest::newRow("both nowhere") << "nowhere"
+    QTest::newRow("both nowhere") << true << "nowhere"
                                   << "nowhere" << zipLine + unzipLine + warning;
+    // The default engine needs neither tool: nothing to say.
+    QTest::newRow("direct engine, both nowhere") << false << "nowhere"
+                                                 << "nowhere" << QString();
+    QTest::newRow("direct engine, zip here") << false << "here"
+                                             << "nowhere" << QString();
 }
 
 void WindowStartupTest::warnsOnlyForAToolFoundNowhere()
 {
+    QFETCH(bool, toolsEngine);
     QFETCH(QString, zipPlace);
     QFETCH(QString, unzipPlace);
     QFETCH(QString, expected);
@@ -71,6 +78,7 @@ void WindowStartupTest::warnsOnlyForAToolFoundNowhere()
     QVERIFY(QDir::setCurrent(current.path()));
     vorlane::test::ScriptedPrompts prompts;
     vorlane::app::MainWindow window(prompts, {});
+    window.Controller().SetEngine(toolsEngine ? vorlane::EngineKind::Tools : vorlane::EngineKind::Direct);
     QVERIFY(QDir::setCurrent(startedIn));
     qputenv("PATH", savedPath);
 
@@ -83,8 +91,10 @@ void WindowStartupTest::warnsOnlyForAToolFoundNowhere()
     }
 
     // Always the bare name, looked up on PATH when a run starts.
-    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window.Session().ZipTool())), QStringLiteral("zip"));
-    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window.Session().UnzipTool())), QStringLiteral("unzip"));
+    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window.Controller().Session().ZipTool())),
+             QStringLiteral("zip"));
+    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(window.Controller().Session().UnzipTool())),
+             QStringLiteral("unzip"));
 
     // The program carries on normally after the warning.
     for (const char* name : {"browseButton", "processButton"}) {

@@ -5,7 +5,7 @@
 #include "window_test_support.h"
 
 #include "app/feature_list.h"
-#include "app/trim_job_runner.h"
+#include "app/job_runner.h"
 #include "app/window_run.h"
 
 #include <QApplication>
@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
     vorlane::test::ScriptedPrompts prompts;
     vorlane::app::MainWindow window(prompts, {});
     window.show();
-    window.ChooseKit(arguments.at(1));
+    window.Controller().ChooseKit(arguments.at(1));
     auto* list = window.findChild<QTreeWidget*>(QStringLiteral("featureList"));
     for (int row = 0; row < list->topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = list->topLevelItem(row);
@@ -41,7 +41,7 @@ int main(int argc, char* argv[])
     }
     std::atomic<int> stages{0};
     QObject::connect(
-        &window.TrimRunner(), &vorlane::app::TrimJobRunner::StageStarted, &window,
+        &window.Controller().Runner(), &vorlane::app::JobRunner::StageStarted, &window,
         [&] {
             if (++stages == stage) {
                 ::kill(::getpid(), signalNumber);
@@ -49,7 +49,7 @@ int main(int argc, char* argv[])
         },
         Qt::DirectConnection);
     window.findChild<QPushButton*>(QStringLiteral("processButton"))->click();
-    if (!window.IsRunning()) {
+    if (!window.Controller().IsRunning()) {
         std::cerr << "window_signal_helper: the run did not start: " << prompts.messages.join('\n').toStdString()
                   << '\n';
         return 3;

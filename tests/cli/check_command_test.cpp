@@ -103,6 +103,20 @@ TEST(Check, AfterATrimListsItsBackupsAndRunRecord)
     EXPECT_EQ(result.at("entryCount"), 3);
 }
 
+TEST(Check, ARunRecordWhoseBackupsAreGoneIsAFinding)
+{
+    for (const char* backup : {"Copy of updateSite.zip", "deploy/Copy of install.xml"}) {
+        TempDir kit;
+        MakeKit(kit.path(), Entries());
+        ASSERT_EQ(RunCli({"trim", kit.folder(), "x.help", "--yes"}).exitStatus, 0);
+        fs::remove(kit.path() / backup);
+        const nlohmann::json result = CheckJson(kit.path(), 1);
+        EXPECT_EQ(result.at("ok"), false) << backup;
+        EXPECT_TRUE(AnyContains(result.at("findings"), "its backup " + kit.folder() + backup + " is gone"))
+            << result.dump();
+    }
+}
+
 TEST(Check, ADamagedKeptEntryIsFoundAndATrimRefusesItLeavingTheKitAsItWas)
 {
     TempDir kit;

@@ -349,6 +349,137 @@ TEST(FaultInjection, EveryFailedCallLeavesTheKitWholeOrAsItWasAndEveryKillIsReco
         ADD_FAILURE() << failure;
 }
 
+// After a run whose faults never stop (a failing disk): what the run said
+// is what it left. Exit 1 is a kit exactly as it was; exit 6 names what is
+// left and the next command (a clean listing) puts it right; exit 0 is the
+// whole result once the next command has removed what could not go.
+std::string CheckStickyFault(const Profile& profile, const CaseFolder& folder, const Snapshot& bytesBefore,
+                             const Outcome& stopped, const std::string& label)
+{
+    std::ostringstream problems;
+    const bool putBack = stopped.err.find("put back as it was") != std::string::npos ||
+                         stopped.err.find("nothing was changed") != std::string::npos;
+    const bool notWhole = stopped.err.find("the kit is not whole (left: " + folder.kit.string()) != std::string::npos;
+    const bool byRestore = stopped.err.find("'vorlane-cli restore ") != std::string::npos;
+    if (stopped.exitStatus == 1 && !putBack)
+        problems << "exit 1 without saying that the kit is as it was: " << stopped.err;
+    if (stopped.exitStatus == 1 && FolderSnapshot(folder.kit) != bytesBefore)
+        problems << "exit 1, but the kit is not byte-identical to before:"
+                 << Differences(profile.before, KitState(folder.kit)) << "\n"
+                 << stopped.err;
+    if (stopped.exitStatus == 6 && (!notWhole || putBack))
+        problems << "exit 6 without naming what is left: " << stopped.err;
+    if (stopped.exitStatus != 0 && stopped.exitStatus != 1 && stopped.exitStatus != 6)
+        problems << "exit status " << stopped.exitStatus << ": " << stopped.err;
+    const Outcome listed = RunWith({"list", folder.kit.string()}, {"TMPDIR=" + folder.tmp.string()}, folder.logs);
+    const Snapshot now = KitState(folder.kit);
+    if (listed.exitStatus != 0)
+        problems << "list afterwards ended with " << listed.exitStatus << ": " << listed.err;
+    else if (stopped.exitStatus == 0 && now != profile.after)
+        problems << "exit 0, and after the next command the kit is not the result:" << Differences(profile.after, now)
+                 << "\n";
+    else if (stopped.exitStatus == 6 && now != (byRestore ? profile.after : profile.before))
+        problems << "exit 6, and the next command did not put the kit right:"
+                 << Differences(byRestore ? profile.after : profile.before, now) << "\n"
+                 << stopped.err << "\n"
+                 << listed.err;
+    if (!Empty(folder.tmp))
+        problems << "the temporary root is not empty after the next command\n";
+    return problems.str().empty() ? std::string() : label + ":\n" + problems.str();
+}
+
+TEST(FaultInjection, AFaultThatNeverStopsIsToldAsItIsAndTheNextCommandPutsTheKitRight)
+{
+    TempDir temp;
+    const Templates templates(temp.path() / "templates");
+    std::vector<Profile> profiles;
+    for (std::size_t s = 0; s < kScenarios.size(); ++s)
+        profiles.push_back(CleanRun(kScenarios[s], templates, temp.path() / ("clean-" + kScenarios[s].name)));
+    ASSERT_FALSE(HasFailure());
+    std::vector<std::function<std::string()>> jobs;
+    std::size_t caseNumber = 0;
+    // From the k-th call of the kind on, every one fails: the run's own
+    // step, and then its undo too (before and after its commit point).
+    for (std::size_t s = 0; s < kScenarios.size(); ++s)
+        for (const std::string kind : {"unlink", "rename", "sync", "write"})
+            for (long k = 1; k <= profiles[s].counts.at(kind); ++k) {
+                const fs::path root = temp.path() / ("sticky" + std::to_string(caseNumber++));
+                jobs.push_back([&scenario = kScenarios[s], &profile = profiles[s], &templates, root, kind, k] {
+                    const CaseFolder folder(root);
+                    Prepare(scenario, templates, folder);
+                    const Snapshot bytesBefore = FolderSnapshot(folder.kit);
+                    const Outcome run = RunWith(ArgsFor(scenario, folder.kit),
+                                                {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions,
+                                                 "VORLANE_FAULT_KIND=" + kind, "VORLANE_FAULT_AT=" + std::to_string(k),
+                                                 "VORLANE_FAULT_STICKY=1"},
+                                                folder.logs);
+                    return CheckStickyFault(profile, folder, bytesBefore, run,
+                                            scenario.name + " with every " + kind + " from #" + std::to_string(k) +
+                                                " failing");
+                });
+            }
+    std::cout << "sticky-fault cases: " << jobs.size() << "\n";
+    for (const std::string& failure : RunInParallel(jobs))
+        ADD_FAILURE() << failure;
+}
+
+// An I/O error on the kit folder itself: its open, its lock, its listing or
+// a look at it. A failure (1) that names the call and the reason, never
+// "busy" (3) or "nothing to do" (4), and the kit is untouched.
+TEST(FaultInjection, AnIOErrorOnTheKitFolderIsAFailureThatNamesTheCall)
+{
+    TempDir temp;
+    const Templates templates(temp.path() / "templates");
+    struct Case {
+        std::size_t scenario;
+        std::string kind;
+        int error;
+        std::string named; // the call, as the message says it
+    };
+    const std::string io = "Input/output error";
+    const std::string full = "No space left on device";
+    const std::vector<Case> cases = {
+        {0, "open", EIO, "cannot open the kit folder"},
+        {0, "open", ENOSPC, "cannot open the kit folder"},
+        {0, "lock", EIO, "cannot lock the kit folder"},
+        {0, "lock", ENOSPC, "cannot lock the kit folder"},
+        {0, "opendir", EIO, "cannot list the folder"},
+        {0, "readdir", EIO, "cannot list the folder"},
+        {0, "stat", EIO, "cannot look at"},
+        {1, "lock", EIO, "cannot lock the kit folder"},
+        {2, "open", EIO, "cannot open the kit folder"},
+        {2, "open", ENOSPC, "cannot open the kit folder"},
+        {2, "lock", EIO, "cannot lock the kit folder"},
+        {2, "lock", ENOSPC, "cannot lock the kit folder"},
+        {2, "opendir", EIO, "cannot list the folder"},
+        {2, "readdir", EIO, "cannot list the folder"},
+        {2, "stat", EIO, "cannot look at"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const Scenario& scenario = kScenarios[c.scenario];
+        const std::string label =
+            scenario.name + " with " + c.kind + " of the kit folder failing (" + std::to_string(c.error) + ")";
+        const CaseFolder folder(temp.path() / std::to_string(i));
+        Prepare(scenario, templates, folder);
+        const Snapshot before = FolderSnapshot(folder.kit);
+        const Outcome run =
+            RunWith(ArgsFor(scenario, folder.kit),
+                    {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions, "VORLANE_FAULT_KIND=" + c.kind,
+                     "VORLANE_FAULT_AT=1", "VORLANE_FAULT_STICKY=1", "VORLANE_FAULT_PATH=" + folder.kit.string(),
+                     "VORLANE_FAULT_ERRNO=" + std::to_string(c.error)},
+                    folder.logs);
+        EXPECT_EQ(run.exitStatus, 1) << label << ": " << run.err;
+        EXPECT_NE(run.err.find(c.named + " " + folder.kit.string()), std::string::npos) << label << ": " << run.err;
+        EXPECT_NE(run.err.find(c.error == EIO ? io : full), std::string::npos) << label << ": " << run.err;
+        EXPECT_EQ(run.err.find("busy"), std::string::npos) << label << ": " << run.err;
+        EXPECT_EQ(run.err.find("nothing to"), std::string::npos) << label << ": " << run.err;
+        // The record (of the trimmed kit) and the files are as they were.
+        EXPECT_EQ(FolderSnapshot(folder.kit), before) << label;
+        EXPECT_TRUE(Empty(folder.tmp)) << label;
+    }
+}
+
 TEST(ArchiveKept, ARemovalThatTakesNoEntryKeepsTheArchiveAndItsBackupIsASecondName)
 {
     for (const char* engine : {"direct", "tools"}) {
@@ -405,7 +536,8 @@ TEST(Recovery, AKitChangedByHandSinceTheCrashIsRefusedAndLeftAlone)
          {std::vector<std::string>{"list", folder.kit.string()}, ArgsFor(kScenarios[0], folder.kit),
           std::vector<std::string>{"restore", folder.kit.string(), "--yes"}}) {
         const Outcome refused = RunWith(command, {"TMPDIR=" + folder.tmp.string()}, folder.logs);
-        EXPECT_EQ(refused.exitStatus, 1) << command[0] << ": " << refused.err;
+        EXPECT_EQ(refused.exitStatus, 6) << command[0] << ": " << refused.err;
+        EXPECT_NE(refused.err.find("cannot recover: "), std::string::npos) << refused.err;
         EXPECT_NE(refused.err.find("changed by hand"), std::string::npos) << refused.err;
         EXPECT_NE(refused.err.find("Nothing was changed"), std::string::npos) << refused.err;
         EXPECT_EQ(KitState(folder.kit), changed) << command[0];

@@ -56,8 +56,11 @@ public:
     // As a command does: a dead run's journal first, then the restore.
     std::string Restore(const RestoreStepCheck& check = {})
     {
-        if (Result<std::string> recovered = RecoverKit(KitFolder()); !recovered)
+        const Result<KitRecovery> recovered = RecoverKit(KitFolder());
+        if (!recovered)
             return recovered.message();
+        if (recovered->outcome == RecoveryOutcome::CannotRecover)
+            return recovered->text;
         Result<RestorePlan> plan = PlanRestore(KitFolder());
         if (!plan)
             return plan.message();

@@ -11,8 +11,8 @@ namespace fs = std::filesystem;
 namespace vorlane::test {
 namespace {
 
-const std::string kWarning = "\nThis program will not function correctly without the ZIP and UNZIP utilities;\n"
-                             "if these utilities are not in the current PATH,\nplease EXIT this program now.";
+const std::string kWarning = "\nThe tools engine runs zip and unzip from PATH and cannot remove anything without "
+                             "them.\nPut them on PATH, or use the direct engine (the default), which needs neither.";
 
 // Where a test puts a tool: the start folder, a folder on PATH, or nowhere.
 enum class Place { Here, HereAsFolder, OnPath, Nowhere };
@@ -66,7 +66,7 @@ TEST_P(DiscoverToolsTest, TakesToolsFromPathOnlyAndWarnsForAToolNotThere)
     if (c.zip != Place::OnPath)
         expected += "Zip utility not found on PATH.\n";
     if (c.unzip != Place::OnPath)
-        expected += "unZip utility not found on PATH.\n";
+        expected += "Unzip utility not found on PATH.\n";
     if (!expected.empty())
         expected += "Folders searched: " + path.folder() + "\n" + kWarning;
     EXPECT_EQ(found.message, expected);

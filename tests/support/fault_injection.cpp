@@ -2,9 +2,17 @@
 // one kind of changing system call, or of reads at an offset, fail, counts
 // the calls of a clean run, or kills the program at a step of a kit
 // operation. Set by environment:
-//   VORLANE_FAULT_KIND   open | write | sync | rename | link | unlink | mkdir | copy | truncate | read
+//   VORLANE_FAULT_KIND   open | write | sync | rename | link | unlink | mkdir | copy | truncate | read,
+//                        or, with VORLANE_FAULT_PATH, lock | opendir | readdir | stat
 //   VORLANE_FAULT_AT     k, from 1: the k-th call of that kind fails
+//   VORLANE_FAULT_STICKY set: every call of that kind from the k-th on fails
+//   VORLANE_FAULT_PATH   only calls on this path count (open, lock, opendir,
+//                        readdir, stat; trailing separators ignored), opening
+//                        it to read included
 //   VORLANE_FAULT_ERRNO  the error number it fails with (EIO when unset)
+//   VORLANE_FAULT_TRACE  a file that receives a line for every name removed
+//                        ("unlink PATH", "rmdir PATH") and every sync
+//                        ("sync PATH") of the program, in their order
 //   VORLANE_FAULT_COUNTS a file that receives "kind count" lines at exit
 //   VORLANE_KILL_AT      n, from 1: SIGKILL right after the n-th event: a
 //                        name made, renamed or removed (rename, link,
@@ -12,6 +20,7 @@
 
 // Only the process that loaded it is affected: the programs it starts run
 // without it. Writes to standard input, output and error are not counted.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -19,6 +28,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -29,9 +39,25 @@
 
 namespace {
 
-enum Kind { kOpen, kWrite, kSync, kRename, kLink, kUnlink, kMkdir, kCopy, kTruncate, kRead, kKinds };
-const char* const kKindNames[kKinds] = {"open",   "write", "sync", "rename",   "link",
-                                        "unlink", "mkdir", "copy", "truncate", "read"};
+enum Kind {
+    kOpen,
+    kWrite,
+    kSync,
+    kRename,
+    kLink,
+    kUnlink,
+    kMkdir,
+    kCopy,
+    kTruncate,
+    kLock,
+    kOpendir,
+    kReaddir,
+    kStat,
+    kRead,
+    kKinds
+};
+const char* const kKindNames[kKinds] = {"open", "write",    "sync", "rename",  "link",    "unlink", "mkdir",
+                                        "copy", "truncate", "lock", "opendir", "readdir", "stat",   "read"};
 
 std::atomic<long> g_counts[kKinds];
 std::atomic<long> g_events{0};
@@ -39,7 +65,14 @@ int g_faultKind = -1;
 long g_faultAt = 0;
 int g_faultErrno = EIO;
 long g_killAt = 0;
+bool g_sticky = false;
+char g_faultPath[4096];
+char g_traceFile[4096];
 char g_countsFile[4096];
+// Descriptors and folder streams open on the fault path.
+constexpr int kTracked = 64;
+std::atomic<int> g_pathFds[kTracked];
+std::atomic<DIR*> g_pathDirs[kTracked];
 pid_t g_owner = 0;
 
 void WriteCounts()
@@ -72,18 +105,120 @@ __attribute__((constructor)) void Setup()
         g_killAt = atol(at);
     if (const char* file = getenv("VORLANE_FAULT_COUNTS"))
         snprintf(g_countsFile, sizeof g_countsFile, "%s", file);
+    g_sticky = getenv("VORLANE_FAULT_STICKY") != nullptr;
+    if (const char* path = getenv("VORLANE_FAULT_PATH")) {
+        snprintf(g_faultPath, sizeof g_faultPath, "%s", path);
+        for (size_t n = strlen(g_faultPath); n > 1 && g_faultPath[n - 1] == '/'; --n)
+            g_faultPath[n - 1] = '\0';
+    }
+    if (const char* file = getenv("VORLANE_FAULT_TRACE"))
+        snprintf(g_traceFile, sizeof g_traceFile, "%s", file);
+    for (int i = 0; i < kTracked; ++i) {
+        g_pathFds[i] = -1;
+        g_pathDirs[i] = nullptr;
+    }
     // The tools the program starts run as they are.
     unsetenv("LD_PRELOAD");
     atexit(WriteCounts);
 }
 
-// True when this call is the one to fail.
+template <typename Function>
+Function Next(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// True when this call is one to fail.
 bool Fails(Kind kind)
 {
     if (getpid() != g_owner)
         return false;
     const long number = ++g_counts[kind];
-    return kind == g_faultKind && number == g_faultAt;
+    return kind == g_faultKind && (number == g_faultAt || (g_sticky && number > g_faultAt));
+}
+
+// Whether path is the fault path (always, when none is set).
+bool OnFaultPath(const char* path)
+{
+    if (g_faultPath[0] == '\0')
+        return true;
+    if (path == nullptr)
+        return false;
+    size_t n = strlen(path);
+    while (n > 1 && path[n - 1] == '/')
+        --n;
+    return n == strlen(g_faultPath) && strncmp(path, g_faultPath, n) == 0;
+}
+
+// The calls that count only with a fault path.
+bool FailsOnPath(Kind kind, const char* path) { return g_faultPath[0] != '\0' && OnFaultPath(path) && Fails(kind); }
+
+template <typename T>
+void Track(std::atomic<T>* slots, T value, T none)
+{
+    for (int i = 0; i < kTracked; ++i) {
+        T expected = none;
+        if (slots[i].compare_exchange_strong(expected, value))
+            return;
+    }
+}
+
+template <typename T>
+bool Untrack(std::atomic<T>* slots, T value, T none)
+{
+    for (int i = 0; i < kTracked; ++i) {
+        T expected = value;
+        if (slots[i].compare_exchange_strong(expected, none))
+            return true;
+    }
+    return false;
+}
+
+template <typename T>
+bool Tracked(std::atomic<T>* slots, T value)
+{
+    for (int i = 0; i < kTracked; ++i)
+        if (slots[i].load() == value)
+            return true;
+    return false;
+}
+
+// An open descriptor of the fault path is remembered for lock.
+int Opened(const char* path, int fd)
+{
+    if (fd >= 0 && g_faultPath[0] != '\0' && OnFaultPath(path))
+        Track(g_pathFds, fd, -1);
+    return fd;
+}
+
+// What a descriptor names, for the trace.
+std::string PathOf(int fd)
+{
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string("?");
+}
+
+void Trace(const char* what, const std::string& path)
+{
+    if (g_traceFile[0] == '\0' || getpid() != g_owner)
+        return;
+    const std::string line = std::string(what) + " " + path + "\n";
+    const int fd =
+        Next<int (*)(const char*, int, mode_t)>("open")(g_traceFile, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    static_cast<void>(Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, line.data(), line.size()));
+    Next<int (*)(int)>("close")(fd);
+}
+
+std::string Joined(int dir, const char* path)
+{
+    if (path[0] == '/' || dir == AT_FDCWD)
+        return path;
+    return PathOf(dir) + "/" + path;
 }
 
 void Event()
@@ -97,12 +232,6 @@ int AfterEvent(int result)
     if (result == 0)
         Event();
     return result;
-}
-
-template <typename Function>
-Function Next(const char* name)
-{
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
 bool Changing(int flags)
@@ -126,9 +255,15 @@ int open(const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
-    if (Changing(flags))
+    if (g_faultPath[0] != '\0') {
+        if (OnFaultPath(path) && Fails(kOpen)) {
+            errno = g_faultErrno;
+            return -1;
+        }
+    } else if (Changing(flags)) {
         FAIL_IF(kOpen, -1);
-    return Next<int (*)(const char*, int, mode_t)>("open")(path, flags, mode);
+    }
+    return Opened(path, Next<int (*)(const char*, int, mode_t)>("open")(path, flags, mode));
 }
 
 int open64(const char* path, int flags, ...)
@@ -137,9 +272,15 @@ int open64(const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
-    if (Changing(flags))
+    if (g_faultPath[0] != '\0') {
+        if (OnFaultPath(path) && Fails(kOpen)) {
+            errno = g_faultErrno;
+            return -1;
+        }
+    } else if (Changing(flags)) {
         FAIL_IF(kOpen, -1);
-    return Next<int (*)(const char*, int, mode_t)>("open64")(path, flags, mode);
+    }
+    return Opened(path, Next<int (*)(const char*, int, mode_t)>("open64")(path, flags, mode));
 }
 
 int openat(int dir, const char* path, int flags, ...)
@@ -148,9 +289,16 @@ int openat(int dir, const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
-    if (Changing(flags))
+    if (g_faultPath[0] != '\0') {
+        if (OnFaultPath(Joined(dir, path).c_str()) && Fails(kOpen)) {
+            errno = g_faultErrno;
+            return -1;
+        }
+    } else if (Changing(flags)) {
         FAIL_IF(kOpen, -1);
-    return Next<int (*)(int, const char*, int, mode_t)>("openat")(dir, path, flags, mode);
+    }
+    return Opened(Joined(dir, path).c_str(),
+                  Next<int (*)(int, const char*, int, mode_t)>("openat")(dir, path, flags, mode));
 }
 
 int openat64(int dir, const char* path, int flags, ...)
@@ -159,9 +307,16 @@ int openat64(int dir, const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
-    if (Changing(flags))
+    if (g_faultPath[0] != '\0') {
+        if (OnFaultPath(Joined(dir, path).c_str()) && Fails(kOpen)) {
+            errno = g_faultErrno;
+            return -1;
+        }
+    } else if (Changing(flags)) {
         FAIL_IF(kOpen, -1);
-    return Next<int (*)(int, const char*, int, mode_t)>("openat64")(dir, path, flags, mode);
+    }
+    return Opened(Joined(dir, path).c_str(),
+                  Next<int (*)(int, const char*, int, mode_t)>("openat64")(dir, path, flags, mode));
 }
 
 int mkstemp(char* pattern)
@@ -219,12 +374,14 @@ ssize_t pread64(int fd, void* buffer, size_t count, off_t offset)
 
 int fsync(int fd)
 {
+    Trace("sync", PathOf(fd));
     FAIL_IF(kSync, -1);
     return Next<int (*)(int)>("fsync")(fd);
 }
 
 int fdatasync(int fd)
 {
+    Trace("sync", PathOf(fd));
     FAIL_IF(kSync, -1);
     return Next<int (*)(int)>("fdatasync")(fd);
 }
@@ -278,18 +435,21 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
 
 int unlink(const char* path)
 {
+    Trace("unlink", path);
     FAIL_IF(kUnlink, -1);
     return AfterEvent(Next<int (*)(const char*)>("unlink")(path));
 }
 
 int unlinkat(int dir, const char* path, int flags)
 {
+    Trace((flags & AT_REMOVEDIR) != 0 ? "rmdir" : "unlink", Joined(dir, path));
     FAIL_IF(kUnlink, -1);
     return AfterEvent(Next<int (*)(int, const char*, int)>("unlinkat")(dir, path, flags));
 }
 
 int rmdir(const char* path)
 {
+    Trace("rmdir", path);
     FAIL_IF(kUnlink, -1);
     return AfterEvent(Next<int (*)(const char*)>("rmdir")(path));
 }
@@ -317,6 +477,80 @@ int ftruncate(int fd, off_t length)
 {
     FAIL_IF(kTruncate, -1);
     return Next<int (*)(int, off_t)>("ftruncate")(fd, length);
+}
+
+int close(int fd)
+{
+    if (g_faultPath[0] != '\0')
+        Untrack(g_pathFds, fd, -1);
+    return Next<int (*)(int)>("close")(fd);
+}
+
+int flock(int fd, int operation)
+{
+    if (Tracked(g_pathFds, fd))
+        FAIL_IF(kLock, -1);
+    return Next<int (*)(int, int)>("flock")(fd, operation);
+}
+
+DIR* opendir(const char* path)
+{
+    if (FailsOnPath(kOpendir, path)) {
+        errno = g_faultErrno;
+        return nullptr;
+    }
+    DIR* dir = Next<DIR* (*)(const char*)>("opendir")(path);
+    if (dir != nullptr && g_faultPath[0] != '\0' && OnFaultPath(path))
+        Track(g_pathDirs, dir, static_cast<DIR*>(nullptr));
+    return dir;
+}
+
+int closedir(DIR* dir)
+{
+    if (g_faultPath[0] != '\0')
+        Untrack(g_pathDirs, dir, static_cast<DIR*>(nullptr));
+    return Next<int (*)(DIR*)>("closedir")(dir);
+}
+
+struct dirent* readdir(DIR* dir)
+{
+    if (Tracked(g_pathDirs, dir))
+        FAIL_IF(kReaddir, nullptr);
+    return Next<struct dirent* (*)(DIR*)>("readdir")(dir);
+}
+
+struct dirent64* readdir64(DIR* dir)
+{
+    if (Tracked(g_pathDirs, dir))
+        FAIL_IF(kReaddir, nullptr);
+    return Next<struct dirent64* (*)(DIR*)>("readdir64")(dir);
+}
+
+int stat(const char* path, struct stat* info)
+{
+    if (FailsOnPath(kStat, path)) {
+        errno = g_faultErrno;
+        return -1;
+    }
+    return Next<int (*)(const char*, struct stat*)>("stat")(path, info);
+}
+
+int lstat(const char* path, struct stat* info)
+{
+    if (FailsOnPath(kStat, path)) {
+        errno = g_faultErrno;
+        return -1;
+    }
+    return Next<int (*)(const char*, struct stat*)>("lstat")(path, info);
+}
+
+int fstatat(int dir, const char* path, struct stat* info, int flags)
+{
+    if (g_faultPath[0] != '\0' && FailsOnPath(kStat, Joined(dir, path).c_str())) {
+        errno = g_faultErrno;
+        return -1;
+    }
+    return Next<int (*)(int, const char*, struct stat*, int)>("fstatat")(dir, path, info, flags);
 }
 
 } // extern "C"

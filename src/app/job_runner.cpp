@@ -1,8 +1,10 @@
-#include "app/trim_job_runner.h"
+#include "app/job_runner.h"
 
 #include "sys/interrupt_guard.h"
 
 #include <QThread>
+
+#include <algorithm>
 
 namespace vorlane::app {
 namespace {
@@ -13,10 +15,10 @@ constexpr std::uint64_t kByteSteps = 1000;
 
 // Runs on the worker: reports each stage to the runner's thread and makes the
 // window's pause there, not on the window's thread.
-class WorkerStageObserver : public StageObserver {
+class WorkerObserver : public StageObserver {
 public:
-    WorkerStageObserver(TrimJobRunner& runner, const InterruptGuard& guard, const std::atomic<bool>& cancel)
-        : m_runner(runner), m_guard(guard), m_cancel(cancel)
+    WorkerObserver(JobRunner& runner, const InterruptGuard& guard, StagePause pause)
+        : m_runner(runner), m_guard(guard), m_pause(pause)
     {
     }
 
@@ -24,11 +26,13 @@ public:
     {
         m_lastStep = kByteSteps + 1;
         emit m_runner.StageStarted();
-        QThread::msleep(kStagePauseMs);
+        if (m_pause == StagePause::Each) {
+            QThread::msleep(kStagePauseMs);
+        }
         emit m_runner.StatusChanged(QString::fromStdString(statusText));
     }
 
-    bool CancelRequested() override { return m_cancel || m_guard.Interrupted(); }
+    bool CancelRequested() override { return m_runner.CancelAsked() || m_guard.Interrupted(); }
 
     void ReportBytes(std::uint64_t done, std::uint64_t total) override
     {
@@ -43,51 +47,52 @@ public:
     }
 
 private:
-    TrimJobRunner& m_runner;
+    JobRunner& m_runner;
     const InterruptGuard& m_guard;
-    const std::atomic<bool>& m_cancel;
+    StagePause m_pause;
     std::uint64_t m_lastStep = kByteSteps + 1;
 };
 
 } // namespace
 
-TrimJobRunner::TrimJobRunner(QObject* parent) : QObject(parent) {}
+JobRunner::JobRunner(QObject* parent) : QObject(parent) {}
 
-TrimJobRunner::~TrimJobRunner()
+JobRunner::~JobRunner()
 {
     if (m_thread != nullptr) {
         m_thread->wait();
     }
 }
 
-void TrimJobRunner::Start(TrimJob job)
+bool JobRunner::Start(Work work, StagePause pause)
 {
     if (m_thread != nullptr) {
-        return;
+        return false;
     }
-    m_job.emplace(std::move(job));
     m_cancel = false;
     m_endSignal = 0;
     m_guard = std::make_unique<InterruptGuard>();
-    m_thread.reset(QThread::create([this] {
-        QThread::msleep(kStagePauseMs);
-        WorkerStageObserver observer(*this, *m_guard, m_cancel);
-        auto result = std::make_shared<TrimJobResult>(std::move(*m_job).Run(observer));
+    m_thread.reset(QThread::create([this, work = std::move(work), pause] {
+        if (pause == StagePause::Each) {
+            QThread::msleep(kStagePauseMs);
+        }
+        WorkerObserver observer(*this, *m_guard, pause);
+        auto outcome = std::make_shared<RunOutcome>(work(observer));
         // Queued behind the stage signals, on the runner's own thread.
         QMetaObject::invokeMethod(
-            this, [this, result] { OnWorkerDone(result); }, Qt::QueuedConnection);
+            this, [this, outcome] { OnWorkerDone(outcome); }, Qt::QueuedConnection);
     }));
     m_thread->start();
+    return true;
 }
 
-void TrimJobRunner::OnWorkerDone(const std::shared_ptr<TrimJobResult>& result)
+void JobRunner::OnWorkerDone(const std::shared_ptr<RunOutcome>& outcome)
 {
     m_thread->wait();
     m_thread.reset();
-    m_job.reset();
     m_endSignal = m_guard->Signal();
     m_guard.reset();
-    emit Finished(*result);
+    emit Finished(*outcome);
 }
 
 } // namespace vorlane::app
