@@ -195,6 +195,7 @@ Result<EndOfDirectory> ParseEndRecordAt(std::string_view tail, std::size_t found
     end.endOffset = tailOffset + found;
     end.endRecordsOffset = end.endOffset;
     end.zip64 = found >= kZip64LocatorSize && Load32(tail, found - kZip64LocatorSize) == kZip64LocatorSignature;
+    end.oneDisk = disk == 0 && directoryDisk == 0 && entriesHere == end.entries;
     if (end.zip64) {
         const std::size_t locator = found - kZip64LocatorSize;
         const std::uint32_t zip64Disk = Load32(tail, locator + 4);
@@ -205,7 +206,7 @@ Result<EndOfDirectory> ParseEndRecordAt(std::string_view tail, std::size_t found
         end.endRecordsOffset = tailOffset + locator;
         return end;
     }
-    if (disk != 0 || directoryDisk != 0 || entriesHere != end.entries)
+    if (!end.oneDisk)
         return Status::Failure(std::string(kSeveralDisks));
     return end;
 }

@@ -53,6 +53,7 @@ struct EndOfDirectory {
     std::uint64_t zip64EndOffset = 0;   // from the locator, when zip64
     std::uint64_t trailing = 0;         // bytes after the end record's comment, not part of the archive
     std::string comment;
+    bool oneDisk = true; // the end record's own disk fields say one disk (ZIP64 ones may leave them at maximum)
 };
 
 // Decodes the end record that begins at `at` in tail (the last bytes of the

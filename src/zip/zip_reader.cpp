@@ -72,6 +72,8 @@ Result<ZipDirectory> ReadDirectoryFor(ArchiveReads& reads, std::string_view tail
             locatorBase = *applied;
         } else if (EndRecordNeedsZip64(*end)) {
             return applied.status();
+        } else if (!end->oneDisk) {
+            return Status::Failure(std::string(kSeveralDisks));
         } else {
             // What looks like a locator is the end of the directory's last
             // record; the end record holds every value itself.

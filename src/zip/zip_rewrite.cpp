@@ -132,6 +132,28 @@ Result<std::string> FourBytesBefore(int target, std::uint64_t at, std::string_vi
     return bytes;
 }
 
+// The new archive's end record must be the only one a reader could take:
+// no kept bytes before it (a stub, an entry's data, a record) may hold an end
+// record whose comment covers it. written bytes are in target; the rest
+// (directory, end records, comment) follows them.
+Status CheckOneEndRecord(int target, std::uint64_t written, std::string_view rest, std::size_t commentSize)
+{
+    const std::uint64_t fromFile = std::min<std::uint64_t>(written, kEndSize + kMaxCommentSize);
+    std::string tail(static_cast<std::size_t>(fromFile), '\0');
+    std::size_t got = 0;
+    if (Status read = ReadFileAt(target, written - fromFile, tail.size(), tail.data(), got); !read)
+        return read;
+    if (got != tail.size())
+        return Status::Failure(std::string(kCannotReadBackNewArchive));
+    tail += rest;
+    const std::size_t ownEnd = tail.size() - commentSize - kEndSize;
+    for (const std::size_t at : EndSignatures(tail))
+        if (at < ownEnd && InCommentOf(tail, at, ownEnd))
+            return Status::Failure(std::string(kKeptEndRecordAt) + std::to_string(written - fromFile + at) +
+                                   std::string(kCoversTheNewOne));
+    return Status::Ok();
+}
+
 } // namespace
 
 Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptions& options)
@@ -225,6 +247,8 @@ Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptio
         return before.status();
     centralDirectory +=
         EndRecords(figures.entriesKept, directorySize, out, directory.end.comment, ReadsAsLocator(*before));
+    if (Status one = CheckOneEndRecord(target, out, centralDirectory, directory.end.comment.size()); !one)
+        return one;
     if (Status done = WriteAt(target, out, centralDirectory); !done)
         return done;
     figures.archiveSize = out + centralDirectory.size();

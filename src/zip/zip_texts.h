@@ -56,6 +56,9 @@ inline constexpr std::string_view kBytesTo = " to ";
 inline constexpr std::string_view kNoEntryCovers = ", which no entry covers, hold a local header at byte ";
 inline constexpr std::string_view kEntryNotListed = ": an entry the central directory does not list";
 inline constexpr std::string_view kArchiveEndsInEntry = "the archive ends inside an entry";
+inline constexpr std::string_view kKeptEndRecordAt = "the new archive would hold an end record at byte ";
+inline constexpr std::string_view kCoversTheNewOne =
+    " whose comment covers its own end record: readers could take either";
 inline constexpr std::string_view kCannotReadBackNewArchive = "cannot read back the new archive";
 inline constexpr std::string_view kCannotWriteNewArchive = "cannot write the new archive: ";
 inline constexpr std::string_view kCannotCopyWithinArchive = "cannot copy within the archive: ";

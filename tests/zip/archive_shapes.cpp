@@ -172,6 +172,24 @@ std::vector<ArchiveShape> MakeShapes()
                               RawEntry::File("gone", "g")});
          },
          nullptr, "entry 1 (kept): its local header has bytes after its last extra field that are not padding"},
+        {"SeveralDisksBehindALocatorLook",
+         [] {
+             std::string z =
+                 BuildZip({RawEntry::File("kept", "k").WithComment(kLocatorLook), RawEntry::File("gone", "g")});
+             Patch16(z, z.size() - 22 + 4, 1);
+             return z;
+         },
+         nullptr, "spans several disks"},
+        // An end record in the stub whose comment would reach over the new,
+        // shorter archive's end record.
+        {"EndRecordInAStubThatWouldCoverTheNewOne",
+         [] {
+             std::string stub = "#!/bin/sh\n" + kEndSignature + std::string(18, '\0') + "\n";
+             Patch16(stub, 10 + 20, 400);
+             return BuildZip({RawEntry::File("kept", "k"), RawEntry::File("gone", std::string(1000, 'g'))},
+                             std::string(500, 'c'), false, stub);
+         },
+         nullptr, "the new archive would hold an end record at byte 10 whose comment covers its own end record"},
         {"LocalZip64SizeDisagrees", [] { return Zip64Sizes(3); }, nullptr,
          "entry 1 (kept): its local header gives a size of 3 bytes, the central directory 2"},
     };

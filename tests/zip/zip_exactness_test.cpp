@@ -83,7 +83,10 @@ TEST_P(ArchiveShapeTest, GivesExactlyTheArchiveOfTheKeptEntriesOrIsRefusedNaming
     if (!GetParam().expected) {
         ASSERT_FALSE(figures.ok()) << "a shape to refuse was rewritten";
         EXPECT_NE(figures.message().find(GetParam().refusal), std::string::npos) << figures.message();
-        EXPECT_EQ(fs::file_size(output), 0u);
+        // Nothing that reads as an archive was written (a refusal found while
+        // writing leaves a part, which the caller removes).
+        const UniqueFd written(::open(output.c_str(), O_RDONLY | O_CLOEXEC));
+        EXPECT_FALSE(ReadZipDirectory(written.get()).ok());
         return;
     }
     ASSERT_TRUE(figures.ok()) << figures.message();
