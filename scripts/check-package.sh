@@ -51,7 +51,7 @@ check "the package's files are those of tests/install/installed-files.txt" \
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 depends_on() { [[ ", $depends," == *", $1 "* || ", $depends," == *", $1,"* ]]; }
-for package in zip unzip libc6 libqt6widgets6 libxml2 libdeflate0 zlib1g; do
+for package in zip unzip libc6 libqt6widgets6 libxml2 libdeflate0 zlib1g libbz2-1.0 liblzma5 libzstd1; do
     check "Depends names $package" depends_on "$package"
 done
 

@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include "cli/check_texts.h"
 #include "cli/feature_output.h"
 #include "cli/kit_loading.h"
 #include "operation/kit_check.h"
@@ -19,7 +20,13 @@ nlohmann::ordered_json CheckJson(nlohmann::ordered_json object, const KitCheck& 
     object["selectable"] = FeaturesJson(check.selectable);
     object["entryCount"] = check.entries;
     object["entriesChecked"] = check.entriesChecked;
-    object["recordsOnly"] = check.recordsOnly;
+    object["entriesDamaged"] = check.entriesDamaged;
+    nlohmann::ordered_json unverified = nlohmann::ordered_json::array();
+    for (const UnverifiedEntry& entry : check.unverified)
+        unverified.push_back({{"name", entry.name}, {"reason", entry.reason}});
+    object["unverified"] = std::move(unverified);
+    // As version 1.1 gave them, for the scripts written then.
+    object["recordsOnly"] = UnverifiedLabels(check.unverified);
     object["archiveBackups"] = check.archiveBackups;
     object["manifestBackups"] = check.manifestBackups;
     object["runRecords"] = check.runRecords;
@@ -27,30 +34,49 @@ nlohmann::ordered_json CheckJson(nlohmann::ordered_json object, const KitCheck& 
     return object;
 }
 
-void ListLines(std::ostream& out, const char* heading, const std::vector<std::string>& lines)
+// "1 entry", "2 entries".
+std::string Entries(std::uint64_t count)
 {
-    out << heading << (lines.empty() ? " none\n" : "\n");
+    return std::to_string(count) + std::string(count == 1 ? kCheckEntry : kCheckEntries);
+}
+
+void ListLines(std::ostream& out, std::string_view heading, const std::vector<std::string>& lines)
+{
+    out << heading << (lines.empty() ? kCheckNone : "") << '\n';
     for (const std::string& line : lines)
-        out << "     " << line << '\n';
+        out << kCheckIndent << line << '\n';
 }
 
 std::string CheckText(const KitCheck& check)
 {
     std::ostringstream out;
-    out << "Kit: " << check.kitFolder << '\n';
-    out << "Installfeatures: " << check.installFeatures << " in the manifest, " << check.selectable.size()
-        << " that can be removed\n";
-    out << "Archive: " << check.entries << " entries, " << check.entriesChecked
-        << " of them checked against their CRC-32 and sizes\n";
-    if (!check.recordsOnly.empty())
-        ListLines(out, "Only their records checked (their data needs a method this build lacks):", check.recordsOnly);
-    ListLines(out, "Archive backups:", check.archiveBackups);
-    ListLines(out, "Manifest backups:", check.manifestBackups);
-    ListLines(out, "Run records for restore:", check.runRecords);
-    if (check.findings.empty())
-        out << "All is well.\n";
-    else
-        ListLines(out, "Findings:", check.findings);
+    out << kCheckKit << check.kitFolder << '\n';
+    out << kCheckInstallfeatures << check.installFeatures << kCheckInManifest << check.selectable.size()
+        << kCheckRemovable << '\n';
+    if (!check.archiveRead) {
+        out << kCheckArchiveNotRead << '\n';
+    } else {
+        out << kCheckArchive << Entries(check.entries) << ", " << check.entriesChecked << kCheckChecked;
+        if (check.entriesDamaged > 0)
+            out << ", " << check.entriesDamaged << kCheckDamaged;
+        if (!check.unverified.empty())
+            out << ", " << check.unverified.size() << kCheckNotVerified;
+        out << '\n';
+    }
+    if (!check.unverified.empty())
+        ListLines(out, kCheckUnverifiedHeading, UnverifiedLabels(check.unverified));
+    ListLines(out, kCheckArchiveBackups, check.archiveBackups);
+    ListLines(out, kCheckManifestBackups, check.manifestBackups);
+    ListLines(out, kCheckRunRecords, check.runRecords);
+    if (!check.findings.empty()) {
+        const std::string heading = std::to_string(check.findings.size()) +
+                                    std::string(check.findings.size() == 1 ? kCheckFinding : kCheckFindings);
+        ListLines(out, heading, check.findings);
+    } else if (!check.unverified.empty()) {
+        out << kCheckNoFindingsBut << Entries(check.unverified.size()) << kCheckNotCheckedEnd << '\n';
+    } else {
+        out << kCheckAllWell << '\n';
+    }
     return out.str();
 }
 

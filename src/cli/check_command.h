@@ -5,7 +5,8 @@
 namespace vorlane::cli {
 
 // "check KIT": reads the kit and its archive as a trim would, changes
-// nothing. 0: all is well; 1: findings, listed; 2: no kit to check.
+// nothing. 0: no findings (entries whose data cannot be checked are listed
+// as not verified); 1: findings, listed; 2: no kit to check.
 int RunCheckCommand(const CommandLine& line);
 
 } // namespace vorlane::cli

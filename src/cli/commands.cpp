@@ -35,9 +35,10 @@ constexpr CommandEntry kCommands[] = {
      "or the kit was changed since. Asks for confirmation on a terminal."},
     {"check", Operands::Kit, "", RunCheckCommand, "check KIT [--json]",
      "Changes nothing: reads the manifest and checks every archive entry (its records, and its data against "
-     "its CRC-32), that every requirement of every installfeature still has files in the archive, and lists "
-     "the backups, the run records and what an interrupted run left. Exit status 0 when all is well, 1 with "
-     "the findings listed."},
+     "its CRC-32 and sizes), that every requirement of every installfeature still has files in the archive, "
+     "and that restore would take the most recent run record, and lists the backups, the run records and "
+     "what an interrupted run left. Entries whose data this build cannot read (Deflate64, encrypted) are "
+     "listed as not verified. Exit status 0 without findings, 1 with the findings listed."},
 };
 
 } // namespace

@@ -74,7 +74,7 @@ private:
         if (!figures)
             return Status::Failure(std::string(kCannotRewrite) + m_task.archivePath + ": " + figures.message());
         m_figures = {figures->entriesRemoved, figures->bytesRemoved,
-                     RecordsOnlyNote(figures->verification.recordsOnly)};
+                     RecordsOnlyNote(UnverifiedLabels(figures->verification.unverified))};
         return Status::Ok();
     }
 

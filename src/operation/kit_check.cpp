@@ -2,6 +2,9 @@
 
 #include "manifest/kit.h"
 #include "operation/kit_journal.h"
+#include "operation/kit_lock.h"
+#include "operation/operation_texts.h"
+#include "operation/restore_plan.h"
 #include "operation/run_record.h"
 #include "sys/file_ops.h"
 #include "sys/name_match.h"
@@ -68,7 +71,7 @@ void CheckArchive(const Kit& kit, unsigned threads, KitCheck& check)
 {
     const UniqueFd archive(::open(kit.ZipPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!archive.valid()) {
-        check.findings.push_back("cannot read " + kit.ZipPath() + ": " + ErrnoText(errno));
+        check.findings.push_back(std::string(kCheckCannotRead) + kit.ZipPath() + ": " + ErrnoText(errno));
         return;
     }
     Result<ArchiveVerification> verified = VerifyArchive(archive.get(), false, threads, {});
@@ -77,9 +80,16 @@ void CheckArchive(const Kit& kit, unsigned threads, KitCheck& check)
         return;
     }
     const ZipDirectory& directory = verified->directory;
+    const VerifyFindings& findings = verified->findings;
+    check.archiveRead = true;
     check.entries = directory.records.size();
-    check.entriesChecked = verified->findings.entriesChecked;
-    check.recordsOnly = verified->findings.recordsOnly;
+    check.entriesChecked = findings.entriesChecked;
+    check.entriesDamaged = findings.damaged.size();
+    check.unverified = findings.unverified;
+    for (const DamagedEntry& damaged : findings.damaged)
+        check.findings.push_back(kit.ZipPath() + ": " + damaged.message);
+    if (!verified->archiveDamage.empty())
+        check.findings.push_back(kit.ZipPath() + ": " + verified->archiveDamage);
 
     // A requirement keeps its files under names that begin with its id (its
     // feature jar, its plug-ins); one with none was taken out of the archive
@@ -88,11 +98,15 @@ void CheckArchive(const Kit& kit, unsigned threads, KitCheck& check)
     for (const auto& [id, feature] : kit.AllFeatures())
         for (const auto& [requirementId, requirement] : feature.requirements)
             if (!HasComponentStartingWith(components, FoldedText(WideToNarrow(requirementId))))
-                check.findings.push_back("installfeature " + WideToNarrow(id) + ": its requirement " +
-                                         WideToNarrow(requirementId) + " has no files in the archive");
+                check.findings.push_back(std::string(kCheckRequirementOf) + WideToNarrow(id) +
+                                         std::string(kCheckItsRequirement) + WideToNarrow(requirementId) +
+                                         std::string(kCheckHasNoFiles));
 }
 
-void ListRunFiles(const Kit& kit, KitCheck& check)
+// What runs left in the kit: backups, run records, and what a run that was
+// stopped halfway left (its journal, its hidden files).
+// Returns whether every run record reads as one and has its backups.
+bool ListRunFiles(const Kit& kit, KitCheck& check, std::vector<std::string>& halfway)
 {
     const NarrowString& folder = check.kitFolder;
     for (const NarrowString& name : FolderNames(folder)) {
@@ -111,26 +125,34 @@ void ListRunFiles(const Kit& kit, KitCheck& check)
             if (name.starts_with(prefix))
                 check.interrupted.push_back(deploy + name);
     }
+    bool recordsSound = true;
     for (const FoundRecord& found : KitRunRecords(folder)) {
         if (found.record) {
             check.runRecords.push_back(found.path);
             // A record is for a restore: one whose backups are gone points it at nothing.
             for (const NarrowString& backup :
                  {folder + found.record->archiveBackupName, deploy + found.record->manifestBackupName})
-                if (!SomethingAt(backup))
+                if (!SomethingAt(backup)) {
                     check.findings.push_back(found.path + ": its backup " + backup + " is gone");
-        } else
+                    recordsSound = false;
+                }
+        } else {
             check.findings.push_back(found.path + ": " + found.record.message());
+            recordsSound = false;
+        }
     }
     const Result<std::optional<JournalPlan>> journal = ReadJournal(folder);
     if (!journal)
-        check.findings.push_back("the kit's journal cannot be read: " + journal.message());
+        halfway.push_back(std::string(kCheckJournalUnreadable) + journal.message());
     else if (*journal)
-        check.findings.push_back("a " + (*journal)->operation +
-                                 " was stopped halfway; the next trim or restore finishes or undoes it");
+        halfway.push_back("a " + (*journal)->operation + std::string(kCheckStoppedHalfway));
     for (const NarrowString& left : check.interrupted)
-        check.findings.push_back("a run was stopped halfway and left " + left);
+        halfway.push_back(std::string(kCheckRunLeft) + left);
+    return recordsSound;
 }
+
+// Restore's reason, without the line that says it changed nothing.
+std::string FirstLine(const std::string& message) { return message.substr(0, message.find('\n')); }
 
 } // namespace
 
@@ -144,8 +166,32 @@ Result<KitCheck> CheckKit(const NarrowString& location, unsigned threads)
     check.kitFolder = FolderOf(kit.ZipPath());
     check.installFeatures = kit.AllFeatures().size();
     check.selectable = kit.ListedFeatures();
+    // A run that holds the lock before or after the kit's files are read
+    // may have made any of them: they are its work, not an interrupted run's.
+    const Result<bool> heldBefore = KitLock::IsHeld(check.kitFolder);
     CheckArchive(kit, threads, check);
-    ListRunFiles(kit, check);
+    std::vector<std::string> halfway;
+    const bool recordsSound = ListRunFiles(kit, check, halfway);
+    const Result<bool> heldAfter = KitLock::IsHeld(check.kitFolder);
+    for (const Result<bool>* held : {&heldBefore, &heldAfter})
+        if (!*held) {
+            check.findings.push_back(held->message());
+            break;
+        }
+    check.runWorking = (heldBefore && *heldBefore) || (heldAfter && *heldAfter);
+    if (check.runWorking) {
+        check.interrupted.clear();
+        check.findings.push_back(std::string(kCheckRunWorking));
+        return check;
+    }
+    check.findings.insert(check.findings.end(), halfway.begin(), halfway.end());
+    // What restore would say of the most recent record, where the records
+    // are sound (an unreadable one, or one whose backups are gone, is a
+    // finding already) and no run is half done (the next command finishes
+    // or undoes that first).
+    if (!check.runRecords.empty() && recordsSound && halfway.empty())
+        if (const Result<RestorePlan> plan = PlanRestore(check.kitFolder); !plan)
+            check.findings.push_back(std::string(kCheckRestoreRefuses) + FirstLine(plan.message()));
     return check;
 }
 

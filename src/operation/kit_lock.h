@@ -20,6 +20,9 @@ public:
     // failure (the folder cannot be opened or locked) names the call and
     // the system's reason: it is no reason to try again.
     static Result<KitLock> TryAcquire(const NarrowString& kitFolder);
+    // True while a run holds the lock. The look takes it shared for an
+    // instant, so looks never see one another.
+    static Result<bool> IsHeld(const NarrowString& kitFolder);
     // Whether a failure of TryAcquire is that another run holds the kit.
     static bool Busy(const Status& refusal) { return refusal.message() == kKitBusyMessage; }
 

@@ -12,6 +12,21 @@ inline constexpr std::string_view kKitBusyMessage =
 inline constexpr std::string_view kCannotOpenKitFolder = "cannot open the kit folder ";
 inline constexpr std::string_view kCannotLockKitFolder = "cannot lock the kit folder ";
 
+// The findings of a check of a kit; a path, an id or a reason follows
+// where the text ends with a blank or ": ".
+inline constexpr std::string_view kCheckCannotRead = "cannot read ";
+inline constexpr std::string_view kCheckRequirementOf = "installfeature ";
+inline constexpr std::string_view kCheckItsRequirement = ": its requirement ";
+inline constexpr std::string_view kCheckHasNoFiles = " has no files in the archive";
+inline constexpr std::string_view kCheckJournalUnreadable = "the kit's journal cannot be read: ";
+// "a " + the operation ("trim", "restore") + kCheckStoppedHalfway.
+inline constexpr std::string_view kCheckStoppedHalfway =
+    " was stopped halfway; the next trim or restore finishes or undoes it";
+inline constexpr std::string_view kCheckRunLeft = "a run was stopped halfway and left ";
+inline constexpr std::string_view kCheckRunWorking =
+    "a run is working on this kit; check it again when the run has finished";
+inline constexpr std::string_view kCheckRestoreRefuses = "restore would refuse the most recent run record: ";
+
 inline constexpr std::string_view kManifestNotCopied = "the manifest cannot be copied in memory";
 inline constexpr std::string_view kRestoreStale = "The kit changed since the restore was shown; look at it again.";
 

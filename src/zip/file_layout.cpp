@@ -75,7 +75,7 @@ Status CheckUncoveredBytes(ArchiveReads& reads, const ZipDirectory& directory)
             if (*first == kLocalSignature)
                 return Status::Failure(std::string(kLeadingBytes) + " (" + Bytes(0, region.length) + ")" +
                                        std::string(kBeginWithLocalHeader));
-        } else if (region.kind == RegionKind::Gap) {
+        } else if (region.kind == RegionKind::Gap && directory.damaged.empty() && directory.overlap.empty()) {
             Result<std::optional<std::uint64_t>> found = FindLocalSignature(reads, region.start, region.length);
             if (!found)
                 return found.status();

@@ -99,7 +99,7 @@ Result<EntrySpan> LocalSpan(HeaderReader& reader, std::size_t slot, const Centra
 
 } // namespace
 
-Status ReadLocalRecords(ArchiveReads& reads, ZipDirectory& directory, const StopRequested& stop)
+Status ReadLocalRecords(ArchiveReads& reads, ZipDirectory& directory, const StopRequested& stop, LocalDamage damage)
 {
     std::vector<std::size_t> order(directory.records.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -124,14 +124,26 @@ Status ReadLocalRecords(ArchiveReads& reads, ZipDirectory& directory, const Stop
             return Status::Failure(std::string(kStopped));
         const std::size_t index = order[slot];
         Result<EntrySpan> span = LocalSpan(reader, slot, directory.records[index], index, directory.directoryStart);
-        if (!span)
+        if (!span && (damage == LocalDamage::Refuse || reads.Failed()))
             return span.status();
-        if (span->start < previousEnd)
-            return Status::Failure(EntryLabel(directory.records[index], index) + " overlaps the entry before it");
+        if (!span) {
+            directory.damaged.push_back({index, span.message()});
+            continue;
+        }
+        if (span->start < previousEnd) {
+            std::string overlap = EntryLabel(directory.records[index], index) + " overlaps the entry before it";
+            if (damage == LocalDamage::Refuse)
+                return Status::Failure(std::move(overlap));
+            if (directory.overlap.empty())
+                directory.overlap = std::move(overlap);
+            continue;
+        }
         previousEnd = span->start + span->length;
         spans.push_back(*span);
     }
     directory.spans = std::move(spans);
+    std::sort(directory.damaged.begin(), directory.damaged.end(),
+              [](const LocalRecordDamage& a, const LocalRecordDamage& b) { return a.record < b.record; });
     return Status::Ok();
 }
 

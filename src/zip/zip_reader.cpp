@@ -56,7 +56,7 @@ Result<std::uint64_t> ApplyZip64Record(ArchiveReads& reads, EndOfDirectory& end)
 // decoded, with every entry's local record: what a reader that takes this
 // end record reads.
 Result<ZipDirectory> ReadDirectoryFor(ArchiveReads& reads, std::string_view tail, std::size_t at,
-                                      std::uint64_t tailOffset, const StopRequested& stop)
+                                      std::uint64_t tailOffset, const StopRequested& stop, LocalDamage damage)
 {
     Result<EndOfDirectory> end = ParseEndRecordAt(tail, at, tailOffset);
     if (!end)
@@ -114,7 +114,7 @@ Result<ZipDirectory> ReadDirectoryFor(ArchiveReads& reads, std::string_view tail
         directory.leadingSize = std::min(directory.leadingSize, record.localOffset);
     }
     directory.end = std::move(*end);
-    if (Status local = ReadLocalRecords(reads, directory, stop); !local)
+    if (Status local = ReadLocalRecords(reads, directory, stop, damage); !local)
         return local;
     return directory;
 }
@@ -124,7 +124,7 @@ Result<ZipDirectory> ReadDirectoryFor(ArchiveReads& reads, std::string_view tail
 // comment). Each of them that describes a whole archive is a reading some
 // reader makes: exactly one may.
 Result<ZipDirectory> ChooseDirectory(ArchiveReads& reads, std::string_view tail, std::uint64_t tailOffset,
-                                     const StopRequested& stop)
+                                     const StopRequested& stop, LocalDamage damage)
 {
     const std::vector<std::size_t> signatures = EndSignatures(tail);
     if (signatures.empty())
@@ -141,7 +141,7 @@ Result<ZipDirectory> ChooseDirectory(ArchiveReads& reads, std::string_view tail,
     std::optional<Status> outermostFailure;
     for (std::size_t i = 0; i <= holders.size(); ++i) {
         const std::size_t at = i == 0 ? last : holders[i - 1];
-        Result<ZipDirectory> read = ReadDirectoryFor(reads, tail, at, tailOffset, stop);
+        Result<ZipDirectory> read = ReadDirectoryFor(reads, tail, at, tailOffset, stop, damage);
         if (reads.Failed() || read.message() == kStopped)
             return read.status();
         if (!read) {
@@ -193,7 +193,7 @@ bool IsReadFailure(const Status& failure)
     return !failure.ok() && failure.message().find(kCannotReadArchiveAt) != std::string::npos;
 }
 
-Result<ZipDirectory> ReadZipDirectory(int archive, const StopRequested& stop)
+Result<ZipDirectory> ReadZipDirectory(int archive, const StopRequested& stop, LocalDamage damage)
 {
     struct stat info {};
     if (::fstat(archive, &info) != 0)
@@ -211,7 +211,7 @@ Result<ZipDirectory> ReadZipDirectory(int archive, const StopRequested& stop)
     Result<std::string> tail = reads.Read(tailOffset, tailSize);
     if (!tail)
         return tail.status();
-    Result<ZipDirectory> directory = ChooseDirectory(reads, *tail, tailOffset, stop);
+    Result<ZipDirectory> directory = ChooseDirectory(reads, *tail, tailOffset, stop, damage);
     if (!directory)
         return directory.status();
     if (Status covered = CheckUncoveredBytes(reads, *directory); !covered)

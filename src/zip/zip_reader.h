@@ -20,6 +20,12 @@ struct EntrySpan {
     std::size_t record = 0;      // index in the directory
 };
 
+// An entry whose local record does not read as its central record says.
+struct LocalRecordDamage {
+    std::size_t record = 0; // index in the directory
+    std::string message;    // naming the entry
+};
+
 // The central directory of an archive and where each entry's local record
 // lies, read without touching the entries' data: memory grows with the
 // directory, never with the archive. Bytes before the first entry (a
@@ -37,6 +43,10 @@ struct ZipDirectory {
     std::vector<char> bytes;                 // the directory as stored (a vector: its data stays put when moved)
     std::vector<zip::CentralRecord> records; // their names point into bytes
     std::vector<EntrySpan> spans;            // every entry's local record, in file order
+    // Read with LocalDamage::Collect: the entries whose local records are
+    // damaged (they have no span), and records that overlap.
+    std::vector<LocalRecordDamage> damaged;
+    std::string overlap;
 };
 
 // Asked between pieces of work; true stops it with a failure.
@@ -53,7 +63,13 @@ inline constexpr std::string_view kStopped = "stopped on request";
 // its comment and trailing bytes; leading bytes that begin with a local
 // header, or a local header in bytes that no entry covers, are refused. A
 // failed read ends the reading with its offset and the system's reason.
-Result<ZipDirectory> ReadZipDirectory(int archive, const StopRequested& stop = {});
+//
+// With LocalDamage::Collect (a check that names every damaged entry), local
+// records that are damaged or overlap are listed in the directory instead,
+// and bytes between records are not searched where there are such.
+enum class LocalDamage { Refuse, Collect };
+Result<ZipDirectory> ReadZipDirectory(int archive, const StopRequested& stop = {},
+                                      LocalDamage damage = LocalDamage::Refuse);
 
 // The parts of an accepted archive's file, in file order; together they cover
 // every byte of it exactly once.

@@ -7,6 +7,36 @@
 // number, a count or a size between them.
 namespace vorlane {
 
+// Checking an entry's data against its CRC-32 and sizes: "entry 3 (a.jar)"
+// and kEntryDamaged come before what is wrong with it.
+inline constexpr std::string_view kEntryDamaged = " is damaged: ";
+inline constexpr std::string_view kEndsInsideData = "the archive ends inside its data";
+inline constexpr std::string_view kStoredSizesDiffer = "stored, yet its sizes differ";
+inline constexpr std::string_view kDecompressesToMore = "it decompresses to more than its size of ";
+inline constexpr std::string_view kDecompressesToFewer = "it decompresses to fewer bytes than its size of ";
+inline constexpr std::string_view kBytes = " bytes";
+inline constexpr std::string_view kDecompressesTo = "it decompresses to ";
+inline constexpr std::string_view kBytesNot = " bytes, not ";
+inline constexpr std::string_view kCompressedEndsTooSoon = "its compressed data ends too soon";
+inline constexpr std::string_view kCompressedEndsEarly = "its compressed data ends before its compressed size";
+inline constexpr std::string_view kCrcIs = "its CRC-32 is ";
+inline constexpr std::string_view kDirectorySays = ", the directory says ";
+// "its " + the method's name + kCannotDecompress + the library's reason.
+inline constexpr std::string_view kIts = "its ";
+inline constexpr std::string_view kCannotDecompress = " data cannot be decompressed: ";
+inline constexpr std::string_view kDataError = "data error";
+inline constexpr std::string_view kNotBzip2Data = "not bzip2 data";
+inline constexpr std::string_view kOutOfMemory = "out of memory";
+inline constexpr std::string_view kUnsupportedOptions = "options this library does not support";
+inline constexpr std::string_view kLzmaHeaderCutShort = "its LZMA header is cut short";
+inline constexpr std::string_view kLzmaPropertiesSize = "its LZMA header gives properties of ";
+inline constexpr std::string_view kBytesNotFive = " bytes, not 5";
+inline constexpr std::string_view kLzmaPropertiesDamaged = "its LZMA properties are damaged";
+inline constexpr std::string_view kCannotStartDecompressing = "cannot start decompressing: out of memory";
+// Why an entry's data is not checked: its reason in place of a method's name.
+inline constexpr std::string_view kEncrypted = "encrypted";
+inline constexpr std::string_view kAesEncrypted = "AES-encrypted";
+
 inline constexpr std::string_view kSeveralDisks = "the archive spans several disks, which is not supported";
 inline constexpr std::string_view kNoEndRecord = "no end of central directory record: not a zip archive, or cut short";
 inline constexpr std::string_view kZip64EndRecordMissing = "the ZIP64 end record is missing where its locator points";
@@ -62,6 +92,5 @@ inline constexpr std::string_view kCoversTheNewOne =
 inline constexpr std::string_view kCannotReadBackNewArchive = "cannot read back the new archive";
 inline constexpr std::string_view kCannotWriteNewArchive = "cannot write the new archive: ";
 inline constexpr std::string_view kCannotCopyWithinArchive = "cannot copy within the archive: ";
-inline constexpr std::string_view kCannotStartInflating = "cannot start inflating: out of memory";
 
 } // namespace vorlane

@@ -1,8 +1,8 @@
 #include "zip/zip_verify.h"
+#include "zip/entry_decoder.h"
 #include "zip/zip_texts.h"
 
 #include <libdeflate.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <limits>
@@ -17,12 +17,12 @@ using namespace zip;
 constexpr std::size_t kReadPiece = std::size_t{256} * 1024;
 constexpr std::size_t kBatchEntries = 256;
 constexpr std::uint64_t kBatchBytes = std::uint64_t{4} << 20;
-constexpr std::uint16_t kStored = 0;
-constexpr std::uint16_t kDeflated = 8;
 constexpr std::uint16_t kFlagEncrypted = 1;
+constexpr std::uint16_t kMethodAes = 99;
 // Deflated entries up to these sizes are inflated whole (libdeflate, about
-// twice as fast as zlib's stream); larger ones as a stream, so a worker's
-// memory stays within a few MiB whatever the archive holds.
+// twice as fast as zlib's stream); larger ones, and other methods, as a
+// stream, so a worker's memory stays within a few MiB whatever the archive
+// holds.
 constexpr std::uint64_t kWholeCompressed = std::uint64_t{1} << 20;
 constexpr std::uint64_t kWholeSize = std::uint64_t{2} << 20;
 
@@ -40,28 +40,19 @@ std::string Hex(std::uint32_t value)
     return text;
 }
 
-// Inflate state that is always ended.
-class Inflater {
-public:
-    Inflater() : m_ready(::inflateInit2(&m_stream, -MAX_WBITS) == Z_OK) {}
-    ~Inflater()
-    {
-        if (m_ready)
-            ::inflateEnd(&m_stream);
-    }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-    bool Ready() const { return m_ready; }
-    z_stream& Stream() { return m_stream; }
-
-private:
-    z_stream m_stream{};
-    bool m_ready;
-};
-
 struct DecompressorFree {
     void operator()(libdeflate_decompressor* decompressor) const { ::libdeflate_free_decompressor(decompressor); }
 };
+
+// Why the data of an entry that CanVerifyData refuses is not checked.
+std::string UnverifiedReason(const CentralRecord& record)
+{
+    if (record.method == kMethodAes)
+        return std::string(kAesEncrypted);
+    if (record.flags & kFlagEncrypted)
+        return std::string(kEncrypted);
+    return MethodName(record.method);
+}
 
 } // namespace
 
@@ -72,9 +63,14 @@ struct EntryVerifier::Scratch {
     std::unique_ptr<libdeflate_decompressor, DecompressorFree> whole{::libdeflate_alloc_decompressor()};
 };
 
-namespace {
-
-} // namespace
+std::vector<std::string> UnverifiedLabels(const std::vector<UnverifiedEntry>& entries)
+{
+    std::vector<std::string> labels;
+    labels.reserve(entries.size());
+    for (const UnverifiedEntry& entry : entries)
+        labels.push_back(entry.name + " (" + entry.reason + ")");
+    return labels;
+}
 
 std::string MethodName(std::uint16_t method)
 {
@@ -104,12 +100,12 @@ std::string MethodName(std::uint16_t method)
 
 bool CanVerifyData(const CentralRecord& record)
 {
-    return (record.flags & kFlagEncrypted) == 0 && (record.method == kStored || record.method == kDeflated);
+    return (record.flags & kFlagEncrypted) == 0 && (record.method == kMethodStored || DecodesMethod(record.method));
 }
 
 unsigned EntryVerifier::DefaultThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-EntryVerifier::EntryVerifier(int archive, unsigned threads) : m_archive(archive)
+EntryVerifier::EntryVerifier(int archive, unsigned threads, VerifyScope scope) : m_archive(archive), m_scope(scope)
 {
     const unsigned count = threads == 0 ? DefaultThreads() : threads;
     for (unsigned i = 0; i < count; ++i)
@@ -132,8 +128,7 @@ void EntryVerifier::Add(const CentralRecord& record, const EntrySpan& span)
 {
     if (!CanVerifyData(record)) {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        const std::string why = (record.flags & kFlagEncrypted) ? "encrypted" : MethodName(record.method);
-        m_recordsOnly.emplace_back(span.record, std::string(record.name) + " (" + why + ")");
+        m_unverified.emplace_back(span.record, UnverifiedEntry{std::string(record.name), UnverifiedReason(record)});
         return;
     }
     m_pending.push_back({&record, span.dataStart, span.record});
@@ -155,6 +150,11 @@ void EntryVerifier::Flush()
     m_wake.notify_one();
 }
 
+bool EntryVerifier::Ends(Verdict::Kind kind) const
+{
+    return kind == Verdict::kUnreadable || (kind == Verdict::kDamaged && m_scope == VerifyScope::FirstFailure);
+}
+
 void EntryVerifier::Work()
 {
     Scratch scratch;
@@ -168,25 +168,31 @@ void EntryVerifier::Work()
         }
         const std::vector<Task> batch = std::move(m_tasks.front());
         m_tasks.pop_front();
-        // Once an entry failed, those after it in the directory need no check.
-        std::size_t failedAt = m_failure ? m_failure->index : std::numeric_limits<std::size_t>::max();
+        // Once an entry ended the check, those after it in the directory need none.
+        std::size_t endedAt = m_failure ? m_failure->index : std::numeric_limits<std::size_t>::max();
         ++m_busy;
         lock.unlock();
         std::uint64_t checked = 0;
-        std::optional<Failure> failure;
+        std::optional<DamagedEntry> failure;
+        std::vector<DamagedEntry> damaged;
         for (const Task& task : batch) {
-            if (task.index >= failedAt)
+            if (task.index >= endedAt)
                 continue;
-            if (Status status = Check(task, scratch); status) {
-                ++checked;
-            } else {
-                failure = Failure{task.index, status.message()};
-                failedAt = task.index;
+            Verdict verdict = Check(task, scratch);
+            if (Ends(verdict.kind)) {
+                failure = DamagedEntry{task.index, std::move(verdict.message)};
+                endedAt = task.index;
+                continue;
             }
+            ++checked;
+            if (verdict.kind == Verdict::kDamaged)
+                damaged.push_back({task.index, std::move(verdict.message)});
         }
         lock.lock();
         --m_busy;
         m_checked += checked;
+        m_damaged.insert(m_damaged.end(), std::make_move_iterator(damaged.begin()),
+                         std::make_move_iterator(damaged.end()));
         if (failure && (!m_failure || failure->index < m_failure->index))
             m_failure = std::move(failure);
         if (m_tasks.empty() && m_busy == 0)
@@ -194,102 +200,113 @@ void EntryVerifier::Work()
     }
 }
 
-Status EntryVerifier::Check(const Task& task, Scratch& scratch) const
+EntryVerifier::Verdict EntryVerifier::Check(const Task& task, Scratch& scratch) const
 {
     std::vector<char>& input = scratch.input;
     std::vector<char>& output = scratch.output;
     const CentralRecord& record = *task.record;
     const auto damaged = [&](const std::string& what) {
-        return Status::Failure(EntryLabel(record, task.index) + " is damaged: " + what);
+        return Verdict{Verdict::kDamaged, EntryLabel(record, task.index) + std::string(kEntryDamaged) + what};
     };
+    const auto unreadable = [](const Status& status) { return Verdict{Verdict::kUnreadable, status.message()}; };
+    const std::string size = std::to_string(record.uncompressedSize);
     std::uint32_t crc = 0;
     std::uint64_t produced = 0;
     std::uint64_t offset = task.dataStart;
     std::uint64_t left = record.compressedSize;
-    // The next piece of the data into input: how many bytes it holds.
+    // The next piece of the data into input: how many bytes it holds, or a
+    // failure to read (empty: the archive ends first).
     const auto readNext = [&]() -> Result<std::size_t> {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, input.size()));
         std::size_t got = 0;
         if (Status read = ReadFileAt(m_archive, offset, want, input.data(), got); !read)
             return read;
         if (got != want)
-            return damaged("the archive ends inside its data");
+            return Status::Failure({});
         offset += got;
         left -= got;
         return got;
     };
-    if (record.method == kStored) {
+    const auto readFailed = [&](const Status& status) {
+        return status.message().empty() ? damaged(std::string(kEndsInsideData)) : unreadable(status);
+    };
+    if (record.method == kMethodStored) {
         if (record.compressedSize != record.uncompressedSize)
-            return damaged("stored, yet its sizes differ");
+            return damaged(std::string(kStoredSizesDiffer));
         while (left > 0) {
             const Result<std::size_t> got = readNext();
             if (!got)
-                return got.status();
+                return readFailed(got.status());
             crc = Crc32Of(crc, input.data(), *got);
         }
         produced = record.uncompressedSize;
-    } else if (record.compressedSize <= kWholeCompressed && record.uncompressedSize <= kWholeSize && scratch.whole) {
+    } else if (record.method == kMethodDeflate && record.compressedSize <= kWholeCompressed &&
+               record.uncompressedSize <= kWholeSize && scratch.whole) {
         const auto packed = static_cast<std::size_t>(record.compressedSize);
-        const auto size = static_cast<std::size_t>(record.uncompressedSize);
+        const auto whole = static_cast<std::size_t>(record.uncompressedSize);
         if (input.size() < packed)
             input.resize(packed);
-        if (output.size() < size)
-            output.resize(size);
+        if (output.size() < whole)
+            output.resize(whole);
         std::size_t got = 0;
         if (Status read = ReadFileAt(m_archive, offset, packed, input.data(), got); !read)
-            return read;
+            return unreadable(read);
         if (got != packed)
-            return damaged("the archive ends inside its data");
+            return damaged(std::string(kEndsInsideData));
         std::size_t used = 0;
         const libdeflate_result result = ::libdeflate_deflate_decompress_ex(scratch.whole.get(), input.data(), packed,
-                                                                            output.data(), size, &used, nullptr);
+                                                                            output.data(), whole, &used, nullptr);
         if (result == LIBDEFLATE_SHORT_OUTPUT)
-            return damaged("it inflates to fewer bytes than its size of " + std::to_string(size));
+            return damaged(std::string(kDecompressesToFewer) + size);
         if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
-            return damaged("it inflates to more than its size of " + std::to_string(size) + " bytes");
+            return damaged(std::string(kDecompressesToMore) + size + std::string(kBytes));
         if (result != LIBDEFLATE_SUCCESS)
-            return damaged("its compressed data cannot be inflated");
+            return damaged(std::string(kIts) + MethodName(kMethodDeflate) + std::string(kCannotDecompress) +
+                           std::string(kDataError));
         if (used != packed)
-            return damaged("its compressed data ends before its compressed size");
-        crc = Crc32Of(0, output.data(), size);
-        produced = size;
+            return damaged(std::string(kCompressedEndsEarly));
+        crc = Crc32Of(0, output.data(), whole);
+        produced = whole;
     } else {
-        Inflater inflater;
-        if (!inflater.Ready())
-            return Status::Failure(std::string(kCannotStartInflating));
-        z_stream& stream = inflater.Stream();
-        int state = Z_OK;
-        while (state != Z_STREAM_END) {
-            if (stream.avail_in == 0) {
-                if (left == 0)
-                    return damaged("its compressed data ends too soon");
+        Result<std::unique_ptr<EntryDecoder>> decoder = MakeEntryDecoder(record.method, record.uncompressedSize);
+        if (!decoder)
+            return unreadable(decoder.status());
+        std::span<const char> pending;
+        bool ended = false;
+        while (!ended) {
+            if (pending.empty() && left > 0) {
                 const Result<std::size_t> got = readNext();
                 if (!got)
-                    return got.status();
-                stream.next_in = reinterpret_cast<Bytef*>(input.data());
-                stream.avail_in = static_cast<uInt>(*got);
+                    return readFailed(got.status());
+                pending = std::span<const char>(input.data(), *got);
             }
-            stream.next_out = reinterpret_cast<Bytef*>(output.data());
-            stream.avail_out = static_cast<uInt>(output.size());
-            state = ::inflate(&stream, Z_NO_FLUSH);
-            if (state != Z_OK && state != Z_STREAM_END)
-                return damaged("its compressed data cannot be inflated");
-            const std::size_t made = output.size() - stream.avail_out;
-            crc = Crc32Of(crc, output.data(), made);
-            produced += made;
+            const Result<EntryDecoder::Step> step = (*decoder)->Decode(pending, output, left == 0);
+            if (!step)
+                return damaged(step.message());
+            pending = pending.subspan(step->used);
+            crc = Crc32Of(crc, output.data(), step->made);
+            produced += step->made;
             if (produced > record.uncompressedSize)
-                return damaged("it inflates to more than its size of " + std::to_string(record.uncompressedSize) +
-                               " bytes");
+                return damaged(std::string(kDecompressesToMore) + size + std::string(kBytes));
+            ended = step->ended;
+            // A decoder that neither takes nor gives has nothing more (it is
+            // asked once more after the data ran out, for what it holds):
+            // with all the data given, the data ended too soon; else it
+            // takes no more of it.
+            if (!ended && step->used == 0 && step->made == 0)
+                return damaged(pending.empty() && left == 0
+                                   ? std::string(kCompressedEndsTooSoon)
+                                   : std::string(kIts) + MethodName(record.method) + std::string(kCannotDecompress) +
+                                         std::string(kDataError));
         }
-        if (left != 0 || stream.avail_in != 0)
-            return damaged("its compressed data ends before its compressed size");
+        if (left != 0 || !pending.empty())
+            return damaged(std::string(kCompressedEndsEarly));
     }
     if (produced != record.uncompressedSize)
-        return damaged("it inflates to " + std::to_string(produced) + " bytes, not " +
-                       std::to_string(record.uncompressedSize));
+        return damaged(std::string(kDecompressesTo) + std::to_string(produced) + std::string(kBytesNot) + size);
     if (crc != record.crc)
-        return damaged("its CRC-32 is " + Hex(crc) + ", the directory says " + Hex(record.crc));
-    return Status::Ok();
+        return damaged(std::string(kCrcIs) + Hex(crc) + std::string(kDirectorySays) + Hex(record.crc));
+    return {};
 }
 
 Result<VerifyFindings> EntryVerifier::Finish(const StopRequested& stop)
@@ -306,30 +323,44 @@ Result<VerifyFindings> EntryVerifier::Finish(const StopRequested& stop)
     }
     if (m_failure)
         return Status::Failure(m_failure->message);
-    std::sort(m_recordsOnly.begin(), m_recordsOnly.end());
+    const auto byIndex = [](const auto& a, const auto& b) { return a.index < b.index; };
+    std::sort(m_unverified.begin(), m_unverified.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(m_damaged.begin(), m_damaged.end(), byIndex);
     VerifyFindings findings;
     findings.entriesChecked = m_checked;
-    for (auto& [index, name] : m_recordsOnly)
-        findings.recordsOnly.push_back(std::move(name));
+    for (auto& [index, entry] : m_unverified)
+        findings.unverified.push_back(std::move(entry));
+    findings.damaged = std::move(m_damaged);
     return findings;
 }
 
 Result<ArchiveVerification> VerifyArchive(int archive, bool recordsOnly, unsigned threads, const StopRequested& stop)
 {
-    Result<ZipDirectory> read = ReadZipDirectory(archive, stop);
+    Result<ZipDirectory> read = ReadZipDirectory(archive, stop, LocalDamage::Collect);
     if (!read)
         return read.status();
-    ArchiveVerification verification{std::move(*read), {}};
+    ArchiveVerification verification{std::move(*read), {}, {}};
     const ZipDirectory& directory = verification.directory;
-    if (recordsOnly)
-        return verification;
-    EntryVerifier verifier(archive, threads);
-    for (const EntrySpan& span : directory.spans)
-        verifier.Add(directory.records[span.record], span);
-    Result<VerifyFindings> findings = verifier.Finish(stop);
-    if (!findings)
-        return findings.status();
-    verification.findings = std::move(*findings);
+    std::vector<DamagedEntry> damagedRecords;
+    for (const LocalRecordDamage& damage : directory.damaged)
+        damagedRecords.push_back({damage.record, damage.message});
+    verification.archiveDamage = directory.overlap;
+    VerifyFindings& findings = verification.findings;
+    if (!recordsOnly) {
+        EntryVerifier verifier(archive, threads, VerifyScope::EveryEntry);
+        for (const EntrySpan& span : directory.spans)
+            verifier.Add(directory.records[span.record], span);
+        Result<VerifyFindings> checked = verifier.Finish(stop);
+        if (!checked)
+            return checked.status();
+        findings = std::move(*checked);
+    }
+    // An entry whose records are damaged counts as checked, and found damaged.
+    findings.entriesChecked += damagedRecords.size();
+    findings.damaged.insert(findings.damaged.end(), std::make_move_iterator(damagedRecords.begin()),
+                            std::make_move_iterator(damagedRecords.end()));
+    std::sort(findings.damaged.begin(), findings.damaged.end(),
+              [](const DamagedEntry& a, const DamagedEntry& b) { return a.index < b.index; });
     return verification;
 }
 

@@ -1,12 +1,16 @@
 #include "cli/cli_process.h"
 #include "cli/test_kit.h"
 #include "operation/kit_journal.h"
+#include "operation/kit_lock.h"
 #include "support/temp_dir.h"
 #include "support/zip_facts.h"
 #include "support/zip_writer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -159,10 +163,9 @@ TEST(Check, WhatAnInterruptedRunLeftIsAFinding)
     EXPECT_TRUE(AnyContains(result.at("findings"), "stopped halfway")) << result.dump();
 }
 
-TEST(Check, ARunThatItsJournalRecordsAsUnfinishedIsAFinding)
+// A journal of a trim that has done its first step, as a run leaves it.
+void WriteJournal(const TempDir& kit)
 {
-    TempDir kit;
-    MakeKit(kit.path(), Entries());
     JournalPlan plan;
     plan.operation = "trim";
     plan.commitName = ".Copy of updateSite.zip.vorlane-run";
@@ -172,15 +175,207 @@ TEST(Check, ARunThatItsJournalRecordsAsUnfinishedIsAFinding)
         ASSERT_TRUE(now.ok()) << now.message();
         plan.names.push_back(*now);
     }
-    // A run that died after its first step: its journal stays.
     Result<KitJournal> journal = KitJournal::Begin(kit.folder(), plan);
     ASSERT_TRUE(journal.ok()) << journal.message();
     ASSERT_TRUE(journal->Done("backing up").ok());
+}
+
+TEST(Check, ARunThatItsJournalRecordsAsUnfinishedIsAFinding)
+{
+    TempDir kit;
+    MakeKit(kit.path(), Entries());
+    // A run that died after its first step: its journal stays.
+    WriteJournal(kit);
     const auto snapshot = FolderSnapshot(kit.path());
     const nlohmann::json result = CheckJson(kit.path(), 1);
     EXPECT_TRUE(AnyContains(result.at("findings"), "a trim was stopped halfway")) << result.dump();
     EXPECT_EQ(result.at("interrupted"), nlohmann::json::array());
     EXPECT_EQ(FolderSnapshot(kit.path()), snapshot) << "check finished or undid the run";
+}
+
+// The kit's entries compressed with bzip2, with a byte of the data of those
+// numbered in damaged (from 1) changed.
+std::string ArchiveDamagedAt(const std::vector<std::size_t>& damaged)
+{
+    std::vector<RawEntry> entries = Entries();
+    for (RawEntry& entry : entries)
+        entry.CompressedBy(12);
+    std::string bytes = BuildZip(entries);
+    std::vector<std::size_t> local;
+    for (std::size_t at = bytes.find("PK\x03\x04"); at != std::string::npos; at = bytes.find("PK\x03\x04", at + 4))
+        local.push_back(at);
+    for (const std::size_t entry : damaged)
+        bytes[local[entry - 1] + 30 + entries[entry - 1].name.size() + 20] ^= 0x5a;
+    return bytes;
+}
+
+// The kit's entries and, after them, entries that no library reads.
+std::string ArchiveWithUnreadable(std::size_t count)
+{
+    std::vector<RawEntry> entries = Entries();
+    entries.push_back(RawEntry::File("plugins/org.demo.old_1.0.jar", "old").PackedAs(9, "\x01\x02\x03"));
+    entries.push_back(
+        RawEntry::File("plugins/org.demo.secret_1.0.jar", "secret").PackedAs(8, "0123456789ab").WithFlags(1));
+    entries.resize(4 + count);
+    return BuildZip(entries);
+}
+
+void TrimHelp(const TempDir& kit)
+{
+    const ProgramRun trim = RunCli({"trim", kit.folder(), "x.help", "--yes"});
+    ASSERT_EQ(trim.exitStatus, 0) << trim.err;
+}
+
+const std::string kRestoreRefuses = "restore would refuse the most recent run record: ";
+
+struct Trouble {
+    const char* description;
+    std::function<void(const TempDir& kit, std::optional<Result<KitLock>>& lock)> make;
+    int exitStatus;
+    std::vector<std::string> findings; // the findings, in order, each holding its text
+    std::uint64_t entriesChecked;
+    std::uint64_t entriesDamaged;
+    std::vector<std::pair<std::string, std::string>> unverified; // name and reason
+    std::vector<std::string> textLines;                          // lines of the text report, its last one last
+};
+
+const Trouble kTroubles[] = {
+    {"a sound kit",
+     [](const TempDir&, auto&) {},
+     0,
+     {},
+     4,
+     0,
+     {},
+     {"Archive: 4 entries, 4 checked against their CRC-32 and sizes", "All is well."}},
+    {"one damaged entry",
+     [](const TempDir& kit, auto&) { WriteFile(kit.path() / "updateSite.zip", ArchiveDamagedAt({2})); },
+     1,
+     {"updateSite.zip: entry 2 (" + kCharts + ") is damaged: "},
+     4,
+     1,
+     {},
+     {"Archive: 4 entries, 4 checked against their CRC-32 and sizes, 1 damaged", "1 finding:"}},
+    {"three damaged entries",
+     [](const TempDir& kit, auto&) {
+         WriteFile(kit.path() / "updateSite.zip", ArchiveDamagedAt({1, 2, 4}));
+     },
+     1,
+     {"entry 1 (features/org.demo.charts.feature_1.0.jar) is damaged: ", "entry 2 (" + kCharts + ") is damaged: ",
+      "entry 4 (site.xml) is damaged: "},
+     4,
+     3,
+     {},
+     {"Archive: 4 entries, 4 checked against their CRC-32 and sizes, 3 damaged", "3 findings:"}},
+    {"a run holding the kit's lock, with its journal and a file of its own",
+     [](const TempDir& kit, auto& lock) {
+         WriteJournal(kit);
+         WriteFile(kit.path() / ".vorlane-record-a1b2c3", "half a record");
+         lock.emplace(KitLock::TryAcquire(kit.folder()));
+         ASSERT_TRUE(lock->ok()) << lock->message();
+     },
+     1,
+     {"a run is working on this kit"},
+     4,
+     0,
+     {},
+     {"1 finding:"}},
+    {"the manifest edited after a trim",
+     [](const TempDir& kit, auto&) {
+         TrimHelp(kit);
+         WriteFile(kit.path() / "deploy/install.xml", ReadFile(kit.path() / "deploy/install.xml") + "<!-- -->\n");
+     },
+     1,
+     {kRestoreRefuses},
+     3,
+     0,
+     {},
+     {"1 finding:"}},
+    {"the archive replaced after a trim",
+     [](const TempDir& kit, auto&) {
+         TrimHelp(kit);
+         WriteFile(kit.path() / "updateSite.zip", BuildZip(Entries()));
+     },
+     1,
+     {kRestoreRefuses},
+     4,
+     0,
+     {},
+     {"1 finding:"}},
+    {"one entry that no library reads",
+     [](const TempDir& kit, auto&) { WriteFile(kit.path() / "updateSite.zip", ArchiveWithUnreadable(1)); },
+     0,
+     {},
+     4,
+     0,
+     {{"plugins/org.demo.old_1.0.jar", "Deflate64"}},
+     {"Archive: 5 entries, 4 checked against their CRC-32 and sizes, 1 not verified",
+      "     plugins/org.demo.old_1.0.jar (Deflate64)",
+      "No findings, but the data of 1 entry was not checked (listed above)."}},
+    {"entries that no library reads",
+     [](const TempDir& kit, auto&) { WriteFile(kit.path() / "updateSite.zip", ArchiveWithUnreadable(2)); },
+     0,
+     {},
+     4,
+     0,
+     {{"plugins/org.demo.old_1.0.jar", "Deflate64"}, {"plugins/org.demo.secret_1.0.jar", "encrypted"}},
+     {"Archive: 6 entries, 4 checked against their CRC-32 and sizes, 2 not verified",
+      "     plugins/org.demo.secret_1.0.jar (encrypted)",
+      "No findings, but the data of 2 entries was not checked (listed above)."}},
+};
+
+// Each kind of trouble is named, with its counts and the exit status; the
+// text report tells the same, and ends with "All is well." only when there
+// is neither a finding nor an entry left unverified.
+TEST(Check, TellsEveryFindingAndWhatItCouldNotVerify)
+{
+    for (const Trouble& c : kTroubles) {
+        SCOPED_TRACE(c.description);
+        TempDir kit;
+        MakeKit(kit.path(), Entries());
+        std::optional<Result<KitLock>> lock;
+        c.make(kit, lock);
+        const auto snapshot = FolderSnapshot(kit.path());
+
+        const nlohmann::json result = CheckJson(kit.path(), c.exitStatus);
+        EXPECT_EQ(result.at("ok"), c.findings.empty());
+        const auto& findings = result.at("findings");
+        ASSERT_EQ(findings.size(), c.findings.size()) << findings.dump(1);
+        for (std::size_t i = 0; i < c.findings.size(); ++i)
+            EXPECT_NE(findings[i].get<std::string>().find(c.findings[i]), std::string::npos) << findings[i];
+        EXPECT_EQ(result.at("entriesChecked"), c.entriesChecked);
+        EXPECT_EQ(result.at("entriesDamaged"), c.entriesDamaged);
+        EXPECT_EQ(result.at("entryCount"), c.entriesChecked + c.unverified.size());
+        nlohmann::json unverified = nlohmann::json::array();
+        nlohmann::json labels = nlohmann::json::array();
+        for (const auto& [name, reason] : c.unverified) {
+            unverified.push_back({{"name", name}, {"reason", reason}});
+            labels.push_back(name + " (" + reason + ")");
+        }
+        EXPECT_EQ(result.at("unverified"), unverified);
+        EXPECT_EQ(result.at("recordsOnly"), labels);
+        EXPECT_EQ(result.at("interrupted"), nlohmann::json::array()) << "nothing here is a dead run's";
+        for (const std::string finding : findings)
+            if (finding.starts_with(kRestoreRefuses)) {
+                // The reason is restore's own.
+                const ProgramRun restore = RunCli({"restore", kit.folder(), "--dry-run"});
+                EXPECT_EQ(restore.exitStatus, 2);
+                EXPECT_NE(restore.err.find("\nvorlane-cli: cannot restore: " + finding.substr(kRestoreRefuses.size())),
+                          std::string::npos)
+                    << restore.err;
+            }
+
+        const ProgramRun text = RunCli({"check", kit.folder()});
+        EXPECT_EQ(text.exitStatus, c.exitStatus) << text.err;
+        const std::vector<std::string> lines = LinesOf(text.out);
+        for (const std::string& line : c.textLines)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << text.out;
+        if (c.findings.empty()) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), c.textLines.back());
+        }
+        EXPECT_EQ(FolderSnapshot(kit.path()), snapshot) << "the check changed the kit";
+    }
 }
 
 TEST(Check, NoKitIsBadInput)

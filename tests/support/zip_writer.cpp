@@ -1,6 +1,9 @@
 #include "support/zip_writer.h"
 
+#include <bzlib.h>
+#include <lzma.h>
 #include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <array>
@@ -83,6 +86,76 @@ std::string RawDeflate(const std::string& bytes)
     return out;
 }
 
+namespace {
+
+std::string Bzip2(const std::string& bytes)
+{
+    auto room = static_cast<unsigned>(bytes.size() + bytes.size() / 100 + 600);
+    std::string out(room, '\0');
+    if (BZ2_bzBuffToBuffCompress(out.data(), &room, const_cast<char*>(bytes.data()),
+                                 static_cast<unsigned>(bytes.size()), 9, 0, 0) != BZ_OK)
+        throw std::runtime_error("bzip2 compression failed");
+    out.resize(room);
+    return out;
+}
+
+// The zip's LZMA header (the writer's version 5.4, 5 bytes of properties)
+// and the raw stream.
+std::string Lzma(const std::string& bytes, bool endMarker)
+{
+    lzma_options_lzma options{};
+    if (lzma_lzma_preset(&options, 6))
+        throw std::runtime_error("no LZMA preset");
+    options.ext_flags = endMarker ? LZMA_LZMA1EXT_ALLOW_EOPM : 0;
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    std::string header = {5, 4, 5, 0};
+    std::string properties(5, '\0');
+    if (lzma_properties_encode(filters, reinterpret_cast<std::uint8_t*>(properties.data())) != LZMA_OK)
+        throw std::runtime_error("LZMA properties failed");
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_raw_encoder(&stream, filters) != LZMA_OK)
+        throw std::runtime_error("lzma_raw_encoder failed");
+    std::string out(bytes.size() + bytes.size() / 2 + 1024, '\0');
+    stream.next_in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    stream.avail_in = bytes.size();
+    stream.next_out = reinterpret_cast<std::uint8_t*>(out.data());
+    stream.avail_out = out.size();
+    const lzma_ret state = lzma_code(&stream, LZMA_FINISH);
+    out.resize(out.size() - stream.avail_out);
+    lzma_end(&stream);
+    if (state != LZMA_STREAM_END)
+        throw std::runtime_error("LZMA compression failed");
+    return header + properties + out;
+}
+
+std::string Zstandard(const std::string& bytes)
+{
+    std::string out(ZSTD_compressBound(bytes.size()), '\0');
+    const std::size_t made = ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 3);
+    if (ZSTD_isError(made))
+        throw std::runtime_error("zstd compression failed");
+    out.resize(made);
+    return out;
+}
+
+} // namespace
+
+std::string CompressedData(const std::string& bytes, std::uint16_t method, bool lzmaEndMarker)
+{
+    switch (method) {
+    case 8:
+        return RawDeflate(bytes);
+    case 12:
+        return Bzip2(bytes);
+    case 14:
+        return Lzma(bytes, lzmaEndMarker);
+    case 93:
+        return Zstandard(bytes);
+    default:
+        throw std::runtime_error("no compressor for method " + std::to_string(method));
+    }
+}
+
 std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& comment, bool forceZip64,
                      const std::string& leading)
 {
@@ -91,12 +164,17 @@ std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& co
     for (const RawEntry& entry : entries) {
         const std::uint64_t offset = archive.size();
         const std::uint32_t crc = Crc32(entry.data);
-        const std::string stored = entry.deflated ? RawDeflate(entry.data) : entry.data;
+        const std::uint32_t method = entry.deflated ? 8 : entry.method;
+        const std::string stored =
+            !entry.packed.empty() ? entry.packed
+            : method == 0         ? entry.data
+                                  : CompressedData(entry.data, static_cast<std::uint16_t>(method), entry.lzmaEndMarker);
         const std::uint32_t size = Size32(entry.data.size());
         const std::uint32_t packed = Size32(stored.size());
-        const std::uint32_t method = entry.deflated ? 8 : 0;
         const std::uint32_t version = entry.zip64 ? 45 : 20;
-        const std::uint32_t flags = (entry.descriptor ? 8u : 0u) | (entry.encrypted ? 1u : 0u);
+        // Bit 1 of an LZMA entry tells that its stream has an end marker.
+        const std::uint32_t flags = (entry.descriptor ? 8u : 0u) | entry.extraFlags |
+                                    (method == 14 && entry.lzmaEndMarker && entry.packed.empty() ? 2u : 0u);
 
         std::string localExtra;
         if (entry.zip64) {

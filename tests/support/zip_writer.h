@@ -49,6 +49,27 @@ struct RawEntry {
         externalAttributes = attributes;
         return *this;
     }
+    // Compressed here by method: 8 (zlib), 12 (libbz2), 14 (liblzma, behind
+    // the zip's LZMA header; with an end marker when endMarker) or 93 (libzstd).
+    RawEntry& CompressedBy(std::uint16_t how, bool endMarker = true)
+    {
+        method = how;
+        lzmaEndMarker = endMarker;
+        return *this;
+    }
+    // Any method, with its compressed bytes as given: data is what they
+    // stand for (its CRC-32 and size go into the records).
+    RawEntry& PackedAs(std::uint16_t how, std::string bytes)
+    {
+        method = how;
+        packed = std::move(bytes);
+        return *this;
+    }
+    RawEntry& WithFlags(std::uint16_t bits)
+    {
+        extraFlags = bits;
+        return *this;
+    }
     // A descriptor with 64-bit sizes where no header has a ZIP64 field.
     RawEntry& WithWideDescriptor()
     {
@@ -59,12 +80,6 @@ struct RawEntry {
     RawEntry& WithLocalExtra(std::string bytes)
     {
         localExtra = std::move(bytes);
-        return *this;
-    }
-    // Flagged as encrypted (the data is left as it is).
-    RawEntry& Encrypted()
-    {
-        encrypted = true;
         return *this;
     }
     // The local header's CRC-32 field holds this instead of 0 (with a descriptor).
@@ -87,9 +102,12 @@ struct RawEntry {
     bool zip64 = false;                   // ZIP64 extra fields in both headers, 64-bit descriptor sizes
     std::uint32_t externalAttributes = 0; // high 16 bits: the Unix mode (a link: 0120777)
     std::string centralComment;           // the entry's comment in the central directory
+    std::uint16_t method = 0;             // beside deflated: CompressedBy or PackedAs
+    bool lzmaEndMarker = true;            // method 14: the stream ends with an end marker
+    std::string packed;                   // PackedAs: the compressed bytes, as given
+    std::uint16_t extraFlags = 0;         // general purpose bits beside the descriptor's (1: encrypted)
     bool wideDescriptor = false;          // 64-bit descriptor sizes without ZIP64 fields
     std::string localExtra;               // appended to the local header's extra field
-    bool encrypted = false;               // flag bit 0
     std::uint32_t localCrc = 0;           // the local CRC-32 field where a descriptor follows
     bool madeOnMsDos = false;             // "version made by" names MS-DOS rather than Unix
 };
@@ -113,5 +131,8 @@ void Patch32(std::string& bytes, std::size_t at, std::uint32_t value);
 
 // Raw deflate (no zlib header), as zip entries hold it.
 std::string RawDeflate(const std::string& bytes);
+
+// The data of an entry compressed by method (8, 12, 14, 93) as its records hold it.
+std::string CompressedData(const std::string& bytes, std::uint16_t method, bool lzmaEndMarker = true);
 
 } // namespace vorlane::test

@@ -82,7 +82,7 @@ std::vector<ArchiveShape> MakeShapes()
     const std::vector<RawEntry> wide = {RawEntry::File("kept", "wide sizes").WithWideDescriptor(),
                                         RawEntry::File("gone", "g")};
     const std::vector<RawEntry> encrypted = {
-        RawEntry::File("kept", "12 header bytes and data").Encrypted().WithDescriptor().WithLocalCrc(0x5a215e93),
+        RawEntry::File("kept", "12 header bytes and data").WithFlags(1).WithDescriptor().WithLocalCrc(0x5a215e93),
         RawEntry::File("gone", "g")};
     const std::vector<RawEntry> padded = {
         RawEntry::File("kept", "k").WithLocalExtra(Field(0x5455, 1, "1") + std::string(2, '\0')),

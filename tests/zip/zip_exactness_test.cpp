@@ -283,10 +283,9 @@ void SiteTree(const fs::path& site)
 const Written kWritten[] = {
     {"PythonDeflate", "python3", [](const fs::path&, const fs::path& a) { PythonArchive(a, "ZIP_DEFLATED"); }, nullptr,
      true},
-    {"PythonBzip2", "python3", [](const fs::path&, const fs::path& a) { PythonArchive(a, "ZIP_BZIP2"); },
-     "plugins/kept.txt (bzip2)", true},
-    {"PythonLzma", "python3", [](const fs::path&, const fs::path& a) { PythonArchive(a, "ZIP_LZMA"); },
-     "plugins/kept.txt (LZMA)", false},
+    {"PythonBzip2", "python3", [](const fs::path&, const fs::path& a) { PythonArchive(a, "ZIP_BZIP2"); }, nullptr,
+     true},
+    {"PythonLzma", "python3", [](const fs::path&, const fs::path& a) { PythonArchive(a, "ZIP_LZMA"); }, nullptr, false},
     {"ZipEncrypted", "zip",
      [](const fs::path& d, const fs::path& a) {
          SiteTree(d / "site");
@@ -339,7 +338,7 @@ TEST(WrittenByOtherTools, KeptEntriesStayByteForByteAndUncheckableOnesAreNamed)
         if (c.unzipReads) {
             EXPECT_EQ(UnzipTestStatus(output), 0);
         }
-        const std::vector<std::string> named = figures->verification.recordsOnly;
+        const std::vector<std::string> named = UnverifiedLabels(figures->verification.unverified);
         if (c.recordsOnly == nullptr) {
             EXPECT_TRUE(named.empty());
         } else {
