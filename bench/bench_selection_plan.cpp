@@ -52,17 +52,18 @@ int main()
         total += planner.BytesLeavingAlone(id);
     const double alone = MillisecondsSince(start);
 
-    const std::vector<WideString> quarter(ids.begin(), ids.begin() + kFeatures / 4);
-    constexpr int kPlans = 20;
-    start = Clock::now();
-    std::size_t entries = 0;
-    for (int i = 0; i < kPlans; ++i)
-        entries += planner.Plan(quarter).removal.entries.size();
-    const double perPlan = MillisecondsSince(start) / kPlans;
-
-    std::printf("%zu installfeatures, %zu entries: each alone %.1f ms in all (%llu bytes); "
-                "a plan of %zu chosen %.2f ms (%zu entries)\n",
-                kFeatures, listing.files.size(), alone, static_cast<unsigned long long>(total), quarter.size(), perPlan,
-                entries / kPlans);
+    std::printf("%zu installfeatures, %zu entries: each alone %.1f ms in all (%llu bytes)\n", kFeatures,
+                listing.files.size(), alone, static_cast<unsigned long long>(total));
+    // A quarter, half, and Select All: what the plan pane follows.
+    for (const std::size_t chosen : {kFeatures / 4, kFeatures / 2, kFeatures}) {
+        const std::vector<WideString> selection(ids.begin(), ids.begin() + static_cast<long>(chosen));
+        constexpr int kPlans = 20;
+        start = Clock::now();
+        std::size_t entries = 0;
+        for (int i = 0; i < kPlans; ++i)
+            entries += planner.Plan(selection).removal.entries.size();
+        std::printf("  a plan of %3zu chosen: %6.2f ms (%zu entries) (aim <= 50 ms)\n", chosen,
+                    MillisecondsSince(start) / kPlans, entries / kPlans);
+    }
     return 0;
 }

@@ -14,8 +14,18 @@
 //   number of tiny entries of the kit that shows the cost per entry
 //   (default 160000, 0 leaves it out).
 // Each aim is printed next to its figure.
+//
+//        bench_trim_run floor [megabytes,... [rounds [tiny [features]]]]
+//   only the figures against the copy floor, measured interleaved: the
+//   whole default run and the run on one core on kits whose archives have
+//   about these sizes (default 120,470,940), each against a copy of the
+//   archive made durable, and the restore of that run; a run on `tiny`
+//   entries of 1 KB (default 160000, 0 leaves it out); and the plan that
+//   keeps 15 of `features` installfeatures (default 100000, 0 leaves it
+//   out) against listing them, with vorlane-cli beside this program.
 
 #include "operation/kit_journal.h"
+#include "operation/restore_job.h"
 #include "operation/trim_job.h"
 #include "operation/trim_plan.h"
 #include "operation/trim_session.h"
@@ -27,6 +37,7 @@
 #include "zip/zip_verify.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -454,30 +465,158 @@ void DirectAgainstFloor(const std::string& root, double scale, int rounds)
     Require(RemoveDirectoryTree(folder, DotFolders::Include), "cannot remove " + folder);
 }
 
-// Many tiny entries: the writing stage against the copy floor, where the
-// cost per entry shows.
+// Many tiny entries: the run and its writing stage against the copy floor,
+// where the cost per entry shows.
 void TinyEntries(const std::string& root, int count, int rounds)
 {
     if (count <= 0)
         return;
     const std::string folder = root + "tiny/";
     Require(CreateDirectoryPath(folder + "x"), "cannot create " + folder);
-    const GeneratedKit kit = Generate(folder, std::max(1, count / 20), 64);
-    std::vector<double> archive, copy;
+    const GeneratedKit kit = Generate(folder, std::max(1, count / 20), 1024);
+    std::vector<double> run, archive, copy;
     for (int round = 0; round < rounds; ++round) {
         FreshKit(kit);
         TimingObserver observer;
-        static_cast<void>(TimeRun(kit, EngineKind::Direct, observer));
+        run.push_back(TimeRun(kit, EngineKind::Direct, observer));
         observer.Finish();
         archive.push_back(observer.ArchiveSeconds());
         Settle();
         copy.push_back(TimeCopyWithSync(kit.pristine, folder + "plain-copy.zip"));
     }
-    std::printf("\n%zu tiny entries, archive %.1f MB: archive stages %.3f s, copy + fsync %.3f s, %.2f us per entry\n",
-                kit.entries, static_cast<double>(kit.archiveBytes) / 1e6, Median(archive), Median(copy),
-                Median(archive) * 1e6 / static_cast<double>(kit.entries));
-    std::printf("  writing stage / copy+fsync:   %8.3f (aim <= 1.5)\n", Median(archive) / Median(copy));
+    std::printf("\n%zu entries of 1 KB, archive %.1f MB: run %.3f s, archive stages %.3f s, copy + fsync %.3f s, "
+                "%.2f us per entry\n",
+                kit.entries, static_cast<double>(kit.archiveBytes) / 1e6, Median(run), Median(archive), Median(copy),
+                Median(run) * 1e6 / static_cast<double>(kit.entries));
+    std::printf("  tiny entries, run / copy+fsync:  %8.3f (aim <= 1.5)\n", Median(run) / Median(copy));
+    std::printf("  writing stage / copy+fsync:      %8.3f\n", Median(archive) / Median(copy));
     Require(RemoveDirectoryTree(folder, DotFolders::Include), "cannot remove " + folder);
+}
+
+// Runs work with this thread, and every thread it starts, on the first core only.
+double OnOneCore(const std::function<double()>& work)
+{
+    cpu_set_t all;
+    Require(::sched_getaffinity(0, sizeof all, &all) == 0, "cannot read the cores");
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(0, &one);
+    Require(::sched_setaffinity(0, sizeof one, &one) == 0, "cannot pin to one core");
+    const double seconds = work();
+    Require(::sched_setaffinity(0, sizeof all, &all) == 0, "cannot unpin");
+    return seconds;
+}
+
+// Plans and carries out the restore of the kit's last run.
+double TimeRestore(const GeneratedKit& kit)
+{
+    const Clock::time_point start = Clock::now();
+    const Result<RestorePlan> plan = PlanRestore(kit.kit);
+    Require(plan.ok(), "cannot plan the restore: " + plan.message());
+    TimingObserver observer;
+    const RestoreResult restored = RestoreKit(kit.kit, *plan, observer);
+    Require(restored.status == JobStatus::Completed, "the restore failed: " + restored.outcome.message());
+    return SecondsSince(start);
+}
+
+// The whole default run, the run on one core and the restore, each against
+// the copy floor, on a kit whose archive has about this size.
+void AgainstTheFloor(const std::string& root, int megabytes, int rounds)
+{
+    const std::string folder = root + "floor-" + std::to_string(megabytes) + "/";
+    Require(CreateDirectoryPath(folder + "x"), "cannot create " + folder);
+    // About 156 KB of archive per update-site feature of 17 files of 17.6 KB.
+    const Clock::time_point generating = Clock::now();
+    const GeneratedKit kit = Generate(folder, std::max(10, megabytes * 32 / 5), 17600);
+    std::vector<double> whole, oneCore, restore, floor;
+    for (int round = 0; round < rounds; ++round) {
+        FreshKit(kit);
+        TimingObserver observer;
+        whole.push_back(TimeRun(kit, EngineKind::Direct, observer));
+        Settle();
+        restore.push_back(TimeRestore(kit));
+        FreshKit(kit);
+        oneCore.push_back(OnOneCore([&] {
+            TimingObserver pinned;
+            return TimeRun(kit, EngineKind::Direct, pinned);
+        }));
+        Settle();
+        floor.push_back(TimeCopyWithSync(kit.pristine, folder + "plain-copy.zip"));
+    }
+    const double copy = Median(floor);
+    std::printf("\nkit of %zu entries, archive %.1f MB (made in %.0f s), medians of %d interleaved rounds:\n",
+                kit.entries, static_cast<double>(kit.archiveBytes) / 1e6, SecondsSince(generating), rounds);
+    std::printf("  copy + fsync %.3f s; default run %.3f s, on one core %.3f s, restore %.3f s\n", copy, Median(whole),
+                Median(oneCore), Median(restore));
+    std::printf("  whole run / copy+fsync:       %8.3f (aim <= 1.0, bar <= 1.1)\n", Median(whole) / copy);
+    std::printf("  one core / copy+fsync:        %8.3f (aim <= 1.5)\n", Median(oneCore) / copy);
+    std::printf("  restore / copy+fsync:         %8.3f (aim <= 1.2)\n", Median(restore) / copy);
+    Require(RemoveDirectoryTree(folder, DotFolders::Include), "cannot remove " + folder);
+}
+
+// A kit of many installfeatures, each with three requirements, and an
+// archive with an entry for every tenth one.
+std::string ManyFeaturesKit(const std::string& root, int features)
+{
+    const std::string kit = root + "many/";
+    const std::string site = root + "many-site/";
+    Require(CreateDirectoryPath(kit + "deploy/x") && CreateDirectoryPath(site + "features/x"), "cannot create folders");
+    std::string manifest = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<install version=\"3\">\n";
+    std::string properties;
+    for (int i = 0; i < features; ++i) {
+        const std::string n = std::to_string(1000000 + i);
+        manifest += "  <installfeature id=\"Many.Feature" + n + "\" name=\"%f" + n + ".name\" show=\"true\">\n";
+        manifest += "    <requirements>\n";
+        for (int r = 0; r < 3; ++r)
+            manifest += "      <feature id=\"org.many.part" + n + ".sub" + std::to_string(r) +
+                        ".feature\" version=\"1.0\" size=\"100\"/>\n";
+        manifest += "    </requirements>\n  </installfeature>\n";
+        properties += "f" + n + ".name=Feature number " + n + "\n";
+        if (i % 10 == 0)
+            WriteText(site + "features/org.many.part" + n + ".sub0.feature_1.0.jar", "x");
+    }
+    WriteText(kit + "deploy/install.xml", manifest + "</install>\n");
+    WriteText(kit + "deploy/install_en.properties", properties);
+    Run({"/bin/sh", "-c", "cd \"$1\" && zip -r -q \"$2\" .", "sh", site, kit + "updateSite.zip"}, "packing the kit");
+    Require(RemoveDirectoryTree(site, DotFolders::Include), "cannot remove the site folder");
+    return kit;
+}
+
+// vorlane-cli beside this program's folder (the build tree's layout).
+std::string CliProgram()
+{
+    std::string self(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
+    Require(length > 0, "cannot find this program");
+    self.resize(static_cast<std::size_t>(length));
+    const std::string bench = self.substr(0, self.rfind('/'));
+    return bench.substr(0, bench.rfind('/')) + "/src/vorlane-cli";
+}
+
+// plan --keep of 15 ids against list, on a manifest of many installfeatures.
+void KeepAgainstList(const std::string& root, int features, int rounds)
+{
+    if (features <= 0)
+        return;
+    const std::string kit = ManyFeaturesKit(root, features);
+    const std::string cli = CliProgram();
+    std::vector<std::string> keep = {cli, "plan", "-q", kit, "--keep"};
+    for (int i = 1; i <= 15; ++i)
+        keep.push_back("Many.Feature" + std::to_string(1000000 + i * (features / 16)));
+    std::vector<double> list, kept;
+    for (int round = 0; round < rounds; ++round) {
+        Clock::time_point start = Clock::now();
+        Run({cli, "list", kit}, "list");
+        list.push_back(SecondsSince(start));
+        start = Clock::now();
+        Run(keep, "plan --keep");
+        kept.push_back(SecondsSince(start));
+    }
+    struct stat info {};
+    Require(::stat((kit + "deploy/install.xml").c_str(), &info) == 0, "no manifest");
+    std::printf("\n%d installfeatures, manifest %.1f MB: list %.3f s, plan --keep of 15 %.3f s\n", features,
+                static_cast<double>(info.st_size) / 1e6, Median(list), Median(kept));
+    std::printf("  plan --keep / list:           %8.3f (aim <= 1.2)\n", Median(kept) / Median(list));
 }
 
 // What the journal adds to a trim of the kit, in seconds: the look at the
@@ -639,9 +778,30 @@ void Growth(const std::string& root, const std::vector<int>& counts, int rounds)
 
 } // namespace
 
+// The figures against the copy floor only (see the usage above).
+int FloorFigures(int argc, char** argv)
+{
+    const std::vector<int> sizes = ParseCounts(argc > 2 ? argv[2] : "120,470,940");
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    const int tiny = argc > 4 ? std::atoi(argv[4]) : 160000;
+    const int features = argc > 5 ? std::atoi(argv[5]) : 100000;
+    Require(rounds > 0, "usage: bench_trim_run floor [megabytes,... [rounds [tiny [features]]]]");
+    const Result<std::string> made = MakePrivateDirectory(TempRoot(), "bench-trim-");
+    Require(made.ok(), "no temporary folder");
+    const std::string& root = *made;
+    for (const int megabytes : sizes)
+        AgainstTheFloor(root, megabytes, rounds);
+    TinyEntries(root, tiny, rounds);
+    KeepAgainstList(root, features, rounds);
+    Require(RemoveDirectoryTree(root, DotFolders::Include), "cannot remove " + root);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line as it is measured, also into a file
+    if (argc > 1 && std::string(argv[1]) == "floor")
+        return FloorFigures(argc, argv);
     const double scale = argc > 1 ? std::atof(argv[1]) : 0.6;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     const std::vector<int> growth = ParseCounts(argc > 3 ? argv[3] : "10000,20000,40000");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engine_kind.h"
+#include "l10n/kit_languages.h"
 
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ struct CommandLine {
     bool quiet = false;                 // no progress, stage lines or notes
     EngineKind engine = kDefaultEngine; // trim: how the archive is rewritten
     bool verify = true;                 // trim: the direct engine checks every kept entry's data
+    bool progressJson = false;          // trim: progress as JSON lines on standard error
+    // The installfeatures' names from deploy/install_<language>.properties.
+    std::string language{kDefaultLanguage};
 
     // True when installfeatures were chosen in any of the three ways.
     bool ChoosesFeatures() const { return !ids.empty() || !idsFrom.empty() || !patterns.empty(); }

@@ -21,9 +21,9 @@ constexpr CommandEntry kCommands[] = {
      "plan KIT [ID...] [--ids-from FILE] [--match GLOB] [--keep] [--json]",
      "Dry run, changes nothing: the installfeatures to remove, the deletion prefixes in the order they are "
      "found, every archive entry the trim would delete and their total uncompressed size."},
-    {"trim", Operands::KitAndIds, "ids-from match keep yes dry-run engine no-verify", RunTrimCommand,
+    {"trim", Operands::KitAndIds, "ids-from match keep yes dry-run engine no-verify progress", RunTrimCommand,
      "trim KIT [ID...] [--ids-from FILE] [--match GLOB] [--keep] [--yes] [--dry-run] [--json] "
-     "[--engine direct|tools] [--no-verify]",
+     "[--engine direct|tools] [--no-verify] [--progress=json]",
      "Remove the installfeatures from updateSite.zip and deploy/install.xml. The previous archive is kept as "
      "\"Copy of updateSite.zip\" and the previous manifest as \"deploy/Copy of install.xml\". Asks for "
      "confirmation on a terminal. A kit that another run is working on, or that changed after it was read, "

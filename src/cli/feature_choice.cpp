@@ -1,13 +1,14 @@
 #include "cli/feature_choice.h"
 
 #include "cli/feature_output.h"
+#include "cli/plan_output.h"
 #include "operation/selection_file.h"
 
 #include <fnmatch.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace vorlane::cli {
 
@@ -15,9 +16,9 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-bool Matches(const std::string& pattern, const WideString& id)
+bool Matches(const std::string& pattern, const std::string& id)
 {
-    return ::fnmatch(pattern.c_str(), WideToNarrow(id).c_str(), 0) == 0;
+    return ::fnmatch(pattern.c_str(), id.c_str(), 0) == 0;
 }
 
 std::string Joined(const std::vector<std::string>& items)
@@ -28,15 +29,20 @@ std::string Joined(const std::vector<std::string>& items)
     return text;
 }
 
-// The ids of the --ids-from files, in their order.
+// The ids of the --ids-from files, in their order. A file that names none
+// is refused: a truncated file or an empty pipe must not pass for a choice.
 Result<std::vector<WideString>> IdsFromFiles(const std::vector<std::string>& files)
 {
     std::vector<WideString> ids;
     for (const std::string& file : files) {
+        const bool standardInput = file == "-";
         Result<std::vector<WideString>> read =
-            file == "-" ? ReadSelectionFrom(STDIN_FILENO, "standard input") : ReadSelectionFile(file);
+            standardInput ? ReadSelectionFrom(STDIN_FILENO, "standard input") : ReadSelectionFile(file);
         if (!read)
             return read.status();
+        if (read->empty())
+            return Status::Failure((standardInput ? std::string("standard input") : file) +
+                                   ": the selection names no installfeature");
         ids.insert(ids.end(), read->begin(), read->end());
     }
     return ids;
@@ -67,63 +73,80 @@ IdMatch MatchSelection(const std::vector<ListedFeature>& listed, const std::vect
                        const Selection& selection)
 {
     IdMatch choice;
+    // Every lookup goes through these indexes, so choosing costs what the
+    // list and the selection hold, never their product.
+    std::unordered_map<WideString, std::size_t> listedAt;
+    listedAt.reserve(listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        listedAt.emplace(listed[i].id, i);
+    std::unordered_map<WideString, std::vector<std::size_t>> removedAt;
+    for (std::size_t i = 0; i < removedEarlier.size(); ++i)
+        removedAt[removedEarlier[i].id].push_back(i);
+
     // In the order first named; patterns add their matches in list order.
-    std::vector<WideString> named;
-    const auto name = [&named](const WideString& id) {
-        if (std::find(named.begin(), named.end(), id) == named.end())
-            named.push_back(id);
-    };
-    std::set<WideString> gone;
-    const auto isListed = [&](const WideString& id) {
-        return std::any_of(listed.begin(), listed.end(), [&](const ListedFeature& f) { return f.id == id; });
-    };
-    // Records the installfeatures that earlier runs removed and test selects;
-    // true when there is one. With --keep such an id cannot be kept: it
-    // counts as unknown.
-    const auto removedAlready = [&](const auto& test) {
-        if (selection.keep)
-            return false;
-        bool found = false;
-        for (const RemovedFeature& feature : removedEarlier) {
-            if (!test(feature.id) || isListed(feature.id))
-                continue;
-            found = true;
-            if (gone.insert(feature.id).second)
-                choice.alreadyRemoved.push_back(feature);
+    std::vector<std::size_t> named;
+    std::vector<bool> isNamed(listed.size(), false);
+    const auto name = [&](std::size_t index) {
+        if (!isNamed[index]) {
+            isNamed[index] = true;
+            named.push_back(index);
         }
-        return found;
+    };
+    std::unordered_set<WideString> gone;
+    // Records an installfeature that an earlier run removed; with --keep
+    // such an id cannot be kept: it counts as unknown.
+    const auto recordGone = [&](const RemovedFeature& feature) {
+        if (gone.insert(feature.id).second)
+            choice.alreadyRemoved.push_back(feature);
     };
 
+    std::unordered_set<std::string> unknown;
     for (const WideString& id : selection.ids) {
-        const auto same = [&](const WideString& other) { return other == id; };
-        if (isListed(id))
-            name(id);
-        else if (!removedAlready(same) &&
-                 std::find(choice.unknown.begin(), choice.unknown.end(), Quoted(OneLine(id))) == choice.unknown.end())
-            choice.unknown.push_back(Quoted(OneLine(id)));
+        if (const auto found = listedAt.find(id); found != listedAt.end()) {
+            name(found->second);
+            continue;
+        }
+        const auto removed = removedAt.find(id);
+        if (!selection.keep && removed != removedAt.end()) {
+            for (const std::size_t i : removed->second)
+                recordGone(removedEarlier[i]);
+            continue;
+        }
+        std::string quoted = Quoted(OneLine(id));
+        if (unknown.insert(quoted).second)
+            choice.unknown.push_back(std::move(quoted));
     }
-    for (const std::string& pattern : selection.patterns) {
-        const auto matches = [&](const WideString& id) { return Matches(pattern, id); };
-        bool any = false;
+    if (!selection.patterns.empty()) {
+        std::vector<std::string> listedNarrow;
+        listedNarrow.reserve(listed.size());
         for (const ListedFeature& feature : listed)
-            if (matches(feature.id)) {
-                name(feature.id);
-                any = true;
-            }
-        if (!any && !removedAlready(matches))
-            choice.unmatched.push_back(Quoted(OneLine(std::string_view(pattern))));
+            listedNarrow.push_back(WideToNarrow(feature.id));
+        for (const std::string& pattern : selection.patterns) {
+            bool any = false;
+            for (std::size_t i = 0; i < listed.size(); ++i)
+                if (Matches(pattern, listedNarrow[i])) {
+                    name(i);
+                    any = true;
+                }
+            if (!any && !selection.keep)
+                for (const RemovedFeature& feature : removedEarlier)
+                    if (!listedAt.contains(feature.id) && Matches(pattern, WideToNarrow(feature.id))) {
+                        recordGone(feature);
+                        any = true;
+                    }
+            if (!any)
+                choice.unmatched.push_back(Quoted(OneLine(std::string_view(pattern))));
+        }
     }
-    const auto byId = [&listed](const WideString& id) {
-        return *std::find_if(listed.begin(), listed.end(), [&](const ListedFeature& f) { return f.id == id; });
-    };
     if (!selection.keep) {
-        for (const WideString& id : named)
-            choice.chosen.push_back(byId(id));
+        choice.chosen.reserve(named.size());
+        for (const std::size_t index : named)
+            choice.chosen.push_back(listed[index]);
         return choice;
     }
-    for (const ListedFeature& feature : listed)
-        if (std::find(named.begin(), named.end(), feature.id) == named.end())
-            choice.chosen.push_back(feature);
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (!isNamed[i])
+            choice.chosen.push_back(listed[i]);
     return choice;
 }
 
@@ -159,7 +182,8 @@ ChosenFeatures ChooseOrExplain(const CommandLine& line, Kit& kit, const Reporter
     if (choice.chosen.empty()) {
         const std::string why = line.keep ? "every installfeature that can be removed is kept"
                                           : "an earlier run removed " + IdList(choice.alreadyRemoved) + " already";
-        result.failure = report.Fail(kNothingToDo, "nothing to remove: " + why);
+        result.failure = report.Fail(kNothingToDo, "nothing to remove: " + why,
+                                     {{"alreadyRemoved", AlreadyRemovedJson(choice.alreadyRemoved)}});
         return result;
     }
     if (!choice.alreadyRemoved.empty())

@@ -2,25 +2,40 @@
 
 #include "cli/feature_output.h"
 
-#include <algorithm>
+#include <unordered_map>
 
 namespace vorlane::cli {
 
 namespace {
 
-WideString NameOf(const WideString& id, const std::vector<ListedFeature>& chosen)
-{
-    const auto found = std::find_if(chosen.begin(), chosen.end(), [&](const ListedFeature& f) { return f.id == id; });
-    return found == chosen.end() ? WideString() : found->displayName;
-}
+// The display names of the chosen installfeatures by id, looked up once per
+// planned id.
+class NamesById {
+public:
+    explicit NamesById(const std::vector<ListedFeature>& chosen)
+    {
+        m_names.reserve(chosen.size());
+        for (const ListedFeature& feature : chosen)
+            m_names.emplace(feature.id, &feature.displayName);
+    }
+    WideString operator()(const WideString& id) const
+    {
+        const auto found = m_names.find(id);
+        return found == m_names.end() ? WideString() : *found->second;
+    }
+
+private:
+    std::unordered_map<WideString, const WideString*> m_names;
+};
 
 } // namespace
 
 std::string PlanText(const TrimPlan& plan, const std::vector<ListedFeature>& chosen)
 {
     std::string text = "Installfeatures to remove:\n";
+    const NamesById nameOf(chosen);
     for (const WideString& id : plan.features)
-        text += "  " + OneLine(NameOf(id, chosen)) + "  (" + OneLine(id) + ")\n";
+        text += "  " + OneLine(nameOf(id)) + "  (" + OneLine(id) + ")\n";
 
     text += "Deletion prefixes, in the order found:\n";
     if (plan.prefixes.empty())
@@ -35,21 +50,27 @@ std::string PlanText(const TrimPlan& plan, const std::vector<ListedFeature>& cho
     return text;
 }
 
+nlohmann::ordered_json AlreadyRemovedJson(const std::vector<RemovedFeature>& alreadyRemoved)
+{
+    nlohmann::ordered_json gone = nlohmann::ordered_json::array();
+    for (const RemovedFeature& feature : alreadyRemoved)
+        gone.push_back(FeatureJson(feature.id, feature.displayName));
+    return gone;
+}
+
 nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const TrimPlan& plan,
                                 const std::vector<ListedFeature>& chosen,
                                 const std::vector<RemovedFeature>& alreadyRemoved)
 {
     nlohmann::ordered_json features = nlohmann::ordered_json::array();
+    const NamesById nameOf(chosen);
     for (const WideString& id : plan.features)
-        features.push_back(FeatureJson(id, NameOf(id, chosen)));
-    nlohmann::ordered_json gone = nlohmann::ordered_json::array();
-    for (const RemovedFeature& feature : alreadyRemoved)
-        gone.push_back(FeatureJson(feature.id, feature.displayName));
+        features.push_back(FeatureJson(id, nameOf(id)));
     nlohmann::ordered_json prefixes = nlohmann::ordered_json::array();
     for (const WideString& prefix : plan.prefixes)
         prefixes.push_back(WideToNarrow(prefix));
     object["installfeatures"] = std::move(features);
-    object["alreadyRemoved"] = std::move(gone);
+    object["alreadyRemoved"] = AlreadyRemovedJson(alreadyRemoved);
     object["prefixes"] = std::move(prefixes);
     object["entries"] = plan.entries;
     object["entryCount"] = plan.entries.size();

@@ -15,6 +15,9 @@ namespace vorlane::cli {
 // entries, and the total size.
 std::string PlanText(const TrimPlan& plan, const std::vector<ListedFeature>& chosen);
 
+// [{"id", "name"}] of the installfeatures named that earlier runs removed.
+nlohmann::ordered_json AlreadyRemovedJson(const std::vector<RemovedFeature>& alreadyRemoved);
+
 // What plan and trim have in common, added to the object that begins
 // every result ({"format", "kit"}): "installfeatures" [{"id", "name"}],
 // "alreadyRemoved" [{"id", "name"}], "prefixes", "entries" (sorted),

@@ -26,6 +26,7 @@ public:
     GuardedDisplay(StageDisplay& display, const InterruptGuard& guard) : m_display(display), m_guard(guard) {}
     void AdvanceStage(const std::string& statusText) override { m_display.AdvanceStage(statusText); }
     bool CancelRequested() override { return m_guard.Interrupted(); }
+    void ReportBytes(std::uint64_t done, std::uint64_t total) override { m_display.ReportBytes(done, total); }
 
 private:
     StageDisplay& m_display;
@@ -88,6 +89,7 @@ int RunTrimCommand(const CommandLine& line)
         return notFound;
     if (const int failed = RecoverKitOrExplain(*location, report); failed != kExitSuccess)
         return failed;
+    session.SetLanguage(line.language);
     if (const Status loaded = session.LoadRecoveredKit(*location, PropertiesTraceFor(line.verbose)); !loaded)
         return report.Fail(kNotAKit, "not a kit: " + OneLineMessage(loaded.message()));
     const ChosenFeatures chosen = ChooseOrExplain(line, *session.CurrentKit(), report);
@@ -111,7 +113,7 @@ int RunTrimCommand(const CommandLine& line)
         planned = PlanJson(report.Object(), *prepared.plan, chosen.features, chosen.alreadyRemoved);
     }
 
-    const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess(line.quiet);
+    const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess(line.quiet, line.progressJson);
     const InterruptGuard guard;
     GuardedDisplay observer(*display, guard);
     display->FirstStep();

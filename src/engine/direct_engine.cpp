@@ -33,7 +33,7 @@ std::string RecordsOnlyNote(const std::vector<std::string>& names)
 class DirectRewrite : public ArchiveRewrite {
 public:
     DirectRewrite(ArchiveTask task, DirectEngineSettings settings, StageObserver& observer)
-        : m_task(std::move(task)), m_settings(settings), m_observer(observer)
+        : m_task(std::move(task)), m_settings(std::move(settings)), m_observer(observer)
     {
     }
 
@@ -68,13 +68,14 @@ private:
         options.progress = [this](std::uint64_t done, std::uint64_t total) { m_observer.ReportBytes(done, total); };
         options.verify = m_settings.verify;
         options.threads = m_settings.threads;
-        // Synced while the check ends, so the run's own sync before it places the file has little left.
-        options.sync = true;
+        options.afterPiece = m_settings.afterPiece;
+        // Not synced here: the run's commit syncs it, while writeback has long begun.
         const Result<RewriteFigures> figures = RewriteArchive(source.get(), m_task.newArchive, options);
         if (!figures)
             return Status::Failure(std::string(kCannotRewrite) + m_task.archivePath + ": " + figures.message());
         m_figures = {figures->entriesRemoved, figures->bytesRemoved,
-                     RecordsOnlyNote(UnverifiedLabels(figures->verification.unverified))};
+                     RecordsOnlyNote(UnverifiedLabels(figures->verification.unverified)), figures->sha256,
+                     figures->archiveSize};
         return Status::Ok();
     }
 

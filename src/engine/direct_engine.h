@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/archive_engine.h"
+#include "zip/zip_rewrite.h"
 
 #include <string_view>
+#include <utility>
 
 namespace vorlane {
 
@@ -14,17 +16,19 @@ inline constexpr std::string_view kWritingStatus = "Writing new updateSite.zip";
 // folder, and nothing goes outside the kit folder; entries that could not safely reach a file system (links, "../"
 // names, duplicates) are copied as bytes like any other.
 //
-// Before the new archive takes the name, every kept entry's data is checked
+// Before the new archive takes the name, it is read back as it is written:
+// hashed for the run record, every kept entry's records checked and its data
 // against its CRC-32 and sizes (unless settings say not to), on all cores
 // while the copy goes on; a damaged entry fails the run, naming it.
 struct DirectEngineSettings {
     bool verify = true;
-    unsigned threads = 0; // for the check; 0: one per core
+    unsigned threads = 0;   // for the check; 0: one per core
+    CopiedPiece afterPiece; // for tests: damages the copy
 };
 
 class DirectEngine : public ArchiveEngine {
 public:
-    explicit DirectEngine(DirectEngineSettings settings = {}) : m_settings(settings) {}
+    explicit DirectEngine(DirectEngineSettings settings = {}) : m_settings(std::move(settings)) {}
     EngineKind Kind() const override { return EngineKind::Direct; }
     Result<std::unique_ptr<ArchiveRewrite>> Begin(ArchiveTask task, StageObserver& observer) override;
 

@@ -3,29 +3,28 @@
 #include "engine/engine_texts.h"
 #include "operation/operation_texts.h"
 
-#include <algorithm>
-#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace vorlane {
 
 FeatureChoice ChooseFeatures(const std::vector<ListedFeature>& listed, const std::vector<WideString>& ids)
 {
-    std::map<WideString, const ListedFeature*> byId;
+    std::unordered_map<WideString, const ListedFeature*> byId;
+    byId.reserve(listed.size());
     for (const ListedFeature& feature : listed)
         byId.emplace(feature.id, &feature);
 
     FeatureChoice choice;
+    // Naming an installfeature twice removes it once, as one list row would.
+    std::unordered_set<WideString> seen;
     for (const WideString& id : ids) {
-        const auto found = byId.find(id);
-        if (found == byId.end()) {
-            if (std::find(choice.unknown.begin(), choice.unknown.end(), id) == choice.unknown.end())
-                choice.unknown.push_back(id);
+        if (!seen.insert(id).second)
             continue;
-        }
-        // Naming an installfeature twice removes it once, as one list row would.
-        const bool already = std::any_of(choice.chosen.begin(), choice.chosen.end(),
-                                         [&](const ListedFeature& f) { return f.id == found->first; });
-        if (!already)
+        const auto found = byId.find(id);
+        if (found == byId.end())
+            choice.unknown.push_back(id);
+        else
             choice.chosen.push_back(*found->second);
     }
     return choice;

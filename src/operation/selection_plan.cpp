@@ -61,7 +61,7 @@ SelectionPlan KitPlanner::Plan(const std::vector<WideString>& selectedIds) const
         CollectDeletePrefixes(RequirementIds(found->second), remaining, own);
         if (own.empty())
             plan.withoutFiles.push_back({id, NoFileReason::Shared});
-        else if (m_index.Select(own).entries.empty())
+        else if (!m_index.SelectsAny(own))
             plan.withoutFiles.push_back({id, NoFileReason::NoMatch});
     }
     return plan;

@@ -239,11 +239,16 @@ private:
             return done;
         if (!place)
             return Status::Ok();
-        // Hashed while its sync waits.
-        UniqueFd written(::dup(m_newArchive->fd()));
-        if (!written.valid())
-            return Status::Failure(std::string(kCannotReadNewArchive) + ErrnoText(errno));
-        m_archiveLeft.Start(std::move(written), m_archivePath);
+        // An engine that read the new archive back hashed it then; else it is
+        // hashed while its sync waits.
+        if (const ArchiveFigures figures = m_rewrite->Figures(); !figures.newArchiveSha256.empty()) {
+            m_archiveLeftKnown = FileFingerprint{figures.newArchiveSize, figures.newArchiveSha256};
+        } else {
+            UniqueFd written(::dup(m_newArchive->fd()));
+            if (!written.valid())
+                return Status::Failure(std::string(kCannotReadNewArchive) + ErrnoText(errno));
+            m_archiveLeft.Start(std::move(written), m_archivePath);
+        }
         return Journalled(m_newArchive->Commit(m_archivePath, CommitMode::Replace), kStepArchivePlaced);
     }
 
@@ -290,7 +295,9 @@ private:
         if (!before)
             return before.status();
         record.archiveBefore = *before;
-        if (m_archiveLeft.Started()) {
+        if (m_archiveLeftKnown) {
+            record.archiveLeft = *m_archiveLeftKnown;
+        } else if (m_archiveLeft.Started()) {
             Result<FileFingerprint> left = m_archiveLeft.Get();
             if (!left)
                 return left.status();
@@ -372,6 +379,7 @@ private:
     FileFingerprint m_manifestBefore;
     PendingFingerprint m_archiveBefore;
     PendingFingerprint m_archiveLeft;
+    std::optional<FileFingerprint> m_archiveLeftKnown;
     TrimJobResult m_result;
 };
 

@@ -35,7 +35,7 @@ Status TrimSession::LoadKit(const NarrowString& path, PropertiesTrace trace)
 Status TrimSession::LoadRecoveredKit(const NarrowString& path, PropertiesTrace trace)
 {
     m_recoveryNote.clear();
-    Result<std::unique_ptr<Kit>> kit = LoadManifest(KitLocationOfGivenPath(path), std::move(trace));
+    Result<std::unique_ptr<Kit>> kit = LoadManifest(KitLocationOfGivenPath(path), std::move(trace), m_language);
     if (!kit)
         return kit.status();
     m_kit = std::move(kit).value();

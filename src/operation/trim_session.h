@@ -65,6 +65,10 @@ public:
     void SetTempRoot(NarrowString folder) { m_tempRoot = std::move(folder); }
     void SetEngine(EngineKind kind) { m_engine = kind; }
     EngineKind Engine() const { return m_engine; }
+    // The language of the names from the next LoadKit on (IsLanguageCode;
+    // the default language's until set).
+    void SetLanguage(NarrowString code) { m_language = std::move(code); }
+    const NarrowString& Language() const { return m_language; }
     // The direct engine checks every kept entry's data unless this is off.
     void SetVerify(bool verify) { m_direct.verify = verify; }
     bool Verify() const { return m_direct.verify; }
@@ -98,6 +102,7 @@ private:
     NarrowString m_tempRoot;
     std::string m_recoveryNote;
     EngineKind m_engine = kDefaultEngine;
+    NarrowString m_language = NarrowString(kDefaultLanguage);
     DirectEngineSettings m_direct;
 };
 

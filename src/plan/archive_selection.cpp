@@ -100,16 +100,26 @@ ArchiveIndex::ArchiveIndex(std::vector<ArchiveFile> files) : m_files(std::move(f
     std::sort(m_parts.begin(), m_parts.end());
 }
 
-ArchiveSelection ArchiveIndex::Select(const std::vector<WideString>& prefixes) const
+template <typename Take>
+void ArchiveIndex::ForCandidates(const std::vector<WideString>& prefixes, const Take& take) const
 {
-    // Candidates: a part of the path begins with a prefix. The rule decides.
-    std::vector<std::size_t> candidates;
     for (const WideString& prefix : prefixes) {
         const std::string wanted = Folded(WideToNarrow(prefix));
         auto part = std::lower_bound(m_parts.begin(), m_parts.end(), std::pair<std::string, std::size_t>(wanted, 0));
         for (; part != m_parts.end() && std::string_view(part->first).substr(0, wanted.size()) == wanted; ++part)
-            candidates.push_back(part->second);
+            if (!take(part->second))
+                return;
     }
+}
+
+ArchiveSelection ArchiveIndex::Select(const std::vector<WideString>& prefixes) const
+{
+    // Candidates: a part of the path begins with a prefix. The rule decides.
+    std::vector<std::size_t> candidates;
+    ForCandidates(prefixes, [&candidates](std::size_t index) {
+        candidates.push_back(index);
+        return true;
+    });
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     const PrefixMatcher matcher(prefixes);
@@ -118,6 +128,17 @@ ArchiveSelection ArchiveIndex::Select(const std::vector<WideString>& prefixes) c
         TakeIfSelected(matcher, m_files[index], selection);
     std::sort(selection.entries.begin(), selection.entries.end());
     return selection;
+}
+
+bool ArchiveIndex::SelectsAny(const std::vector<WideString>& prefixes) const
+{
+    const PrefixMatcher matcher(prefixes);
+    bool any = false;
+    ForCandidates(prefixes, [&](std::size_t index) {
+        any = matcher.SelectsFile(m_files[index].name);
+        return !any;
+    });
+    return any;
 }
 
 Result<ArchiveSelection> SelectArchiveEntries(const NarrowString& path, const std::vector<WideString>& prefixes)

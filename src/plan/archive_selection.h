@@ -53,8 +53,15 @@ public:
 
     // What SelectFiles(files, prefixes) gives, found without a walk of all files.
     ArchiveSelection Select(const std::vector<WideString>& prefixes) const;
+    // True when Select(prefixes) would hold a file; stops at the first one.
+    bool SelectsAny(const std::vector<WideString>& prefixes) const;
 
 private:
+    // Calls take(index) for every file some part of whose path begins with a
+    // prefix (a file may come more than once), until take returns false.
+    template <typename Take>
+    void ForCandidates(const std::vector<WideString>& prefixes, const Take& take) const;
+
     std::vector<ArchiveFile> m_files;
     // Every part of every path, letters A-Z folded, with the file's index; sorted.
     std::vector<std::pair<std::string, std::size_t>> m_parts;

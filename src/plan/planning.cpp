@@ -7,26 +7,34 @@
 
 namespace vorlane {
 
-void CollectDeletePrefixes(const std::vector<WideString>& chosenRequirementIds,
-                           const std::vector<WideString>& remainingRequirementIds, std::vector<WideString>& prefixes)
+namespace {
+
+std::size_t TotalLength(const std::vector<WideString>& ids)
 {
-    // Every candidate is a leading part of its chosen id, so all of them fit
-    // in one trie; a single pass over the remaining ids then tells which
-    // candidates they contain. The work grows with the total length of the
-    // ids rather than with the product of their numbers.
+    std::size_t length = 0;
+    for (const WideString& id : ids)
+        length += id.size();
+    return length;
+}
+
+// Calls take(candidate) for the first candidate of each chosen id (in
+// order) that no remaining id contains, if it has one. Every candidate is a
+// leading part of its chosen id, so all of them fit in one trie; a single
+// pass over the remaining ids then tells which candidates they contain.
+template <typename Take>
+void FirstFreeCandidatesByTrie(const std::vector<WideString>& chosen, const std::vector<WideString>& remaining,
+                               const Take& take)
+{
     struct Candidate {
         std::size_t end;
         OccurrenceTrie::Node node;
     };
-    std::size_t chosenLength = 0;
-    for (const WideString& id : chosenRequirementIds)
-        chosenLength += id.size();
     OccurrenceTrie trie;
-    trie.Reserve(chosenLength);
+    trie.Reserve(TotalLength(chosen));
     std::vector<Candidate> candidates;
     std::vector<std::size_t> firstCandidate;
-    firstCandidate.reserve(chosenRequirementIds.size() + 1);
-    for (const WideString& id : chosenRequirementIds) {
+    firstCandidate.reserve(chosen.size() + 1);
+    for (const WideString& id : chosen) {
         firstCandidate.push_back(candidates.size());
         const auto firstDot = id.find(u'.');
         if (firstDot == WideString::npos)
@@ -40,24 +48,61 @@ void CollectDeletePrefixes(const std::vector<WideString>& chosenRequirementIds,
         }
     }
     firstCandidate.push_back(candidates.size());
-    trie.MarkOccurrencesIn(remainingRequirementIds);
+    trie.MarkOccurrencesIn(remaining);
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+        for (std::size_t c = firstCandidate[i]; c < firstCandidate[i + 1]; ++c)
+            if (!trie.Occurs(candidates[c].node)) {
+                take(std::u16string_view(chosen[i].data(), candidates[c].end));
+                break;
+            }
+}
 
+// The same from an index of the remaining ids, when they are the fewer (a
+// selection that keeps only a few): each candidate is looked up in it.
+template <typename Take>
+void FirstFreeCandidatesByIndex(const std::vector<WideString>& chosen, const std::vector<WideString>& remaining,
+                                const Take& take)
+{
+    SubstringIndex kept;
+    for (const WideString& id : remaining)
+        kept.Add(id);
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        const WideString& id = chosen[i];
+        const auto firstDot = id.find(u'.');
+        if (firstDot == WideString::npos)
+            continue;
+        for (auto dot = id.find(u'.', firstDot + 1); dot != WideString::npos; dot = id.find(u'.', dot + 1)) {
+            const std::u16string_view candidate(id.data(), dot);
+            if (!kept.Contains(candidate)) {
+                take(candidate);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void CollectDeletePrefixes(const std::vector<WideString>& chosenRequirementIds,
+                           const std::vector<WideString>& remainingRequirementIds, std::vector<WideString>& prefixes)
+{
     // The list grows while it is searched, so it gets an index that grows too.
     SubstringIndex taken;
     for (const WideString& prefix : prefixes)
         taken.Add(prefix);
-    for (std::size_t i = 0; i < chosenRequirementIds.size(); ++i) {
-        for (std::size_t c = firstCandidate[i]; c < firstCandidate[i + 1]; ++c) {
-            if (trie.Occurs(candidates[c].node))
-                continue; // a remaining id contains the candidate
-            const std::u16string_view candidate(chosenRequirementIds[i].data(), candidates[c].end);
-            if (!taken.Contains(candidate)) {
-                prefixes.emplace_back(candidate);
-                taken.Add(candidate);
-            }
-            break;
+    const auto take = [&](std::u16string_view candidate) {
+        if (!taken.Contains(candidate)) {
+            prefixes.emplace_back(candidate);
+            taken.Add(candidate);
         }
-    }
+    };
+    // Either way the work grows with the total length of the ids rather than
+    // with the product of their numbers; the structure is built over the
+    // shorter side.
+    if (TotalLength(remainingRequirementIds) < TotalLength(chosenRequirementIds))
+        FirstFreeCandidatesByIndex(chosenRequirementIds, remainingRequirementIds, take);
+    else
+        FirstFreeCandidatesByTrie(chosenRequirementIds, remainingRequirementIds, take);
 }
 
 RequirementSplit SplitRequirements(const InstallFeatureMap& allFeatures, const std::vector<WideString>& selectedIds)

@@ -7,36 +7,43 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <vector>
 
 namespace vorlane {
-namespace {
 
-struct ContextFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-using Context = std::unique_ptr<EVP_MD_CTX, ContextFree>;
+void Sha256Stream::ContextFree::operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+
+namespace {
 
 // Only a lack of memory makes the library fail.
 Status NoMemory() { return Status::Failure(std::string(kNoMemoryForDigest)); }
 
-Result<Context> NewContext()
+} // namespace
+
+Result<Sha256Stream> Sha256Stream::Begin()
 {
     Context context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         return NoMemory();
-    return context;
+    return Sha256Stream(std::move(context));
 }
 
-Result<std::string> HexDigest(EVP_MD_CTX* context)
+Status Sha256Stream::Add(std::string_view bytes)
+{
+    if (EVP_DigestUpdate(m_context.get(), bytes.data(), bytes.size()) != 1)
+        return NoMemory();
+    return Status::Ok();
+}
+
+Result<std::string> Sha256Stream::Finish()
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context, digest, &length) != 1)
+    if (EVP_DigestFinal_ex(m_context.get(), digest, &length) != 1)
         return NoMemory();
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text;
+    text.reserve(std::size_t{2} * length);
     for (unsigned int i = 0; i < length; ++i) {
         text += kHex[digest[i] >> 4];
         text += kHex[digest[i] & 0xf];
@@ -44,23 +51,21 @@ Result<std::string> HexDigest(EVP_MD_CTX* context)
     return text;
 }
 
-} // namespace
-
 Result<std::string> Sha256Of(std::string_view bytes)
 {
-    Result<Context> context = NewContext();
-    if (!context)
-        return context.status();
-    if (EVP_DigestUpdate(context->get(), bytes.data(), bytes.size()) != 1)
-        return NoMemory();
-    return HexDigest(context->get());
+    Result<Sha256Stream> stream = Sha256Stream::Begin();
+    if (!stream)
+        return stream.status();
+    if (Status added = stream->Add(bytes); !added)
+        return added;
+    return stream->Finish();
 }
 
 Result<std::string> Sha256OfDescriptor(int fd)
 {
-    Result<Context> context = NewContext();
-    if (!context)
-        return context.status();
+    Result<Sha256Stream> stream = Sha256Stream::Begin();
+    if (!stream)
+        return stream.status();
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -70,9 +75,9 @@ Result<std::string> Sha256OfDescriptor(int fd)
             return Status::Failure(std::string(kCannotRead) + ": " + ErrnoText(errno));
         }
         if (got == 0)
-            return HexDigest(context->get());
-        if (EVP_DigestUpdate(context->get(), buffer.data(), static_cast<std::size_t>(got)) != 1)
-            return NoMemory();
+            return stream->Finish();
+        if (Status added = stream->Add(std::string_view(buffer.data(), static_cast<std::size_t>(got))); !added)
+            return added;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "zip/zip_rewrite.h"
 
 #include "sys/file_ops.h"
+#include "zip/written_archive_check.h"
 #include "zip/zip_texts.h"
 
 #include <fcntl.h>
@@ -154,6 +155,43 @@ Status CheckOneEndRecord(int target, std::uint64_t written, std::string_view res
     return Status::Ok();
 }
 
+// What a failed read-back of the new archive is told as: the archive's own
+// damage when its entries fail the same check (so it reads as any damaged
+// archive does), else the new archive's.
+Status BlameFor(const Status& failure, int source, const ZipDirectory& directory, const std::vector<EntrySpan>& spans,
+                const RewriteOptions& options)
+{
+    if (!options.verify)
+        return failure;
+    EntryVerifier original(source, options.threads);
+    for (const EntrySpan& span : spans)
+        original.Add(directory.records[span.record], span);
+    if (Result<VerifyFindings> findings = original.Finish(options.stop); !findings)
+        return findings.status();
+    return Status::Failure(std::string(kNewArchiveDamaged) + failure.message());
+}
+
+// The new archive's directory, read as any reader reads it: the kept
+// records, in their order, each pointing at its entry's new place.
+Status CheckDirectoryReadsBack(int target, const ZipDirectory& directory, const std::vector<std::size_t>& kept,
+                               const std::vector<std::uint64_t>& newOffsets)
+{
+    const Result<ZipDirectory> again = ReadZipDirectory(target);
+    if (!again)
+        return Status::Failure(std::string(kNewDirectoryDiffers) + ": " + again.message());
+    if (again->records.size() != kept.size() || again->leadingSize != directory.leadingSize)
+        return Status::Failure(std::string(kNewDirectoryDiffers));
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const CentralRecord& was = directory.records[kept[i]];
+        const CentralRecord& is = again->records[i];
+        if (is.localOffset != newOffsets[kept[i]] || is.name != was.name || is.crc != was.crc ||
+            is.compressedSize != was.compressedSize || is.uncompressedSize != was.uncompressedSize ||
+            is.method != was.method || is.flags != was.flags)
+            return Status::Failure(std::string(kNewDirectoryDiffers));
+    }
+    return Status::Ok();
+}
+
 } // namespace
 
 Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptions& options)
@@ -186,19 +224,16 @@ Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptio
     const std::vector<EntrySpan> spans = SpansOf(directory, kept);
     figures.entriesKept = spans.size();
 
-    // The check reads the source on its threads while this one copies.
-    std::optional<EntryVerifier> verifier;
-    if (options.verify) {
-        verifier.emplace(source, options.threads);
-        for (const EntrySpan& span : spans)
-            verifier->Add(directory.records[span.record], span);
-    }
-
     // Each kept record moves down by what was left out before it.
     std::vector<std::uint64_t> newOffsets(directory.records.size());
+    std::vector<WrittenEntry> writtenEntries;
+    writtenEntries.reserve(spans.size());
     std::uint64_t written = directory.leadingSize;
     for (const EntrySpan& span : spans) {
+        const CentralRecord& record = directory.records[span.record];
+        const std::uint64_t header = span.dataStart - span.start;
         newOffsets[span.record] = written;
+        writtenEntries.push_back({&record, span.record, written, header, span.length - header - record.compressedSize});
         written += span.length;
     }
     const std::uint64_t entriesEnd = written;
@@ -219,18 +254,23 @@ Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptio
     const std::uint64_t directorySize = centralDirectory.size();
     const std::uint64_t total = entriesEnd + directorySize;
 
+    // What is written is read back while the copy goes on.
+    WrittenArchiveCheck check(target, std::move(writtenEntries), options.verify, options.threads);
     RangeCopier copier(source, target);
     std::uint64_t out = 0;
     std::uint64_t writtenBack = 0;
     for (const Run& run : CopyRuns(directory.leadingSize, spans)) {
-        for (std::uint64_t done = 0; done < run.length;) {
+        for (std::uint64_t done = 0; done < run.length && !check.Failed();) {
             if (stopped())
                 return Status::Failure(std::string(kRewriteStopped));
             const std::uint64_t piece = std::min(kPiece, run.length - done);
             if (Status copied = copier.Copy(run.from + done, out, piece); !copied)
                 return copied;
+            if (options.afterPiece)
+                options.afterPiece(target, out, out + piece);
             done += piece;
             out += piece;
+            check.Written(out);
             if (out - writtenBack >= kWritebackEvery) {
                 // Only a hint to start writing; the caller's sync makes it durable.
                 static_cast<void>(::sync_file_range(target, static_cast<off_t>(writtenBack),
@@ -254,16 +294,16 @@ Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptio
     figures.archiveSize = out + centralDirectory.size();
     if (options.progress)
         options.progress(total, total);
-    if (options.sync && ::fsync(target) != 0)
-        return Status::Failure(std::string(kCannotWriteNewArchive) + ErrnoText(errno));
 
-    if (verifier) {
-        Result<VerifyFindings> findings = verifier->Finish(options.stop);
-        if (!findings)
-            return findings.status();
-        figures.verified = true;
-        figures.verification = std::move(*findings);
-    }
+    Result<WrittenArchive> back = check.Finish(figures.archiveSize, options.stop);
+    if (!back)
+        return back.message() == kRewriteStopped ? back.status()
+                                                 : BlameFor(back.status(), source, directory, spans, options);
+    if (Status same = CheckDirectoryReadsBack(target, directory, kept, newOffsets); !same)
+        return same;
+    figures.sha256 = std::move(back->sha256);
+    figures.verified = options.verify;
+    figures.verification = std::move(back->findings);
     return figures;
 }
 

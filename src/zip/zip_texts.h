@@ -92,5 +92,11 @@ inline constexpr std::string_view kCoversTheNewOne =
 inline constexpr std::string_view kCannotReadBackNewArchive = "cannot read back the new archive";
 inline constexpr std::string_view kCannotWriteNewArchive = "cannot write the new archive: ";
 inline constexpr std::string_view kCannotCopyWithinArchive = "cannot copy within the archive: ";
+inline constexpr std::string_view kNewArchiveDiffers = ": the new archive does not hold what was copied: ";
+inline constexpr std::string_view kLocalHeaderOtherLength = "its local header has another length than the one copied";
+inline constexpr std::string_view kNewArchiveOtherSize = "the new archive has another size than was written";
+inline constexpr std::string_view kNewArchiveDamaged = "the new archive came out damaged, the archive is whole: ";
+inline constexpr std::string_view kNewDirectoryDiffers =
+    "the new archive's central directory does not read back as written";
 
 } // namespace vorlane

@@ -96,7 +96,7 @@ void WindowControllerTest::eventInState_data()
         QTest::addRow("%s, %s", state, event) << QString::fromLatin1(state) << QString::fromLatin1(event) << int(after)
                                               << message << kind << confirmations;
     };
-    const QString kitFailed = QStringLiteral("updateSite.zip file");
+    const QString kitFailed = QStringLiteral("updateSite.zip does not exist");
 
     row("no kit", "choose the kit", WindowState::Loaded);
     row("no kit", "choose no kit", WindowState::Failed, kitFailed, int(MessageKind::Refusal));

@@ -419,7 +419,7 @@ void WindowControlsTest::messageBoxShowsProgramName()
 {
     QFETCH(int, kind);
     QFETCH(int, icon);
-    const QString text = QStringLiteral("Install Manifest file DOES NOT EXIST:\n     /kits/<a>/deploy/install.xml\n\n");
+    const QString text = QStringLiteral("The install manifest does not exist:\n     /kits/<a>/deploy/install.xml\n\n");
     const auto box = vorlane::app::MakeMessageBox(nullptr, text, vorlane::app::MessageKind(kind));
     QCOMPARE(box->windowTitle(), QStringLiteral("Vorlane"));
     QCOMPARE(box->text(), text);

@@ -370,8 +370,8 @@ void WindowKitTest::incompleteFolderIsReported_data()
     QTest::addColumn<bool>("withArchive");
     QTest::addColumn<QString>("expected"); // %1 stands for the folder
 
-    const QString manifestLine = QStringLiteral("Install Manifest file DOES NOT EXIST:\n     %1deploy/install.xml\n\n");
-    const QString archiveLine = QStringLiteral("updateSite.zip file  DOES NOT EXIST:\n     %1updateSite.zip\n\n");
+    const QString manifestLine = QStringLiteral("The install manifest does not exist:\n     %1deploy/install.xml\n\n");
+    const QString archiveLine = QStringLiteral("updateSite.zip does not exist:\n     %1updateSite.zip\n\n");
     const QString closing = QStringLiteral("Please choose correct directory location.");
     QTest::newRow("no manifest") << false << true << manifestLine + closing;
     QTest::newRow("no archive") << true << false << archiveLine + closing;
@@ -424,7 +424,7 @@ void WindowKitTest::unreadableManifestIsReported()
     QCOMPARE(test.prompts.messages.size(), 1);
     QVERIFY(test.prompts.messages.constFirst().contains(Folder(kit) + QStringLiteral("deploy/install.xml")));
     QCOMPARE(test.Control<QLabel>("statusLabel")->text(),
-             QStringLiteral("Choosing the kit failed: Install Manifest file CANNOT BE READ"));
+             QStringLiteral("Choosing the kit failed: The install manifest cannot be read"));
     QVERIFY(test.RowTexts().isEmpty());
     QVERIFY(test.window->Controller().Session().CurrentKit() == nullptr);
 }
@@ -482,7 +482,7 @@ void WindowKitTest::failedChoiceKeepsTheLoadedKit()
     // A folder that is no kit, then a mistyped path: the kit stays loaded.
     test.Choose(Folder(empty));
     QCOMPARE(test.prompts.messages.size(), 1);
-    QVERIFY(test.prompts.messages.constFirst().startsWith(QStringLiteral("Install Manifest file DOES NOT EXIST:")));
+    QVERIFY(test.prompts.messages.constFirst().startsWith(QStringLiteral("The install manifest does not exist:")));
     test.Type(Folder(empty) + QStringLiteral("mistyped/"));
     QTest::keyClick(test.Control<QLineEdit>("locationEdit"), Qt::Key_Return);
     QCOMPARE(test.prompts.messages.size(), 2);

@@ -614,9 +614,11 @@ TEST(ClosedOutput, ATrimWhoseReadersGoAwayIsWholeOrNotDoneAndNeverKilled)
                 if (json)
                     args.push_back("--json");
                 const Outcome run = RunWithClosingReaders(args, folder.tmp.string(), limit);
-                EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 1) << label << ": " << run.exitStatus;
+                // 5: trimmed, but the result could not be written.
+                EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 1 || run.exitStatus == 5)
+                    << label << ": " << run.exitStatus;
                 const Snapshot now = KitState(folder.kit);
-                EXPECT_TRUE(now == profile.after || (run.exitStatus == 1 && now == profile.before)) << label;
+                EXPECT_TRUE(run.exitStatus == 1 ? now == profile.before : now == profile.after) << label;
                 EXPECT_TRUE(Empty(folder.tmp)) << label;
             }
         }

@@ -26,7 +26,8 @@ std::vector<ArchiveFile> Files()
     return files;
 }
 
-// The index finds exactly what a walk of every file with the rule finds.
+// The index finds exactly what a walk of every file with the rule finds,
+// and whether it finds anything.
 TEST(ArchiveIndexTest, SelectsWhatTheRuleSelects)
 {
     const std::vector<ArchiveFile> files = Files();
@@ -49,6 +50,7 @@ TEST(ArchiveIndexTest, SelectsWhatTheRuleSelects)
         EXPECT_EQ(found.entries, walked.entries) << (prefixes.empty() ? "none" : WideToNarrow(prefixes.front()));
         EXPECT_EQ(found.bytes, walked.bytes);
         EXPECT_EQ(found.storedBytes, walked.storedBytes);
+        EXPECT_EQ(index.SelectsAny(prefixes), !walked.entries.empty());
     }
     // A walk that finds something, so the comparison above means something.
     EXPECT_GE(SelectFiles(files, {u"org.a"}).entries.size(), 5u);

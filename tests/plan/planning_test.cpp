@@ -64,6 +64,17 @@ TEST_P(CollectDeletePrefixesTest, FindsThePrefixes)
     CollectDeletePrefixes(c.chosen, c.remaining, prefixes);
     EXPECT_EQ(prefixes, c.expected);
     EXPECT_EQ(prefixes, ReferencePrefixes(c.chosen, c.remaining, c.before));
+    // The search indexes whichever side is shorter: a long id without dots,
+    // which adds no candidate and contains none, makes either side the
+    // longer one, and the prefixes stay the same.
+    for (const bool longerChosen : {false, true}) {
+        Ids chosen = c.chosen;
+        Ids remaining = c.remaining;
+        (longerChosen ? chosen : remaining).emplace_back(200, u'q');
+        Ids padded = c.before;
+        CollectDeletePrefixes(chosen, remaining, padded);
+        EXPECT_EQ(padded, c.expected) << (longerChosen ? "more chosen" : "more remaining");
+    }
 }
 
 const PrefixCase kPrefixCases[] = {

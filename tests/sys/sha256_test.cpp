@@ -54,5 +54,20 @@ TEST(Sha256Test, FileDigestCoversEveryByteAcrossReadBuffers)
     EXPECT_EQ(*digest, *Sha256Of(bytes));
 }
 
+TEST(Sha256Test, StreamInPiecesGivesTheDigestOfTheWhole)
+{
+    const KnownDigest& known = kKnownDigests[3];
+    // Pieces that end inside, at and across the 64-byte blocks.
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{100}}) {
+        Result<Sha256Stream> stream = Sha256Stream::Begin();
+        ASSERT_TRUE(stream) << stream.message();
+        for (std::size_t at = 0; at < known.input.size(); at += piece)
+            ASSERT_TRUE(stream->Add(std::string_view(known.input).substr(at, piece)));
+        const Result<std::string> digest = stream->Finish();
+        ASSERT_TRUE(digest) << digest.message();
+        EXPECT_EQ(*digest, known.digest) << "pieces of " << piece;
+    }
+}
+
 } // namespace
 } // namespace vorlane::test
