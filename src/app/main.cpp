@@ -10,13 +10,69 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSet>
 #include <QStringList>
 
 #include <iostream>
+#include <optional>
 
 namespace {
 
 QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The options that the GUI application takes out of the arguments itself.
+const QSet<QString> kToolkitOptions{
+    QStringLiteral("platform"),
+    QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),
+    QStringLiteral("plugin"),
+    QStringLiteral("qwindowgeometry"),
+    QStringLiteral("qwindowicon"),
+    QStringLiteral("qwindowtitle"),
+    QStringLiteral("reverse"),
+    QStringLiteral("session"),
+    QStringLiteral("style"),
+    QStringLiteral("stylesheet"),
+    QStringLiteral("widgetcount"),
+    QStringLiteral("display"),
+    QStringLiteral("geometry"),
+    QStringLiteral("title"),
+    QStringLiteral("name"),
+    QStringLiteral("dialogs"),
+    QStringLiteral("nograb"),
+    QStringLiteral("dograb"),
+    QStringLiteral("visual"),
+    QStringLiteral("qmljsdebugger"),
+    QStringLiteral("fn"),
+    QStringLiteral("font"),
+    QStringLiteral("bg"),
+    QStringLiteral("background"),
+    QStringLiteral("fg"),
+    QStringLiteral("foreground"),
+    QStringLiteral("btn"),
+    QStringLiteral("button"),
+    QStringLiteral("im"),
+    QStringLiteral("inputstyle"),
+    QStringLiteral("ncols"),
+    QStringLiteral("cmap"),
+};
+
+// An option that neither the program nor the toolkit knows, if one was
+// given: found before the GUI application exists, so no display is needed
+// to say that the command line is wrong.
+std::optional<QString> UnknownOption(const QStringList& arguments, const QList<QCommandLineOption>& options)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(options);
+    static_cast<void>(parser.parse(arguments)); // the names it did not know are all that matter here
+    for (const QString& name : parser.unknownOptionNames()) {
+        if (!kToolkitOptions.contains(name)) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -64,6 +120,12 @@ int main(int argc, char* argv[])
     if (parsed && parser.isSet(versionOption)) {
         std::cout << vorlane::VersionText("vorlane");
         return 0;
+    }
+
+    if (const std::optional<QString> unknown =
+            UnknownOption(arguments, {helpOption, versionOption, engineOption, verboseOption})) {
+        std::cerr << "vorlane: Unknown option '" << unknown->toStdString() << "'.\nTry 'vorlane --help'.\n";
+        return 2;
     }
 
     QApplication application(argc, argv);

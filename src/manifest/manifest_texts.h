@@ -14,7 +14,8 @@ inline constexpr std::string_view kManifestUnreadable = "The install manifest ca
 inline constexpr std::string_view kArchiveUnreadable = "updateSite.zip cannot be read:\n     ";
 inline constexpr std::string_view kFeaturesUnselectable = "its installfeatures cannot be selected";
 inline constexpr std::string_view kChooseAgain = "Please choose correct directory location.";
-inline constexpr std::string_view kKitChangedMessage = "the kit changed since it was loaded; choose it again";
+inline constexpr std::string_view kKitChangedMessage =
+    "The kit changed since it was loaded: load it again before removing anything.";
 
 // Why a manifest cannot be read, written or parsed.
 inline constexpr std::string_view kUnknownParseError = "unknown parse error";

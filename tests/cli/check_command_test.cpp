@@ -1,10 +1,13 @@
 #include "cli/cli_process.h"
+#include "cli/held_tool.h"
 #include "cli/test_kit.h"
 #include "operation/kit_journal.h"
 #include "operation/kit_lock.h"
 #include "support/temp_dir.h"
 #include "support/zip_facts.h"
 #include "support/zip_writer.h"
+
+#include "../sys/env_guard.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -376,6 +379,31 @@ TEST(Check, TellsEveryFindingAndWhatItCouldNotVerify)
         }
         EXPECT_EQ(FolderSnapshot(kit.path()), snapshot) << "the check changed the kit";
     }
+}
+
+// A check while a trim works on the kit (held inside its zip): what the run
+// has made so far is its own, not what a dead run left.
+TEST(Check, DuringATrimSaysARunIsWorkingNotThatOneWasStopped)
+{
+    TempDir kit;
+    MakeKit(kit.path(), Entries());
+    HeldTool held("zip");
+    std::optional<EnvGuard> path;
+    path.emplace("PATH", (held.folder.path().string() + ":" + std::getenv("PATH")).c_str());
+    StartedCli trim({"trim", kit.folder(), "x.help", "--yes", "--engine", "tools"}, held.folder.path());
+    path.reset();
+    ASSERT_TRUE(held.WaitUntilReached(trim)) << trim.Finish().err;
+
+    const nlohmann::json during = CheckJson(kit.path(), 1);
+    held.ReleaseIt();
+    EXPECT_TRUE(AnyContains(during.at("findings"), "a run is working on this kit")) << during.dump(1);
+    EXPECT_FALSE(AnyContains(during.at("findings"), "stopped halfway")) << during.dump(1);
+    EXPECT_EQ(during.at("interrupted"), nlohmann::json::array());
+
+    const ProgramRun done = trim.Finish();
+    ASSERT_EQ(done.exitStatus, 0) << done.err;
+    const nlohmann::json after = CheckJson(kit.path(), 0);
+    EXPECT_EQ(after.at("findings"), nlohmann::json::array());
 }
 
 TEST(Check, NoKitIsBadInput)
