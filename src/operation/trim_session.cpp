@@ -4,6 +4,7 @@
 #include "engine/engine_texts.h"
 #include "operation/kit_recovery.h"
 #include "operation/operation_texts.h"
+#include "operation/trim_into_folder.h"
 #include "sys/file_ops.h"
 #include "sys/temp_area.h"
 #include "zip/zip_reader.h"
@@ -44,7 +45,7 @@ Status TrimSession::LoadRecoveredKit(const NarrowString& path, PropertiesTrace t
     return Status::Ok();
 }
 
-PreparedTrim TrimSession::PrepareTrim(const std::vector<WideString>& ids)
+PreparedTrim TrimSession::PrepareTrim(const std::vector<WideString>& ids, const NarrowString& outputFolder)
 {
     if (!m_kit) {
         const Status none = Status::Failure(std::string(kNoKitLoaded));
@@ -57,9 +58,16 @@ PreparedTrim TrimSession::PrepareTrim(const std::vector<WideString>& ids)
     }
     std::vector<WideString> chosenIds = IdsOf(choice.chosen);
     Result<TrimPlan> plan = PlanTrim(*m_kit, chosenIds);
+    Result<TrimJobInput> input = JobInput(std::move(chosenIds), NamesOf(choice.chosen));
+    if (input && !outputFolder.empty()) {
+        input->outputFolder = OutputFolderPath(outputFolder);
+        if (Status fits = CheckOutputFolder(m_kit->Location(), input->outputFolder); !fits)
+            input = fits;
+    }
     // A failed read of the archive for the plan stops the trim too.
-    Result<TrimJob> job = IsReadFailure(plan.status()) ? Result<TrimJob>(plan.status())
-                                                       : JobOf(JobInput(std::move(chosenIds), NamesOf(choice.chosen)));
+    if (IsReadFailure(plan.status()))
+        input = plan.status();
+    Result<TrimJob> job = JobOf(std::move(input));
     return PreparedTrim{std::move(choice), std::move(plan), std::move(job)};
 }
 
@@ -118,7 +126,7 @@ Result<TrimJob> TrimSession::JobOf(Result<TrimJobInput> input) const
 
 void TrimSession::Adopt(TrimJobResult& result)
 {
-    if (m_kit && result.status == JobStatus::Completed)
+    if (m_kit && result.status == JobStatus::Completed && result.outputFolder.empty())
         m_kit->Document() = std::move(result.editedManifest);
 }
 
