@@ -257,9 +257,6 @@ TEST(TrimIntoFolderEdges, AReadOnlyKitGivesAWholeNewFolderWithItsModes)
     ASSERT_EQ(::stat(output.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0555u);
     EXPECT_NE(made.at("deploy/install.xml"), before.at("deploy/install.xml"));
-    for (const fs::path& entry :
-         {output, output / "deploy", output / "setup" / "jre" / "lib", output / "setup" / "jre", output / "setup"})
-        ::chmod(entry.c_str(), 0755);
 }
 
 } // namespace
