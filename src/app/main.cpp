@@ -123,7 +123,7 @@ int main(int argc, char* argv[])
     }
 
     if (const std::optional<QString> unknown =
-            UnknownOption(arguments, {helpOption, versionOption, engineOption, verboseOption})) {
+            UnknownOption(arguments, {helpOption, versionOption, engineOption, verboseOption, languageOption})) {
         std::cerr << "vorlane: Unknown option '" << unknown->toStdString() << "'.\nTry 'vorlane --help'.\n";
         return 2;
     }
