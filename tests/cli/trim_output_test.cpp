@@ -221,17 +221,17 @@ TEST(TrimIntoFolderEdges, AReadOnlyKitGivesAWholeNewFolderWithItsModes)
     entries.push_back(kit);
     for (const fs::path& entry : entries)
         ::chmod(entry.c_str(), fs::is_directory(entry) ? 0555 : 0444);
-    const auto before = TreeState(kit);
+    const auto before = SnapshotTree(kit);
 
     const WorkResult run = RunUnprivileged({temp.path()}, [&] {
         const ProgramRun trimmed = RunCli({"trim", kit.string(), "Opt.A", "--output", output.string(), "--yes"});
         return WorkResult(trimmed.exitStatus == 0, trimmed.err);
     });
     ASSERT_TRUE(run.ok) << run.message;
-    EXPECT_EQ(TreeState(kit), before);
-    const auto made = TreeState(output);
-    EXPECT_EQ(made.at("deploy").substr(0, 4), "365 ") << "0555";
-    EXPECT_EQ(made.at("setup/jre/lib").substr(0, 4), "365 ");
+    EXPECT_EQ(SnapshotTree(kit), before);
+    const auto made = SnapshotTree(output);
+    for (const char* folder : {"deploy", "setup/jre/lib"})
+        EXPECT_EQ(PermissionsOf(output / folder), fs::perms(0555)) << folder;
     struct stat info {};
     ASSERT_EQ(::stat(output.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0555u);
