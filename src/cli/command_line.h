@@ -16,12 +16,15 @@ struct CommandLine {
     const CommandEntry* command = nullptr; // none for --help and --version alone
     bool help = false;                     // the help text (of the command, when one is named)
     bool version = false;
-    std::string kit;                    // the kit folder or any file in it
+    std::string kit;                    // the kit folder or any file in it (diff: the old kit)
+    std::string otherKit;               // diff: the new kit
     std::vector<std::string> ids;       // installfeature ids, as typed
     std::vector<std::string> idsFrom;   // --ids-from: selection files, "-" for standard input
     std::vector<std::string> patterns;  // --match: globs over the ids
     bool keep = false;                  // the ids chosen are the ones to keep
+    bool skipUnknown = false;           // plan, trim: leave out ids and patterns the kit does not offer
     bool json = false;                  // every command: the result as one JSON object
+    std::string output;                 // trim: the new folder for the trimmed kit (empty: in place)
     bool yes = false;                   // trim, restore: no confirmation question
     bool dryRun = false;                // trim, restore: say what would happen, change nothing
     bool verbose = false;               // trace of the properties file on standard error

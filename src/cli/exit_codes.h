@@ -33,6 +33,7 @@ inline constexpr FailureKind kUnknownIds{"unknown-ids", kExitBadInput};
 inline constexpr FailureKind kBadSelection{"bad-selection", kExitBadInput};
 inline constexpr FailureKind kNeedsYes{"needs-yes", kExitBadInput};
 inline constexpr FailureKind kRestoreRefused{"refused", kExitBadInput};
+inline constexpr FailureKind kOutputRefused{"output-refused", kExitBadInput};
 inline constexpr FailureKind kDeclined{"declined", kExitFailed};
 inline constexpr FailureKind kRunFailed{"failed", kExitFailed};
 inline constexpr FailureKind kOutputFailed{"output-failed", kExitFailed};

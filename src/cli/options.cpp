@@ -45,6 +45,14 @@ Applied AddPattern(CommandLine& line, const std::string& value)
     return std::nullopt;
 }
 
+Applied SetOutput(CommandLine& line, const std::string& value)
+{
+    if (value.empty())
+        return std::string("--output needs a folder");
+    line.output = value;
+    return std::nullopt;
+}
+
 Applied SetLanguage(CommandLine& line, const std::string& value)
 {
     if (!IsLanguageCode(value))
@@ -79,6 +87,14 @@ constexpr OptionEntry kOptions[] = {
     {"keep", '\0', "", false,
      "The chosen ids are the ones to keep: remove every other installfeature that list offers.",
      SetFlag<&CommandLine::keep>},
+    {"skip-unknown", '\0', "", false,
+     "Leave out the ids and patterns that the kit does not offer, naming them in one note, instead of "
+     "refusing the whole selection (for a selection saved from an earlier release).",
+     SetFlag<&CommandLine::skipUnknown>},
+    {"output", '\0', "DIR", false,
+     "Write the trimmed kit into the new folder DIR (it must not exist, or be empty): every file of KIT as "
+     "it is but the new archive and manifest, without backups or run records. KIT is not changed.",
+     SetOutput},
     {"yes", 'y', "", false, "Do not ask; required when standard input is not a terminal.", SetFlag<&CommandLine::yes>},
     {"dry-run", '\0', "", false, "Change nothing: trim prints what plan prints, restore which file would go where.",
      SetFlag<&CommandLine::dryRun>},

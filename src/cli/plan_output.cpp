@@ -1,6 +1,7 @@
 #include "cli/plan_output.h"
 
 #include "cli/feature_output.h"
+#include "operation/trim_into_folder.h"
 
 #include <unordered_map>
 
@@ -60,7 +61,8 @@ nlohmann::ordered_json AlreadyRemovedJson(const std::vector<RemovedFeature>& alr
 
 nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const TrimPlan& plan,
                                 const std::vector<ListedFeature>& chosen,
-                                const std::vector<RemovedFeature>& alreadyRemoved)
+                                const std::vector<RemovedFeature>& alreadyRemoved,
+                                const std::vector<std::string>& skipped)
 {
     nlohmann::ordered_json features = nlohmann::ordered_json::array();
     const NamesById nameOf(chosen);
@@ -71,6 +73,7 @@ nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const TrimPlan& p
         prefixes.push_back(WideToNarrow(prefix));
     object["installfeatures"] = std::move(features);
     object["alreadyRemoved"] = AlreadyRemovedJson(alreadyRemoved);
+    object["skipped"] = skipped;
     object["prefixes"] = std::move(prefixes);
     object["entries"] = plan.entries;
     object["entryCount"] = plan.entries.size();
@@ -78,6 +81,23 @@ nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const TrimPlan& p
     object["archiveBackup"] = plan.archiveBackup;
     object["manifestBackup"] = plan.manifestBackup;
     return object;
+}
+
+nlohmann::ordered_json WithOutputFolder(nlohmann::ordered_json object, const std::string& output)
+{
+    object.erase("archiveBackup");
+    object.erase("manifestBackup");
+    object["output"] = OutputFolderPath(output);
+    return object;
+}
+
+int OutputFolderOrExplain(const CommandLine& line, const NarrowString& kitFolder, const Reporter& report)
+{
+    if (line.output.empty())
+        return kExitSuccess;
+    if (Status fits = CheckOutputFolder(kitFolder, OutputFolderPath(line.output)); !fits)
+        return report.Fail(kOutputRefused, fits.message() + "; nothing was changed");
+    return kExitSuccess;
 }
 
 } // namespace vorlane::cli

@@ -64,16 +64,19 @@ constexpr std::string_view kExitStatus = R"(Exit status, the same for every comm
   1    the operation failed and the kit was put back as it was, or nothing
        was changed (a confirmation declined, an archive that cannot be
        read, the kit folder, its lock or its listing failing with the
-       system's reason, a result that cannot be written)
+       system's reason, a result that cannot be written); diff: the two
+       kits differ
   2    usage or bad input: arguments, a path that names nothing, a folder
        that is not a kit, a manifest that cannot be read, ids that are not
        offered, a selection file that names no id, a restore the backups do
-       not allow; nothing was changed
+       not allow, an --output folder that is there and not empty; nothing
+       was changed
   3    the kit is busy (another run works on it) or changed since it was
        read; nothing was changed: try again
   4    nothing to do: restore with no run to undo; plan or trim with
        nothing left to remove (every id named was removed by an earlier
-       run, or --keep keeps them all)
+       run, --keep keeps them all, or --skip-unknown left out every one);
+       clean with no backups or run records
   5    the kit was changed as asked, but the result could not be written
        to standard output
   6    the kit is not whole: a run failed and could not be undone, or one

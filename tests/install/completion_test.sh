@@ -49,17 +49,17 @@ check()
 
 kit="$kits/sample kit"
 all_ids='Quillon.Charts|Quillon.Help|Quillon.Reports|Quillon.Samples|Quillon.SpellChecker'
-trim_options='--|--dry-run|--engine=|--help|--ids-from=|--json|--keep|--language=|--match=|--no-verify|--progress=|--quiet|--verbose|--version|--yes'
+trim_options='--|--dry-run|--engine=|--help|--ids-from=|--json|--keep|--language=|--match=|--no-verify|--output=|--progress=|--quiet|--skip-unknown|--verbose|--version|--yes'
 
 # Commands, and options before a command.
-check 'check|help|list|plan|restore|trim'             "$cli" ''
+check 'check|clean|diff|help|list|plan|restore|trim'  "$cli" ''
 check 'trim'                                          "$cli" t
 check 'plan'                                          "$cli" --verbose p
 check '--help|--language=|--quiet|--verbose|--version' "$cli" --
 check ''                                              "$cli" nonsense
 
 # "help COMMAND": the commands, once.
-check 'check|list|plan|restore|trim'                  "$cli" help ''
+check 'check|clean|diff|list|plan|restore|trim'       "$cli" help ''
 check 'restore'                                       "$cli" help r
 check ''                                              "$cli" help trim ''
 
@@ -126,6 +126,16 @@ check ''                                              "$cli" plan "$kit" --match
 check "$all_ids"                                      "$cli" plan --ids-from "$kits/notes.txt" "$kit" ''
 check 'Quillon.Help'                                  "$cli" trim --match 'Q*' "$kit" Quillon.H
 check ''                                              vorlane "$kit" ''
+
+# The new commands: clean's options, diff's two kits, --output's folders.
+check '--dry-run'                                     "$cli" clean "$kit" --d
+check '--skip-unknown'                                "$cli" plan "$kit" --s
+check "$kits/other"                                   "$cli" diff "$kit" "$kits/o"
+check ''                                              "$cli" diff "$kit" "$kit" ''
+check "$kits/other"                                   "$cli" trim "$kit" --output "$kits/o"
+check "$kits/other"                                   "$cli" trim "$kit" --output = "$kits/o"
+check ''                                              "$cli" trim "$kit" --output "$kits/no"
+check "$all_ids"                                      "$cli" trim --output "$kits/other" "$kit" ''
 
 echo "$passed passed, $failed failed"
 ((failed == 0))
