@@ -41,6 +41,7 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<QString> ChooseOutputFolder(QWidget*, const QString&) override { return std::nullopt; }
     void ShowAbout(QWidget*) override {}
     bool ReportSuccess(QWidget*, const QString&) override { return false; }
     bool OpenFolder(const QString&) override { return false; }
