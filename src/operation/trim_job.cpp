@@ -15,6 +15,7 @@
 #include "sys/file_ops.h"
 #include "sys/sys_texts.h"
 #include "sys/unique_fd.h"
+#include "zip/zip_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -170,9 +171,12 @@ private:
     Status Prepare()
     {
         // Nothing leaves the archive: it keeps its bytes, and its backup is
-        // a second name of the same file. An archive that cannot be read
-        // here fails at the engine's stage that reads it, with its reason.
+        // a second name of the same file. An archive that holds no readable
+        // directory fails at the engine's stage that reads it, with its
+        // reason; a failed read stops the run here.
         const Result<ArchiveSelection> selected = SelectArchiveEntries(m_archivePath, m_result.deletePrefixes);
+        if (IsReadFailure(selected.status()))
+            return selected.status();
         m_keepArchive = selected && selected->entries.empty();
         m_archiveBackup = FreeBackupPath(m_input.kitFolder, NarrowString(kArchiveName));
         m_manifestBackup = FreeBackupPath(m_deployFolder, m_manifestPath.substr(m_deployFolder.size()));

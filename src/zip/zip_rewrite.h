@@ -22,8 +22,9 @@ struct RewriteFigures {
     VerifyFindings verification;
 };
 
-// true: the entry of this raw name is left out.
-using RemovesEntry = std::function<bool(std::string_view rawName)>;
+// true: the entry is left out. Given its raw name, or where unzip extracts
+// it into folders that the name separates with "\\", that path.
+using RemovesEntry = std::function<bool(std::string_view path)>;
 // How far the copy has come, in bytes of the new archive.
 using CopyProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 // Told of each piece of the new archive [from, to) as it was copied, before
