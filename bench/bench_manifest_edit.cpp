@@ -5,6 +5,7 @@
 // times one XPath query per id, the way it was done before.
 #include "manifest/manifest_edit.h"
 #include "manifest/xml_document.h"
+#include "support/kit_builder.h"
 #include "support/reference_xml.h"
 
 #include <algorithm>
@@ -24,19 +25,19 @@ namespace {
 
 constexpr double kAimMilliseconds = 50.0;
 
+// Installfeatures of ten requirements each, made by the kit builder the tests use.
 std::string Manifest(int features)
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kit><install version=\"3\">\n";
+    std::vector<test::FeatureRecipe> recipes;
+    recipes.reserve(static_cast<std::size_t>(features));
     for (int i = 0; i < features; ++i) {
         const std::string n = std::to_string(i);
-        text += "  <installfeature id=\"Quillon.Feature" + n + "\" name=\"%feature" + n +
-                ".name\" show=\"true\" version=\"1.0." + n + "\">\n    <requirements>\n";
+        test::FeatureRecipe feature = test::Feature("Quillon.Feature" + n, "%feature" + n + ".name");
         for (int j = 0; j < 10; ++j)
-            text += "      <feature id=\"org.quillon.part" + std::to_string(i * 10 + j) +
-                    ".feature\" version=\"2.1\" size=\"100\"/>\n";
-        text += "    </requirements>\n  </installfeature>\n";
+            feature.requirements.push_back({"org.quillon.part" + std::to_string(i * 10 + j) + ".feature", "100"});
+        recipes.push_back(std::move(feature));
     }
-    return text + "</install></kit>\n";
+    return test::ManifestXml(recipes);
 }
 
 // Every step-th installfeature, up to count ids, spread over the whole manifest.
