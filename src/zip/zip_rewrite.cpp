@@ -174,10 +174,15 @@ Status CheckDirectoryReadsBack(int target, const ZipDirectory& directory, const 
 
 Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptions& options)
 {
-    Result<ZipDirectory> read = ReadZipDirectory(source);
+    const Result<ZipDirectory> read = ReadZipDirectory(source);
     if (!read)
         return read.status();
-    const ZipDirectory& directory = *read;
+    return RewriteArchive(source, *read, target, options);
+}
+
+Result<RewriteFigures> RewriteArchive(int source, const ZipDirectory& directory, int target,
+                                      const RewriteOptions& options)
+{
     const std::string_view directoryBytes(directory.bytes.data(), directory.bytes.size());
     const auto stopped = [&options] { return options.stop && options.stop(); };
 

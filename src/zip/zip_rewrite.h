@@ -60,5 +60,8 @@ struct RewriteOptions {
 // failure before or while writing, never a damaged archive passed off as whole; the target then holds a part and is the
 // caller's to remove.
 Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptions& options);
+// The same from source's directory as the caller read it (ReadZipDirectory).
+Result<RewriteFigures> RewriteArchive(int source, const ZipDirectory& directory, int target,
+                                      const RewriteOptions& options);
 
 } // namespace vorlane
