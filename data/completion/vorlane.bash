@@ -38,10 +38,20 @@ _vorlane_paths()
     COMPREPLY=($(compgen -f -- "$(_vorlane_dequote "$1")"))
 }
 
+# Fills COMPREPLY with the folders that begin with WORD: where --output puts a
+# new folder.
+_vorlane_folders()
+{
+    compopt -o filenames 2>/dev/null
+    local IFS=$'\n'
+    COMPREPLY=($(compgen -d -- "$(_vorlane_dequote "$1")"))
+}
+
 # True for the options that take a value as the next word.
 _vorlane_takes_value()
 {
-    [[ $1 == --engine || $1 == --ids-from || $1 == --match ]]
+    [[ $1 == --engine || $1 == --ids-from || $1 == --match || $1 == --language || $1 == --progress ||
+        $1 == --output ]]
 }
 
 # The value of an option: fills COMPREPLY and succeeds when the current word
@@ -58,7 +68,9 @@ _vorlane_option_value()
     [[ $cur == = ]] && cur=
     case $option in
         --engine) COMPREPLY=($(compgen -W 'direct tools' -- "$cur")) ;;
+        --progress) COMPREPLY=($(compgen -W 'json' -- "$cur")) ;;
         --ids-from) _vorlane_paths "$cur" ;;
+        --output) _vorlane_folders "$cur" ;;
         *) COMPREPLY=() ;;
     esac
 }
@@ -122,12 +134,13 @@ _vorlane_cli()
     if [[ -z $ended ]]; then
         _vorlane_option_value && return
         if [[ $cur == -* ]]; then
-            local options='--help --version --quiet --verbose'
+            local options='--help --version --quiet --verbose --language='
             case $command in
                 list | check) options+=' --json --' ;;
-                plan) options+=' --json --ids-from= --match= --keep --' ;;
-                trim) options+=' --yes --json --engine= --no-verify --dry-run --ids-from= --match= --keep --' ;;
-                restore) options+=' --yes --json --dry-run --' ;;
+                plan) options+=' --json --ids-from= --match= --keep --skip-unknown --' ;;
+                trim) options+=' --yes --json --engine= --no-verify --dry-run --ids-from= --match= --keep --skip-unknown --output= --progress= --' ;;
+                restore | clean) options+=' --yes --json --dry-run --' ;;
+                diff) options+=' --json --ids-from= --match= --' ;;
             esac
             COMPREPLY=($(compgen -W "$options" -- "$cur"))
             _vorlane_no_space_after_equals
@@ -136,8 +149,11 @@ _vorlane_cli()
     fi
 
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W 'list plan trim restore check' -- "$cur"))
-    elif [[ -z $kit ]]; then
+        COMPREPLY=($(compgen -W 'help list plan trim restore check clean diff' -- "$cur"))
+    elif [[ $command == help ]]; then
+        # "help COMMAND": one command, and nothing after it.
+        [[ -z $kit ]] && COMPREPLY=($(compgen -W 'list plan trim restore check clean diff' -- "$cur"))
+    elif [[ -z $kit || ( $command == diff && ${#given[@]} -eq 0 ) ]]; then
         _vorlane_paths "$cur"
     elif [[ $command == plan || $command == trim ]]; then
         local id chosen taken prefix
@@ -158,14 +174,14 @@ _vorlane()
     COMPREPLY=()
     _vorlane_option_value && return
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--help --help-all --version --engine=' -- "$cur"))
+        COMPREPLY=($(compgen -W '--help --help-all --version --verbose --engine= --language=' -- "$cur"))
         _vorlane_no_space_after_equals
         return
     fi
     # One kit, at most.
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
-        if [[ $word == --engine ]]; then
+        if [[ $word == --engine || $word == --language ]]; then
             [[ ${COMP_WORDS[i + 1]} == = ]] && ((++i))
             ((++i))
         elif [[ $word != -* ]]; then

@@ -3,23 +3,83 @@
 #include "app/user_prompts.h"
 #include "app/window_run.h"
 #include "engine/engine_kind.h"
+#include "l10n/kit_languages.h"
+#include "sys/startup_signals.h"
 #include "sys/strings.h"
 #include "vorlane/version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSet>
 #include <QStringList>
 
 #include <iostream>
+#include <optional>
 
 namespace {
 
 QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// The options that the GUI application takes out of the arguments itself.
+const QSet<QString> kToolkitOptions{
+    QStringLiteral("platform"),
+    QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),
+    QStringLiteral("plugin"),
+    QStringLiteral("qwindowgeometry"),
+    QStringLiteral("qwindowicon"),
+    QStringLiteral("qwindowtitle"),
+    QStringLiteral("reverse"),
+    QStringLiteral("session"),
+    QStringLiteral("style"),
+    QStringLiteral("stylesheet"),
+    QStringLiteral("widgetcount"),
+    QStringLiteral("display"),
+    QStringLiteral("geometry"),
+    QStringLiteral("title"),
+    QStringLiteral("name"),
+    QStringLiteral("dialogs"),
+    QStringLiteral("nograb"),
+    QStringLiteral("dograb"),
+    QStringLiteral("visual"),
+    QStringLiteral("qmljsdebugger"),
+    QStringLiteral("fn"),
+    QStringLiteral("font"),
+    QStringLiteral("bg"),
+    QStringLiteral("background"),
+    QStringLiteral("fg"),
+    QStringLiteral("foreground"),
+    QStringLiteral("btn"),
+    QStringLiteral("button"),
+    QStringLiteral("im"),
+    QStringLiteral("inputstyle"),
+    QStringLiteral("ncols"),
+    QStringLiteral("cmap"),
+};
+
+// An option that neither the program nor the toolkit knows, if one was
+// given: found before the GUI application exists, so no display is needed
+// to say that the command line is wrong.
+std::optional<QString> UnknownOption(const QStringList& arguments, const QList<QCommandLineOption>& options)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(options);
+    static_cast<void>(parser.parse(arguments)); // the names it did not know are all that matter here
+    for (const QString& name : parser.unknownOptionNames()) {
+        if (!kToolkitOptions.contains(name)) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // Before any disposition of ours: what was ignored stays ignored.
+    vorlane::RecordStartupSignals();
     QCoreApplication::setApplicationName(QStringLiteral("vorlane"));
     QCoreApplication::setApplicationVersion(FromView(vorlane::kVersion));
     QStringList arguments;
@@ -31,14 +91,19 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral("Removes optional installfeatures from an install kit."));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Displays help on commandline options."));
-    const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")},
-                                           QStringLiteral("Displays version information."));
+    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Displays version information."));
     const QCommandLineOption engineOption(
         QStringLiteral("engine"), QStringLiteral("How updateSite.zip is rewritten: direct (the default) or tools."),
         FromView(vorlane::kEngineChoices));
-    const QCommandLineOption verboseOption(QStringLiteral("verbose"),
+    // -v is --verbose, as in vorlane-cli.
+    const QCommandLineOption verboseOption(QStringList{QStringLiteral("v"), QStringLiteral("verbose")},
                                            QStringLiteral("Echoes every properties line read for a kit."));
-    parser.addOptions({helpOption, versionOption, engineOption, verboseOption});
+    const QCommandLineOption languageOption(
+        QStringLiteral("language"),
+        QStringLiteral("Shows the names from deploy/install_CODE.properties, else the file of its first two "
+                       "letters, else install_en.properties (the default: en)."),
+        QStringLiteral("CODE"));
+    parser.addOptions({helpOption, versionOption, engineOption, verboseOption, languageOption});
     parser.addPositionalArgument(QStringLiteral("KIT"),
                                  QStringLiteral("The kit folder, or any file in it, to load at start-up."),
                                  QStringLiteral("[KIT]"));
@@ -53,8 +118,14 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (parsed && parser.isSet(versionOption)) {
-        std::cout << "vorlane " << vorlane::kVersion << '\n';
+        std::cout << vorlane::VersionText("vorlane");
         return 0;
+    }
+
+    if (const std::optional<QString> unknown =
+            UnknownOption(arguments, {helpOption, versionOption, engineOption, verboseOption, languageOption})) {
+        std::cerr << "vorlane: Unknown option '" << unknown->toStdString() << "'.\nTry 'vorlane --help'.\n";
+        return 2;
     }
 
     QApplication application(argc, argv);
@@ -78,6 +149,15 @@ int main(int argc, char* argv[])
         engine = *chosen;
     }
 
+    const std::string language = parser.isSet(languageOption) ? parser.value(languageOption).toStdString()
+                                                              : std::string(vorlane::kDefaultLanguage);
+    if (!vorlane::IsLanguageCode(language)) {
+        std::cerr << "vorlane: --language takes a code of letters, digits, \"_\" and \"-\" (such as de or pt_BR), "
+                     "not \""
+                  << language << "\"\nTry 'vorlane --help'.\n";
+        return 2;
+    }
+
     // Lets the desktop match the window to its desktop entry and icon.
     QApplication::setDesktopFileName(FromView(vorlane::kApplicationId));
     QApplication::setWindowIcon(vorlane::app::AppIcon());
@@ -90,6 +170,7 @@ int main(int argc, char* argv[])
     vorlane::app::MainWindow window(prompts, trace);
     // Before the window shows, so a warning about the tools engine comes first.
     window.Controller().SetEngine(engine);
+    window.Controller().Session().SetLanguage(language);
     window.show();
     // Chosen as one chosen in the window, with the same checks and messages.
     if (!parser.positionalArguments().isEmpty()) {

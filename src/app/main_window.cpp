@@ -327,16 +327,15 @@ void MainWindow::RestoreGeometry()
         return;
     }
     const QRect available = screen->availableGeometry();
+    // A tenth of the screen is left for the frame, which is not known before the window shows.
     const QSize largest = available.size() * 9 / 10;
     QSize size = restored ? this->size() : kFirstSize;
     size = size.boundedTo(largest).expandedTo(minimumSizeHint().boundedTo(largest));
     resize(size);
-    QRect frame(restored ? pos() : available.center() - QPoint(size.width() / 2, size.height() / 2), size);
-    frame.moveLeft(
-        std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() - size.width())));
-    frame.moveTop(
-        std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() - size.height())));
-    move(frame.topLeft());
+    const QRect frame(pos(), size + (available.size() - largest));
+    if (!restored || !available.contains(frame)) {
+        move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
 }
 
 void MainWindow::FillRecentMenu()

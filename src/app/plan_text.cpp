@@ -14,8 +14,8 @@ QString ReasonText(NoFileReason reason)
     case NoFileReason::NoRequirements:
         return QStringLiteral("it names no update-site feature");
     case NoFileReason::Shared:
-        return QStringLiteral(
-            "each of its requirements is shared with a kept installfeature or has fewer than two dots");
+        return QStringLiteral("each requirement it names is shared with a kept installfeature, or too short to delete "
+                              "(fewer than two dots)");
     case NoFileReason::NoMatch:
         return QStringLiteral("no archive file begins with its deletion prefixes");
     }

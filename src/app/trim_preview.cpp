@@ -31,10 +31,10 @@ QString PreviewText(const QString& kitFolder, const TrimPlan& plan)
     QString text = QStringLiteral("Kit folder:\n") + kIndent + kitFolder + QLatin1Char('\n');
     if (plan.entries.empty()) {
         text += QStringLiteral("\nThis selection removes no file from updateSite.zip: ");
-        text +=
-            plan.prefixes.empty()
-                ? QStringLiteral("every requirement is shared with a kept installfeature or has fewer than two dots.\n")
-                : QStringLiteral("no archive entry begins with its deletion prefixes.\n");
+        text += plan.prefixes.empty()
+                    ? QStringLiteral("each requirement it names is shared with a kept installfeature, or too short to "
+                                     "delete (fewer than two dots).\n")
+                    : QStringLiteral("no archive entry begins with its deletion prefixes.\n");
         text += QStringLiteral("OK only removes the installfeatures from the install manifest.\n");
     } else {
         text += QStringLiteral("\nArchive entries to delete: %1 (%2 bytes uncompressed, %3)\n")

@@ -43,6 +43,25 @@ QString StatusLineOf(const QString& text)
     return line;
 }
 
+// A whole message on one line, for the status line when every part of it
+// counts (each file that is missing): a line that ends with a colon runs on
+// into the next, other lines are joined by semicolons.
+QString OneLineOf(const QString& text)
+{
+    QString line;
+    for (const QString& part : text.split(QLatin1Char('\n'))) {
+        const QString piece = part.trimmed();
+        if (piece.isEmpty()) {
+            continue;
+        }
+        if (!line.isEmpty()) {
+            line += line.endsWith(QLatin1Char(':')) ? QStringLiteral(" ") : QStringLiteral("; ");
+        }
+        line += piece;
+    }
+    return line;
+}
+
 // path made absolute from the current directory, without "." and ".." steps;
 // a closing separator (a folder meant) stays.
 QString AbsoluteClean(const QString& path)
@@ -244,7 +263,7 @@ bool WindowController::LoadKit(const NarrowString& path)
     const Status loaded = m_session.LoadKit(path, m_trace);
     if (!loaded) {
         const QString message = QString::fromStdString(loaded.message());
-        SetStatus(kChoiceFailed + StatusLineOf(message));
+        SetStatus(kChoiceFailed + OneLineOf(message));
         if (LoadedKit() == nullptr) {
             m_failedLocation = ShownPath(path);
         }
@@ -700,10 +719,25 @@ void WindowController::OnCheckFinished(const Result<KitCheck>& check)
         emit CheckFinished(false);
         return;
     }
-    QString text = kCheckCounts.arg(check->installFeatures)
-                       .arg(check->selectable.size())
-                       .arg(check->entries)
-                       .arg(check->entriesChecked);
+    QString text = kCheckFeatures.arg(check->installFeatures).arg(check->selectable.size());
+    if (check->archiveRead) {
+        text += kCheckArchive.arg(check->entries).arg(check->entriesChecked);
+        if (check->entriesDamaged > 0) {
+            text += kCheckDamaged.arg(check->entriesDamaged);
+        }
+        if (!check->unverified.empty()) {
+            text += kCheckNotVerified.arg(check->unverified.size());
+        }
+        text += QStringLiteral(".\n");
+    } else {
+        text += kCheckArchiveNotRead;
+    }
+    if (!check->unverified.empty()) {
+        text += kCheckUnverified;
+        for (const std::string& entry : UnverifiedLabels(check->unverified)) {
+            text += QStringLiteral("     ") + QString::fromStdString(entry) + QLatin1Char('\n');
+        }
+    }
     text += kCheckBackups.arg(check->archiveBackups.size())
                 .arg(check->manifestBackups.size())
                 .arg(check->runRecords.size());

@@ -46,8 +46,12 @@ inline const QString kSelectionNotOffered =
     QStringLiteral("These installfeatures of the selection file are not offered by this kit, so they were not "
                    "selected:\n");
 inline const QString kCheckFailedStatus = QStringLiteral("The kit could not be checked.");
-inline const QString kCheckCounts =
-    QStringLiteral("%1 installfeatures, %2 of them offered; %3 archive entries, %4 checked.\n");
+inline const QString kCheckFeatures = QStringLiteral("%1 installfeatures in the manifest, %2 of them offered.\n");
+inline const QString kCheckArchive = QStringLiteral("Archive: %1 entries, %2 checked");
+inline const QString kCheckDamaged = QStringLiteral(", %1 damaged");
+inline const QString kCheckNotVerified = QStringLiteral(", %1 not verified");
+inline const QString kCheckArchiveNotRead = QStringLiteral("Archive: not read (see what is wrong below).\n");
+inline const QString kCheckUnverified = QStringLiteral("Only the records of these entries could be checked:\n");
 inline const QString kCheckBackups =
     QStringLiteral("Backups: %1 of the archive, %2 of the manifest; %3 run records for a restore.\n");
 inline const QString kCheckClean = QStringLiteral("\nNothing is wrong with the kit.");

@@ -89,7 +89,7 @@ int RunCheckCommand(const CommandLine& line)
     const auto [location, notFound] = KitFolderOrExplain(line, report);
     if (!location)
         return notFound;
-    const Result<KitCheck> check = CheckKit(*location);
+    const Result<KitCheck> check = CheckKit(*location, 0, line.language);
     if (!check)
         return report.Fail(kNotAKit, "not a kit: " + OneLineMessage(check.message()));
     // Findings are a result, not a failure: the object lists them, the status says so.

@@ -185,6 +185,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     if (operands[1].empty())
         return failure(name + ": the kit path is empty");
     line.kit = operands[1];
+    if (command.operands == Operands::TwoKits) {
+        if (operands.size() != 3 || operands[2].empty())
+            return failure(name + " takes two kits, the old and the new one");
+        line.otherKit = operands[2];
+        parsed.line = line;
+        return parsed;
+    }
     line.ids.assign(operands.begin() + 2, operands.end());
     if (command.operands == Operands::Kit && !line.ids.empty())
         return failure(name + " takes only the kit, not " + Quoted(line.ids.front()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/engine_kind.h"
+#include "l10n/kit_languages.h"
 
 #include <optional>
 #include <string>
@@ -15,18 +16,24 @@ struct CommandLine {
     const CommandEntry* command = nullptr; // none for --help and --version alone
     bool help = false;                     // the help text (of the command, when one is named)
     bool version = false;
-    std::string kit;                    // the kit folder or any file in it
+    std::string kit;                    // the kit folder or any file in it (diff: the old kit)
+    std::string otherKit;               // diff: the new kit
     std::vector<std::string> ids;       // installfeature ids, as typed
     std::vector<std::string> idsFrom;   // --ids-from: selection files, "-" for standard input
     std::vector<std::string> patterns;  // --match: globs over the ids
     bool keep = false;                  // the ids chosen are the ones to keep
+    bool skipUnknown = false;           // plan, trim: leave out ids and patterns the kit does not offer
     bool json = false;                  // every command: the result as one JSON object
+    std::string output;                 // trim: the new folder for the trimmed kit (empty: in place)
     bool yes = false;                   // trim, restore: no confirmation question
     bool dryRun = false;                // trim, restore: say what would happen, change nothing
     bool verbose = false;               // trace of the properties file on standard error
     bool quiet = false;                 // no progress, stage lines or notes
     EngineKind engine = kDefaultEngine; // trim: how the archive is rewritten
     bool verify = true;                 // trim: the direct engine checks every kept entry's data
+    bool progressJson = false;          // trim: progress as JSON lines on standard error
+    // The installfeatures' names from deploy/install_<language>.properties.
+    std::string language{kDefaultLanguage};
 
     // True when installfeatures were chosen in any of the three ways.
     bool ChoosesFeatures() const { return !ids.empty() || !idsFrom.empty() || !patterns.empty(); }

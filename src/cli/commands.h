@@ -11,6 +11,7 @@ namespace vorlane::cli {
 enum class Operands {
     Kit,       // KIT
     KitAndIds, // KIT ID..., or ids chosen with --ids-from or --match
+    TwoKits,   // OLD NEW: two kits
 };
 
 // One command of vorlane-cli. A new command is one entry of the table in

@@ -13,8 +13,13 @@ enum ExitCode : int {
     kExitBadInput = 2,    // usage or bad input; nothing was changed
     kExitTryAgain = 3,    // the kit is busy or changed since it was read; nothing was changed
     kExitNothingToDo = 4, // nothing to remove or to restore
+    kExitResultLost = 5,  // the kit was changed as asked, but the result could not be written
     kExitNotWhole = 6,    // a run left the kit halfway and it could not be put back: the message says what is left
 };
+
+// What kExitResultLost says on standard error.
+inline constexpr std::string_view kResultLostText =
+    "the kit was changed as asked, but the result could not be written to standard output";
 
 // A kind of failure: its code in JSON ({"error": {"code": ...}}) and its exit status.
 struct FailureKind {
@@ -28,6 +33,7 @@ inline constexpr FailureKind kUnknownIds{"unknown-ids", kExitBadInput};
 inline constexpr FailureKind kBadSelection{"bad-selection", kExitBadInput};
 inline constexpr FailureKind kNeedsYes{"needs-yes", kExitBadInput};
 inline constexpr FailureKind kRestoreRefused{"refused", kExitBadInput};
+inline constexpr FailureKind kOutputRefused{"output-refused", kExitBadInput};
 inline constexpr FailureKind kDeclined{"declined", kExitFailed};
 inline constexpr FailureKind kRunFailed{"failed", kExitFailed};
 inline constexpr FailureKind kOutputFailed{"output-failed", kExitFailed};

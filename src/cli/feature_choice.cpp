@@ -1,6 +1,7 @@
 #include "cli/feature_choice.h"
 
 #include "cli/feature_output.h"
+#include "cli/plan_output.h"
 #include "operation/selection_file.h"
 
 #include <fnmatch.h>
@@ -28,20 +29,6 @@ std::string Joined(const std::vector<std::string>& items)
     return text;
 }
 
-// The ids of the --ids-from files, in their order.
-Result<std::vector<WideString>> IdsFromFiles(const std::vector<std::string>& files)
-{
-    std::vector<WideString> ids;
-    for (const std::string& file : files) {
-        Result<std::vector<WideString>> read =
-            file == "-" ? ReadSelectionFrom(STDIN_FILENO, "standard input") : ReadSelectionFile(file);
-        if (!read)
-            return read.status();
-        ids.insert(ids.end(), read->begin(), read->end());
-    }
-    return ids;
-}
-
 std::string UnknownMessage(const IdMatch& choice)
 {
     std::string message = "this kit offers no installfeature ";
@@ -62,6 +49,24 @@ std::string IdList(const std::vector<RemovedFeature>& features)
 }
 
 } // namespace
+
+Result<std::vector<WideString>> IdsFromFiles(const std::vector<std::string>& files)
+{
+    std::vector<WideString> ids;
+    for (const std::string& file : files) {
+        const bool standardInput = file == "-";
+        Result<std::vector<WideString>> read =
+            standardInput ? ReadSelectionFrom(STDIN_FILENO, "standard input") : ReadSelectionFile(file);
+        if (!read)
+            return read.status();
+        // A truncated file or an empty pipe must not pass for a choice.
+        if (read->empty())
+            return Status::Failure((standardInput ? std::string("standard input") : file) +
+                                   ": the selection names no installfeature");
+        ids.insert(ids.end(), read->begin(), read->end());
+    }
+    return ids;
+}
 
 IdMatch MatchSelection(const std::vector<ListedFeature>& listed, const std::vector<RemovedFeature>& removedEarlier,
                        const Selection& selection)
@@ -107,8 +112,10 @@ IdMatch MatchSelection(const std::vector<ListedFeature>& listed, const std::vect
             continue;
         }
         std::string quoted = Quoted(OneLine(id));
-        if (unknown.insert(quoted).second)
+        if (unknown.insert(quoted).second) {
             choice.unknown.push_back(std::move(quoted));
+            choice.notOffered.push_back(WideToNarrow(id));
+        }
     }
     if (!selection.patterns.empty()) {
         std::vector<std::string> listedNarrow;
@@ -128,8 +135,10 @@ IdMatch MatchSelection(const std::vector<ListedFeature>& listed, const std::vect
                         recordGone(feature);
                         any = true;
                     }
-            if (!any)
+            if (!any) {
                 choice.unmatched.push_back(Quoted(OneLine(std::string_view(pattern))));
+                choice.notOffered.push_back(pattern);
+            }
         }
     }
     if (!selection.keep) {
@@ -169,18 +178,28 @@ ChosenFeatures ChooseOrExplain(const CommandLine& line, Kit& kit, const Reporter
     selection.keep = line.keep;
 
     IdMatch choice = MatchSelection(kit.ListedFeatures(), RemovedByEarlierRuns(kit.Location()), selection);
-    if (!choice.unknown.empty() || !choice.unmatched.empty()) {
+    const bool notOffered = !choice.unknown.empty() || !choice.unmatched.empty();
+    if (notOffered && !line.skipUnknown) {
         result.failure = report.Fail(kUnknownIds, UnknownMessage(choice));
         return result;
     }
     if (choice.chosen.empty()) {
-        const std::string why = line.keep ? "every installfeature that can be removed is kept"
-                                          : "an earlier run removed " + IdList(choice.alreadyRemoved) + " already";
-        result.failure = report.Fail(kNothingToDo, "nothing to remove: " + why);
+        std::string why = line.keep ? "every installfeature that can be removed is kept"
+                          : choice.alreadyRemoved.empty()
+                              ? "this kit offers none of the installfeatures named"
+                              : "an earlier run removed " + IdList(choice.alreadyRemoved) + " already";
+        if (notOffered && !line.keep && !choice.alreadyRemoved.empty())
+            why += ", and this kit offers none of the others";
+        result.failure = report.Fail(kNothingToDo, "nothing to remove: " + why,
+                                     {{"alreadyRemoved", AlreadyRemovedJson(choice.alreadyRemoved)}});
         return result;
     }
+    if (notOffered)
+        report.Note("Left out, not offered by this kit: " + Joined(choice.unknown) +
+                    (choice.unknown.empty() || choice.unmatched.empty() ? "" : ", ") + Joined(choice.unmatched));
     if (!choice.alreadyRemoved.empty())
         report.Note("Left out, removed by an earlier run already: " + IdList(choice.alreadyRemoved));
+    result.skipped = std::move(choice.notOffered);
     result.features = std::move(choice.chosen);
     result.alreadyRemoved = std::move(choice.alreadyRemoved);
     return result;

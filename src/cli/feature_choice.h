@@ -16,6 +16,7 @@ struct IdMatch {
     std::vector<ListedFeature> chosen;          // to remove, each once: in the order named (with keep, list order)
     std::vector<std::string> unknown;           // ids the list does not offer, quoted
     std::vector<std::string> unmatched;         // patterns that match no id, quoted
+    std::vector<std::string> notOffered;        // both, as given: the ids first, then the patterns
     std::vector<RemovedFeature> alreadyRemoved; // named, but removed by an earlier run of the kit
 };
 
@@ -34,6 +35,9 @@ struct Selection {
 IdMatch MatchSelection(const std::vector<ListedFeature>& listed, const std::vector<RemovedFeature>& removedEarlier,
                        const Selection& selection);
 
+// The ids of the --ids-from files ("-": standard input), in their order.
+Result<std::vector<WideString>> IdsFromFiles(const std::vector<std::string>& files);
+
 // The installfeatures that the recorded runs of a kit removed (the ones a
 // restore has not put back).
 std::vector<RemovedFeature> RemovedByEarlierRuns(const NarrowString& kitFolder);
@@ -44,11 +48,13 @@ std::vector<RemovedFeature> RemovedByEarlierRuns(const NarrowString& kitFolder);
 struct ChosenFeatures {
     std::vector<ListedFeature> features;
     std::vector<RemovedFeature> alreadyRemoved;
+    std::vector<std::string> skipped; // with --skip-unknown: ids and patterns the kit does not offer
     int failure = kExitSuccess;
 };
 
 // The typed ids, those of the --ids-from files and the --match patterns,
-// matched against the kit.
+// matched against the kit. What the kit does not offer is refused, or with
+// --skip-unknown left out with a note.
 ChosenFeatures ChooseOrExplain(const CommandLine& line, Kit& kit, const Reporter& report);
 
 } // namespace vorlane::cli

@@ -1,14 +1,39 @@
 #include "cli/feature_output.h"
 
+#include <clocale>
+#include <cwchar>
+#include <locale.h>
+#include <wchar.h>
+
 #include <algorithm>
 
 namespace vorlane::cli {
 
 std::size_t DisplayWidth(const std::string& text)
 {
-    // Continuation bytes (10xxxxxx) do not start a character.
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    // The names are UTF-8 whatever the user's locale says; the widths are
+    // the C library's (wcwidth) for UTF-8. Made once, kept to the end.
+    static const locale_t kUtf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    const locale_t previous = kUtf8 != nullptr ? ::uselocale(kUtf8) : nullptr;
+    std::size_t width = 0;
+    std::mbstate_t state{};
+    for (std::size_t at = 0; at < text.size();) {
+        wchar_t character = 0;
+        const std::size_t length = std::mbrtowc(&character, text.data() + at, text.size() - at, &state);
+        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) || length == 0) {
+            // A byte that is no character (or a zero) takes one column as it is shown.
+            state = std::mbstate_t{};
+            ++width;
+            ++at;
+            continue;
+        }
+        const int columns = ::wcwidth(character);
+        width += columns < 0 ? 1 : static_cast<std::size_t>(columns);
+        at += length;
+    }
+    if (previous != nullptr)
+        ::uselocale(previous);
+    return width;
 }
 
 std::string FeatureTable(const std::vector<ListedFeature>& features)

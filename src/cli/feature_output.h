@@ -9,7 +9,8 @@
 
 namespace vorlane::cli {
 
-// Number of characters (code points) of a UTF-8 text, for aligning columns.
+// The columns a UTF-8 text takes on a terminal (wcwidth: two for a wide
+// character, none for a combining one), for aligning columns.
 std::size_t DisplayWidth(const std::string& text);
 
 // One line per installfeature, in the given order: display name, size text

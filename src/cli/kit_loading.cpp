@@ -45,9 +45,15 @@ std::string OneLineMessage(const std::string& boxed)
         if (first == std::string::npos || piece == kChooseAgain)
             continue;
         piece = piece.substr(first);
-        // A heading ends in a colon and is followed by its path.
-        if (!line.empty())
-            line += line.back() == ':' ? " " : "; ";
+        // A heading ends in a colon and is followed by its path; a sentence
+        // is followed by the next one, ended first when it has no full stop.
+        if (!line.empty()) {
+            const bool sentence = piece.front() >= 'A' && piece.front() <= 'Z';
+            if (line.back() == ':' || line.back() == '.')
+                line += ' ';
+            else
+                line += sentence ? ". " : "; ";
+        }
         line += piece;
     }
     return line;
@@ -60,7 +66,7 @@ CommandKit LoadKitOrExplain(const CommandLine& line, Reporter& report)
         return {nullptr, failed};
     if (const int unrecovered = RecoverKitOrExplain(*location, report); unrecovered != kExitSuccess)
         return {nullptr, unrecovered};
-    Result<std::unique_ptr<Kit>> kit = LoadManifest(*location, PropertiesTraceFor(line.verbose));
+    Result<std::unique_ptr<Kit>> kit = LoadManifest(*location, PropertiesTraceFor(line.verbose), line.language);
     if (!kit)
         return {nullptr, report.Fail(kNotAKit, "not a kit: " + OneLineMessage(kit.message()))};
     return {std::move(kit).value(), kExitSuccess};

@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 #include "cli/reporter.h"
 #include "cli/usage.h"
+#include "sys/startup_signals.h"
 #include "vorlane/version.h"
 
 #include <csignal>
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
 {
     using namespace vorlane::cli;
 
+    // Before any disposition of ours: what was ignored stays ignored.
+    vorlane::RecordStartupSignals();
     // A closed standard output is a write that fails, told and turned into
     // an exit status, not a death halfway through a command.
     std::signal(SIGPIPE, SIG_IGN);
@@ -31,7 +34,6 @@ int main(int argc, char** argv)
     if (line.help)
         return report.Result(UsageText(line.command));
     if (line.version)
-        return report.Result("vorlane-cli (" + std::string(vorlane::kProductName) + ") " +
-                             std::string(vorlane::kVersion) + "\n");
+        return report.Result(vorlane::VersionText("vorlane-cli"));
     return line.command->run(line);
 }

@@ -45,6 +45,31 @@ Applied AddPattern(CommandLine& line, const std::string& value)
     return std::nullopt;
 }
 
+Applied SetOutput(CommandLine& line, const std::string& value)
+{
+    if (value.empty())
+        return std::string("--output needs a folder");
+    line.output = value;
+    return std::nullopt;
+}
+
+Applied SetLanguage(CommandLine& line, const std::string& value)
+{
+    if (!IsLanguageCode(value))
+        return "--language takes a code of letters, digits, \"_\" and \"-\" (such as de or pt_BR), not \"" + value +
+               "\"";
+    line.language = value;
+    return std::nullopt;
+}
+
+Applied SetProgress(CommandLine& line, const std::string& value)
+{
+    if (value != "json")
+        return "--progress takes json, not \"" + value + "\"";
+    line.progressJson = true;
+    return std::nullopt;
+}
+
 // The options in the order the help shows them.
 constexpr OptionEntry kOptions[] = {
     {"json", '\0', "", true,
@@ -52,8 +77,9 @@ constexpr OptionEntry kOptions[] = {
      "{\"error\": {...}} there too.",
      SetFlag<&CommandLine::json>},
     {"ids-from", '\0', "FILE", false,
-     "Take installfeature ids from FILE, one a line; \"#\" starts a comment, blank lines are ignored. "
-     "\"-\" reads standard input. Repeatable.",
+     "Take installfeature ids from FILE, one a line; a \"#\" at the start of a line or after a blank starts "
+     "a comment, blank lines are ignored. \"-\" reads standard input. A FILE that names no id is refused. "
+     "Repeatable.",
      AddSelectionFile},
     {"match", '\0', "GLOB", false,
      "Choose every installfeature whose id matches GLOB (*, ?, [...]; quote it for the shell). Repeatable.",
@@ -61,6 +87,14 @@ constexpr OptionEntry kOptions[] = {
     {"keep", '\0', "", false,
      "The chosen ids are the ones to keep: remove every other installfeature that list offers.",
      SetFlag<&CommandLine::keep>},
+    {"skip-unknown", '\0', "", false,
+     "Leave out the ids and patterns that the kit does not offer, naming them in one note, instead of "
+     "refusing the whole selection (for a selection saved from an earlier release).",
+     SetFlag<&CommandLine::skipUnknown>},
+    {"output", '\0', "DIR", false,
+     "Write the trimmed kit into the new folder DIR (it must not exist, or be empty): every file of KIT as "
+     "it is but the new archive and manifest, without backups or run records. KIT is not changed.",
+     SetOutput},
     {"yes", 'y', "", false, "Do not ask; required when standard input is not a terminal.", SetFlag<&CommandLine::yes>},
     {"dry-run", '\0', "", false, "Change nothing: trim prints what plan prints, restore which file would go where.",
      SetFlag<&CommandLine::dryRun>},
@@ -73,6 +107,14 @@ constexpr OptionEntry kOptions[] = {
      "With the direct engine, do not check the kept entries' data against their CRC-32 before the new "
      "archive takes the name (faster; the records are still checked).",
      ClearFlag<&CommandLine::verify>},
+    {"language", '\0', "CODE", true,
+     "Show the installfeatures' names in this language: from deploy/install_CODE.properties, else the file "
+     "of its first two letters (pt for pt_BR), else install_en.properties. The default is en.",
+     SetLanguage},
+    {"progress", '\0', "json", false,
+     "Show the progress as one JSON object a line on standard error, {\"stage\", \"done\", \"total\"}: as "
+     "each stage begins, and every 1 % of the new archive's bytes (docs/json.md). Not silenced by --quiet.",
+     SetProgress},
     {"quiet", 'q', "", true,
      "No progress, stage lines or notes; the result asked for (text or JSON) and errors still appear.",
      SetFlag<&CommandLine::quiet>},

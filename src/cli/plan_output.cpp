@@ -1,6 +1,7 @@
 #include "cli/plan_output.h"
 
 #include "cli/feature_output.h"
+#include "operation/trim_into_folder.h"
 
 #include <unordered_map>
 
@@ -50,22 +51,29 @@ std::string PlanText(const TrimPlan& plan, const std::vector<ListedFeature>& cho
     return text;
 }
 
+nlohmann::ordered_json AlreadyRemovedJson(const std::vector<RemovedFeature>& alreadyRemoved)
+{
+    nlohmann::ordered_json gone = nlohmann::ordered_json::array();
+    for (const RemovedFeature& feature : alreadyRemoved)
+        gone.push_back(FeatureJson(feature.id, feature.displayName));
+    return gone;
+}
+
 nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const TrimPlan& plan,
                                 const std::vector<ListedFeature>& chosen,
-                                const std::vector<RemovedFeature>& alreadyRemoved)
+                                const std::vector<RemovedFeature>& alreadyRemoved,
+                                const std::vector<std::string>& skipped)
 {
     nlohmann::ordered_json features = nlohmann::ordered_json::array();
     const NamesById nameOf(chosen);
     for (const WideString& id : plan.features)
         features.push_back(FeatureJson(id, nameOf(id)));
-    nlohmann::ordered_json gone = nlohmann::ordered_json::array();
-    for (const RemovedFeature& feature : alreadyRemoved)
-        gone.push_back(FeatureJson(feature.id, feature.displayName));
     nlohmann::ordered_json prefixes = nlohmann::ordered_json::array();
     for (const WideString& prefix : plan.prefixes)
         prefixes.push_back(WideToNarrow(prefix));
     object["installfeatures"] = std::move(features);
-    object["alreadyRemoved"] = std::move(gone);
+    object["alreadyRemoved"] = AlreadyRemovedJson(alreadyRemoved);
+    object["skipped"] = skipped;
     object["prefixes"] = std::move(prefixes);
     object["entries"] = plan.entries;
     object["entryCount"] = plan.entries.size();
@@ -73,6 +81,23 @@ nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const TrimPlan& p
     object["archiveBackup"] = plan.archiveBackup;
     object["manifestBackup"] = plan.manifestBackup;
     return object;
+}
+
+nlohmann::ordered_json WithOutputFolder(nlohmann::ordered_json object, const std::string& output)
+{
+    object.erase("archiveBackup");
+    object.erase("manifestBackup");
+    object["output"] = OutputFolderPath(output);
+    return object;
+}
+
+int OutputFolderOrExplain(const CommandLine& line, const NarrowString& kitFolder, const Reporter& report)
+{
+    if (line.output.empty())
+        return kExitSuccess;
+    if (Status fits = CheckOutputFolder(kitFolder, OutputFolderPath(line.output)); !fits)
+        return report.Fail(kOutputRefused, fits.message() + "; nothing was changed");
+    return kExitSuccess;
 }
 
 } // namespace vorlane::cli

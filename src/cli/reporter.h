@@ -24,22 +24,24 @@ public:
     // {"format": 1, "kit": ...}: how every JSON object of a command begins.
     nlohmann::ordered_json Object() const;
 
-    // Tells the failure and gives its exit status.
-    int Fail(const FailureKind& kind, const std::string& message) const;
+    // Tells the failure and gives its exit status. The keys of extra (an
+    // object) follow "error" in the JSON object.
+    int Fail(const FailureKind& kind, const std::string& message, const nlohmann::ordered_json& extra = {}) const;
 
     // A note for people, such as what was left out; none when quiet.
     void Note(const std::string& text) const;
 
-    // Writes the result and gives 0, or tells that it could not be written
-    // and gives 1. kitChanged says so in that message: the kit is whole,
-    // changed all the same.
+    // Writes the result and gives 0. When it cannot be written: with the kit
+    // changed (kitChanged), says so and gives 5 (kExitResultLost); without,
+    // ends by SIGPIPE, saying nothing, when the reader went away (status
+    // 141), else says so and gives 1.
     int Result(const std::string& text, bool kitChanged = false) const;
     int Result(const nlohmann::ordered_json& value, bool kitChanged = false) const;
 
     // After a run that a signal asked to stop, once the kit is whole and
     // what happened was told: ends the program by the same signal, so that
     // a shell loop around it stops too. Gives 128 + signal only when the
-    // signal does not end the program.
+    // signal does not end the program (it was ignored at start-up).
     int EndBySignal(int signal) const;
 
     bool Json() const { return m_json; }

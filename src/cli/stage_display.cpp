@@ -4,6 +4,8 @@
 #include "cli/terminal.h"
 #include "engine/engine_texts.h"
 
+#include <nlohmann/json.hpp>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +56,34 @@ void StageDisplay::AdvanceStage(const std::string& statusText)
 
 void StageLines::ShowText() { m_out << Text() << std::endl; }
 
+void StageJsonLines::ShowText()
+{
+    m_shownPercent = 0;
+    m_shownEnd = false;
+    Line(0, 0);
+}
+
+void StageJsonLines::ReportBytes(std::uint64_t done, std::uint64_t total)
+{
+    if (total == 0 || done > total || m_shownEnd)
+        return;
+    // No archive comes near 2^64 / 100 bytes.
+    const std::uint64_t percent = done * 100 / total;
+    if (done == total) {
+        m_shownEnd = true;
+    } else if (percent <= m_shownPercent) {
+        return;
+    }
+    m_shownPercent = percent;
+    Line(done, total);
+}
+
+void StageJsonLines::Line(std::uint64_t done, std::uint64_t total)
+{
+    const nlohmann::ordered_json line{{"stage", Text()}, {"done", done}, {"total", total}};
+    m_out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << std::endl;
+}
+
 void StageBar::Redraw()
 {
     // Back to the start of the line; blanks cover what a longer line left
@@ -87,8 +117,10 @@ std::string ProgressBarLine(int percent, const std::string& text, std::size_t co
     return FirstCharacters(line, columns > 1 ? columns - 1 : 0);
 }
 
-std::unique_ptr<StageDisplay> StageDisplayForThisProcess(bool quiet)
+std::unique_ptr<StageDisplay> StageDisplayForThisProcess(bool quiet, bool json)
 {
+    if (json)
+        return std::make_unique<StageJsonLines>(std::cerr);
     if (quiet)
         return std::make_unique<StageLines>(NullStream());
     if (IsTerminal(STDERR_FILENO))

@@ -3,6 +3,7 @@
 #include "engine/stage_observer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -53,6 +54,27 @@ private:
     std::ostream& m_out;
 };
 
+// One JSON object a line, flushed at once, for programs that follow a run
+// (--progress=json): {"stage": text, "done": 0, "total": 0} as each stage
+// begins, then, within a stage that counts its bytes, one with its bytes
+// done and in all at every further 1 % and at its end.
+class StageJsonLines : public StageDisplay {
+public:
+    explicit StageJsonLines(std::ostream& out) : m_out(out) {}
+    void ReportBytes(std::uint64_t done, std::uint64_t total) override;
+
+protected:
+    void ShowStep() override {}
+    void ShowText() override;
+
+private:
+    void Line(std::uint64_t done, std::uint64_t total);
+
+    std::ostream& m_out;
+    std::uint64_t m_shownPercent = 0; // of the stage's bytes, on its last line
+    bool m_shownEnd = false;
+};
+
 // One terminal line, redrawn at every change: bar, percentage, stage text.
 class StageBar : public StageDisplay {
 public:
@@ -76,8 +98,8 @@ private:
 std::string ProgressBarLine(int percent, const std::string& text, std::size_t columns);
 
 // Progress goes to standard error, so that standard output holds only the
-// result: a bar when it is a terminal, plain lines otherwise, nothing at all
-// when quiet.
-std::unique_ptr<StageDisplay> StageDisplayForThisProcess(bool quiet);
+// result: JSON lines when asked for, else a bar when it is a terminal, plain
+// lines otherwise, nothing at all when quiet.
+std::unique_ptr<StageDisplay> StageDisplayForThisProcess(bool quiet, bool json = false);
 
 } // namespace vorlane::cli

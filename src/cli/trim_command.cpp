@@ -10,6 +10,8 @@
 #include "cli/stage_display.h"
 #include "cli/stopped_run.h"
 #include "operation/feature_choice.h"
+#include "operation/operation_texts.h"
+#include "operation/trim_into_folder.h"
 #include "operation/trim_plan.h"
 #include "operation/trim_session.h"
 #include "sys/interrupt_guard.h"
@@ -26,6 +28,7 @@ public:
     GuardedDisplay(StageDisplay& display, const InterruptGuard& guard) : m_display(display), m_guard(guard) {}
     void AdvanceStage(const std::string& statusText) override { m_display.AdvanceStage(statusText); }
     bool CancelRequested() override { return m_guard.Interrupted(); }
+    void ReportBytes(std::uint64_t done, std::uint64_t total) override { m_display.ReportBytes(done, total); }
 
 private:
     StageDisplay& m_display;
@@ -38,10 +41,26 @@ nlohmann::ordered_json TrimJson(nlohmann::ordered_json planned, const TrimJobRes
 {
     planned["entryCount"] = result.entriesRemoved;
     planned["bytes"] = result.bytesRemoved;
-    planned["archiveBackup"] = result.archiveBackup;
-    planned["manifestBackup"] = result.manifestBackup;
+    // Into a new folder nothing is backed up.
+    if (!result.outputFolder.empty()) {
+        planned.erase("archiveBackup");
+        planned.erase("manifestBackup");
+    } else {
+        planned["archiveBackup"] = result.archiveBackup;
+        planned["manifestBackup"] = result.manifestBackup;
+    }
     planned["engine"] = std::string(EngineKindName(result.engine));
+    if (!result.outputFolder.empty())
+        planned["output"] = result.outputFolder;
     return planned;
+}
+
+std::string TrimText(const TrimJobResult& result)
+{
+    if (!result.outputFolder.empty())
+        return "Trimmed kit written to " + result.outputFolder + "\n";
+    return "Previous archive kept as " + result.archiveBackup + "\nPrevious manifest kept as " + result.manifestBackup +
+           "\n";
 }
 
 int Report(const Reporter& report, const TrimJobResult& result, const nlohmann::ordered_json& planned, bool json,
@@ -49,10 +68,11 @@ int Report(const Reporter& report, const TrimJobResult& result, const nlohmann::
 {
     switch (result.status) {
     case JobStatus::Completed: {
-        const int written = json ? report.Result(TrimJson(planned, result), true)
-                                 : report.Result("Previous archive kept as " + result.archiveBackup +
-                                                     "\nPrevious manifest kept as " + result.manifestBackup + "\n",
-                                                 true);
+        // Into a new folder the kit stays as it is, but the folder was made
+        // as asked: a lost result is told all the same.
+        const bool kitChanged = true;
+        const int written =
+            json ? report.Result(TrimJson(planned, result), kitChanged) : report.Result(TrimText(result), kitChanged);
         if (!result.note.empty())
             report.Note(result.note);
         return written;
@@ -88,18 +108,25 @@ int RunTrimCommand(const CommandLine& line)
         return notFound;
     if (const int failed = RecoverKitOrExplain(*location, report); failed != kExitSuccess)
         return failed;
+    session.SetLanguage(line.language);
     if (const Status loaded = session.LoadRecoveredKit(*location, PropertiesTraceFor(line.verbose)); !loaded)
         return report.Fail(kNotAKit, "not a kit: " + OneLineMessage(loaded.message()));
     const ChosenFeatures chosen = ChooseOrExplain(line, *session.CurrentKit(), report);
     if (chosen.failure != kExitSuccess)
         return chosen.failure;
 
+    if (const int refused = OutputFolderOrExplain(line, *location, report))
+        return refused;
+
     session.SetEngine(line.engine);
     session.SetVerify(line.verify);
-    PreparedTrim prepared = session.PrepareTrim(IdsOf(chosen.features));
+    PreparedTrim prepared = session.PrepareTrim(IdsOf(chosen.features), line.output);
     if (!prepared.job)
         return report.Fail(kRunFailed, OneLine(std::string_view(prepared.job.message())) + "; nothing was changed");
-    if (const int refused = ConfirmOrExplain(line, ConfirmationText(NamesOf(chosen.features)), "trim", report))
+    const std::string question =
+        ConfirmationText(NamesOf(chosen.features)) +
+        (line.output.empty() ? "" : "The trimmed kit goes into " + OutputFolderPath(line.output) + "\n");
+    if (const int refused = ConfirmOrExplain(line, question, "trim", report))
         return refused;
     // The entries come from the plan, read from the archive that the run
     // checks it still has; the figures from the run itself.
@@ -108,10 +135,10 @@ int RunTrimCommand(const CommandLine& line)
         if (!prepared.plan)
             return report.Fail(kRunFailed,
                                "no plan could be made: " + prepared.plan.message() + "; nothing was changed");
-        planned = PlanJson(report.Object(), *prepared.plan, chosen.features, chosen.alreadyRemoved);
+        planned = PlanJson(report.Object(), *prepared.plan, chosen.features, chosen.alreadyRemoved, chosen.skipped);
     }
 
-    const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess(line.quiet);
+    const std::unique_ptr<StageDisplay> display = StageDisplayForThisProcess(line.quiet, line.progressJson);
     const InterruptGuard guard;
     GuardedDisplay observer(*display, guard);
     display->FirstStep();

@@ -64,21 +64,31 @@ constexpr std::string_view kExitStatus = R"(Exit status, the same for every comm
   1    the operation failed and the kit was put back as it was, or nothing
        was changed (a confirmation declined, an archive that cannot be
        read, the kit folder, its lock or its listing failing with the
-       system's reason); a result that cannot be written, and then the
-       message says whether the kit was changed
+       system's reason, a result that cannot be written); diff: the two
+       kits differ
   2    usage or bad input: arguments, a path that names nothing, a folder
        that is not a kit, a manifest that cannot be read, ids that are not
-       offered, a restore the backups do not allow; nothing was changed
+       offered, a selection file that names no id, a restore the backups do
+       not allow, an --output folder that is there and not empty; nothing
+       was changed
   3    the kit is busy (another run works on it) or changed since it was
        read; nothing was changed: try again
   4    nothing to do: restore with no run to undo; plan or trim with
        nothing left to remove (every id named was removed by an earlier
-       run, or --keep keeps them all)
+       run, --keep keeps them all, or --skip-unknown left out every one);
+       clean with no backups or run records
+  5    the kit was changed as asked, but the result could not be written
+       to standard output
   6    the kit is not whole: a run failed and could not be undone, or one
        that died in the kit cannot be finished or undone; the message
        names what is left and the command that puts it right
   130  interrupted by SIGINT, 143 by SIGTERM (129 SIGHUP): the program ends
-       by that signal, once the kit was put back (or the run completed)
+       by that signal, once the kit was put back (or the run completed); a
+       signal ignored when the program started stays ignored
+  141  a command that changes nothing (list, plan, check): the reader of
+       standard output went away (| head);
+       the program ends quietly, by SIGPIPE; trim and restore go on to
+       their end and tell by 0, 1 or 5
 )";
 
 constexpr std::string_view kCommon = R"(Options may come before, between or after the operands; short options bundle

@@ -1,14 +1,15 @@
 #include "l10n/text_lookup.h"
 
 #include <utility>
-#include <vector>
 
 namespace vorlane {
 
-TextLookup::TextLookup(NarrowString kitFolder, PropertiesTrace trace)
-    : m_kitFolder(std::move(kitFolder)), m_trace(std::move(trace))
+TextLookup::TextLookup(NarrowString kitFolder, PropertiesTrace trace, NarrowString language)
+    : m_kitFolder(std::move(kitFolder)), m_trace(std::move(trace)), m_language(std::move(language))
 {
     AddTrailingSeparator(m_kitFolder);
+    if (!IsLanguageCode(m_language))
+        m_language = NarrowString(kDefaultLanguage);
 }
 
 WideString TextLookup::LookupText(const WideString& key)
@@ -22,15 +23,7 @@ WideString TextLookup::LookupText(const WideString& key)
 void TextLookup::LoadTextTable()
 {
     m_loaded = true;
-    const NarrowString stem = m_kitFolder + "deploy/install_";
-    const NarrowString suffix = ".properties";
-
-    std::vector<NarrowString> candidates{stem + WideToNarrow(kLanguageCode) + suffix};
-    if (kLanguageCode.size() > 2)
-        candidates.push_back(stem + WideToNarrow(kLanguageCode.substr(0, 2)) + suffix);
-    candidates.push_back(stem + "en" + suffix);
-
-    for (const NarrowString& candidate : candidates) {
+    for (const NarrowString& candidate : LanguageCandidates(m_kitFolder, m_language)) {
         if (FileExists(candidate)) {
             ReadPropertiesFile(candidate, m_table, m_trace);
             return;

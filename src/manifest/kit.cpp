@@ -52,7 +52,7 @@ NarrowString KitLocationOfGivenPath(const NarrowString& path) { return KitLocati
 std::string UncompressedSizeText(std::int64_t bytes) { return "(" + std::to_string(bytes) + " bytes uncompressed)"; }
 
 Kit::Kit(NarrowString location, XmlDocument document, KitFingerprint fingerprint, InstallFeatureMap allFeatures,
-         InstallFeatureMap shownFeatures, PropertiesTrace trace)
+         InstallFeatureMap shownFeatures, PropertiesTrace trace, NarrowString language)
     : m_location(std::move(location))
     , m_manifestPath(ManifestTextOf(m_location))
     , m_zipPath(ArchiveTextOf(m_location))
@@ -60,7 +60,7 @@ Kit::Kit(NarrowString location, XmlDocument document, KitFingerprint fingerprint
     , m_fingerprint(std::move(fingerprint))
     , m_allFeatures(std::move(allFeatures))
     , m_shownFeatures(std::move(shownFeatures))
-    , m_texts(m_location, std::move(trace))
+    , m_texts(m_location, std::move(trace), std::move(language))
 {
     // The fixed ids and the required installfeatures are never offered.
     m_shownFeatures.erase(WideString(kAdminInstallId));
@@ -77,7 +77,7 @@ std::vector<ListedFeature> Kit::ListedFeatures()
     return listed;
 }
 
-Result<std::unique_ptr<Kit>> LoadManifest(const NarrowString& location, PropertiesTrace trace)
+Result<std::unique_ptr<Kit>> LoadManifest(const NarrowString& location, PropertiesTrace trace, NarrowString language)
 {
     const NarrowString manifestText = ManifestTextOf(location);
     const NarrowString archiveText = ArchiveTextOf(location);
@@ -107,7 +107,8 @@ Result<std::unique_ptr<Kit>> LoadManifest(const NarrowString& location, Properti
     if (!archive)
         return Unloadable(kArchiveUnreadable, archiveText, archive.status());
     return std::make_unique<Kit>(location, std::move(document), KitFingerprint{std::move(bytes).value(), *archive},
-                                 std::move(features->all), std::move(features->shown), std::move(trace));
+                                 std::move(features->all), std::move(features->shown), std::move(trace),
+                                 std::move(language));
 }
 
 } // namespace vorlane

@@ -54,7 +54,7 @@ public:
     // the list offers the shown ones without the fixed ids and the required
     // ones. fingerprint describes the kit as the document was read from it.
     Kit(NarrowString location, XmlDocument document, KitFingerprint fingerprint, InstallFeatureMap allFeatures,
-        InstallFeatureMap shownFeatures, PropertiesTrace trace);
+        InstallFeatureMap shownFeatures, PropertiesTrace trace, NarrowString language);
 
     const NarrowString& Location() const { return m_location; }
     const NarrowString& ManifestPath() const { return m_manifestPath; }
@@ -83,7 +83,9 @@ private:
 // Checks that the folder holds the manifest and the archive, loads the
 // manifest and reads its installfeatures. The manifest is read once: the
 // document and the fingerprint come from the same bytes. A failure tells the
-// user why there is no kit.
-Result<std::unique_ptr<Kit>> LoadManifest(const NarrowString& location, PropertiesTrace trace = {});
+// user why there is no kit. The names come from the texts of language (see
+// TextLookup).
+Result<std::unique_ptr<Kit>> LoadManifest(const NarrowString& location, PropertiesTrace trace = {},
+                                          NarrowString language = NarrowString(kDefaultLanguage));
 
 } // namespace vorlane

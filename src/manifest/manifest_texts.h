@@ -8,13 +8,14 @@
 namespace vorlane {
 
 inline constexpr std::string_view kReadingManifestStatus = "Reading and processing install manifest.";
-inline constexpr std::string_view kManifestMissing = "Install Manifest file DOES NOT EXIST:\n     ";
-inline constexpr std::string_view kArchiveMissing = "updateSite.zip file  DOES NOT EXIST:\n     ";
-inline constexpr std::string_view kManifestUnreadable = "Install Manifest file CANNOT BE READ:\n     ";
-inline constexpr std::string_view kArchiveUnreadable = "updateSite.zip file  CANNOT BE READ:\n     ";
+inline constexpr std::string_view kManifestMissing = "The install manifest does not exist:\n     ";
+inline constexpr std::string_view kArchiveMissing = "updateSite.zip does not exist:\n     ";
+inline constexpr std::string_view kManifestUnreadable = "The install manifest cannot be read:\n     ";
+inline constexpr std::string_view kArchiveUnreadable = "updateSite.zip cannot be read:\n     ";
 inline constexpr std::string_view kFeaturesUnselectable = "its installfeatures cannot be selected";
 inline constexpr std::string_view kChooseAgain = "Please choose correct directory location.";
-inline constexpr std::string_view kKitChangedMessage = "the kit changed since it was loaded; choose it again";
+inline constexpr std::string_view kKitChangedMessage =
+    "The kit changed since it was loaded: load it again before removing anything.";
 
 // Why a manifest cannot be read, written or parsed.
 inline constexpr std::string_view kUnknownParseError = "unknown parse error";

@@ -156,9 +156,9 @@ std::string FirstLine(const std::string& message) { return message.substr(0, mes
 
 } // namespace
 
-Result<KitCheck> CheckKit(const NarrowString& location, unsigned threads)
+Result<KitCheck> CheckKit(const NarrowString& location, unsigned threads, NarrowString language)
 {
-    Result<std::unique_ptr<Kit>> load = LoadManifest(location);
+    Result<std::unique_ptr<Kit>> load = LoadManifest(location, {}, std::move(language));
     if (!load)
         return load.status();
     Kit& kit = **load;

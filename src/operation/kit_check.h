@@ -39,6 +39,7 @@ struct KitCheck {
 // Checks the kit at location (its folder, or any file in it, as a front end
 // resolved it). A kit that cannot be loaded is the failure; everything
 // else is a finding. threads: for the archive's check, 0 for one per core.
-Result<KitCheck> CheckKit(const NarrowString& location, unsigned threads = 0);
+Result<KitCheck> CheckKit(const NarrowString& location, unsigned threads = 0,
+                          NarrowString language = NarrowString(kDefaultLanguage));
 
 } // namespace vorlane

@@ -9,6 +9,7 @@
 #include "sys/file_ops.h"
 #include "sys/rename_ops.h"
 #include "sys/sha256.h"
+#include "sys/staged_folder.h"
 #include "sys/temp_area.h"
 
 #include <sys/stat.h>
@@ -281,6 +282,10 @@ Result<bool> RecoveryNeeded(const NarrowString& kitFolder)
 
 Result<KitRecovery> RecoverKit(const NarrowString& kitFolder)
 {
+    // New folders that trims into a new folder were building when they died,
+    // beside the kit (or in a folder given as the kit); those in use stay.
+    RemoveAbandonedStagedFolders(kitFolder);
+    RemoveAbandonedStagedFolders(FolderOf(kitFolder.substr(0, kitFolder.size() - 1)));
     // Temporary areas of tools runs that died before their journal; those in
     // use stay.
     if (const NarrowString root = TempRoot(); !root.empty())

@@ -68,6 +68,15 @@ inline constexpr std::string_view kSetAsideNotRemoved = "What the restore set as
 inline constexpr std::string_view kRestoreJournalNotRemoved = "The restore's journal could not be removed (";
 inline constexpr std::string_view kNextCommandRemoves = "); the next command removes it.\n";
 
+// A clean: its steps (a path follows kCleanFileStep), what a failure names
+// after kCleanFailedWhile, and its outcomes.
+inline constexpr std::string_view kCleanJournalStep = "writing the journal";
+inline constexpr std::string_view kCleanFileStep = "setting aside ";
+inline constexpr std::string_view kCleanFailedWhile = "The clean failed while ";
+inline constexpr std::string_view kCleanStale = "The kit changed since the clean was shown; look at it again.";
+inline constexpr std::string_view kCleanLeftSetAside =
+    "What the clean set aside could not all be removed; the next command removes it: ";
+
 // Followed by the refused ids, each in quotes after a blank.
 inline constexpr std::string_view kNotRemovableOne = "Not an installfeature that can be removed from this kit:";
 inline constexpr std::string_view kNotRemovableMany = "Not installfeatures that can be removed from this kit:";
@@ -78,6 +87,16 @@ inline constexpr std::string_view kArchiveKept =
     "Nothing in updateSite.zip belongs only to the chosen installfeatures: the archive was kept as it was, and "
     "its backup \"";
 inline constexpr std::string_view kArchiveKeptEnd = "\" is a second name of the same file. The manifest was edited.";
+
+// A trim into a new folder: its own stages, and its outcomes; the folder's
+// path goes before kOutputNotMade.
+inline constexpr std::string_view kCopyingKitStatus = "Copying the kit into the new folder.";
+inline constexpr std::string_view kNamingOutputStatus = "Giving the new folder its name.";
+inline constexpr std::string_view kOutputNotMade = " was not made; the kit was not changed.";
+inline constexpr std::string_view kOutputInsideKit = "it would lie inside the kit, which stays as it is";
+inline constexpr std::string_view kArchiveCopiedAsItWas =
+    "Nothing in updateSite.zip belongs only to the chosen installfeatures: the archive was copied as it was. "
+    "The manifest was edited.";
 
 // The journal and the trim job's own failures; a path or the reason follows.
 inline constexpr std::string_view kJournalDamaged = "the journal is damaged: ";

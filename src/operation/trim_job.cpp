@@ -8,6 +8,7 @@
 #include "operation/kit_recovery.h"
 #include "operation/operation_texts.h"
 #include "operation/run_record.h"
+#include "operation/trim_into_folder.h"
 #include "plan/planning.h"
 #include "plan/prefix_deletion.h"
 #include "sys/atomic_file.h"
@@ -409,6 +410,11 @@ TrimJob::TrimJob(TrimJobInput input, std::unique_ptr<ArchiveEngine> engine)
 {
 }
 
-TrimJobResult TrimJob::Run(StageObserver& observer) && { return TrimSteps(m_input, *m_engine, observer).Go(); }
+TrimJobResult TrimJob::Run(StageObserver& observer) &&
+{
+    if (!m_input.outputFolder.empty())
+        return TrimIntoFolder(m_input, *m_engine, observer);
+    return TrimSteps(m_input, *m_engine, observer).Go();
+}
 
 } // namespace vorlane

@@ -25,6 +25,10 @@ struct TrimJobInput {
     InstallFeatureMap allFeatures;         // every installfeature of the manifest, for planning
     XmlDocument manifest;                  // the job's own copy of the loaded manifest
     KitFingerprint fingerprint;            // the kit as it was loaded
+    // Empty: the kit is trimmed in place. Else the new folder (absolute,
+    // without trailing separator) that receives the trimmed kit, leaving
+    // the kit as it is (trim_into_folder.h).
+    NarrowString outputFolder;
 };
 
 struct TrimJobResult {
@@ -33,6 +37,7 @@ struct TrimJobResult {
     KitLeft left;                  // after Failed or Cancelled: whether the kit was put back
     EngineKind engine = kDefaultEngine;
     // Only what the run actually used, and only after a complete run.
+    NarrowString outputFolder; // the new folder that holds the trimmed kit; empty for a trim in place
     NarrowString archiveBackup;
     NarrowString manifestBackup;
     bool archiveKept = false; // nothing left the archive: it kept its bytes, its backup is a second name of it

@@ -4,6 +4,7 @@
 #include "engine/engine_texts.h"
 #include "operation/kit_recovery.h"
 #include "operation/operation_texts.h"
+#include "operation/trim_into_folder.h"
 #include "sys/file_ops.h"
 #include "sys/temp_area.h"
 
@@ -34,7 +35,7 @@ Status TrimSession::LoadKit(const NarrowString& path, PropertiesTrace trace)
 Status TrimSession::LoadRecoveredKit(const NarrowString& path, PropertiesTrace trace)
 {
     m_recoveryNote.clear();
-    Result<std::unique_ptr<Kit>> kit = LoadManifest(KitLocationOfGivenPath(path), std::move(trace));
+    Result<std::unique_ptr<Kit>> kit = LoadManifest(KitLocationOfGivenPath(path), std::move(trace), m_language);
     if (!kit)
         return kit.status();
     m_kit = std::move(kit).value();
@@ -43,7 +44,7 @@ Status TrimSession::LoadRecoveredKit(const NarrowString& path, PropertiesTrace t
     return Status::Ok();
 }
 
-PreparedTrim TrimSession::PrepareTrim(const std::vector<WideString>& ids)
+PreparedTrim TrimSession::PrepareTrim(const std::vector<WideString>& ids, const NarrowString& outputFolder)
 {
     if (!m_kit) {
         const Status none = Status::Failure(std::string(kNoKitLoaded));
@@ -56,7 +57,13 @@ PreparedTrim TrimSession::PrepareTrim(const std::vector<WideString>& ids)
     }
     std::vector<WideString> chosenIds = IdsOf(choice.chosen);
     Result<TrimPlan> plan = PlanTrim(*m_kit, chosenIds);
-    Result<TrimJob> job = JobOf(JobInput(std::move(chosenIds), NamesOf(choice.chosen)));
+    Result<TrimJobInput> input = JobInput(std::move(chosenIds), NamesOf(choice.chosen));
+    if (input && !outputFolder.empty()) {
+        input->outputFolder = OutputFolderPath(outputFolder);
+        if (Status fits = CheckOutputFolder(m_kit->Location(), input->outputFolder); !fits)
+            input = fits;
+    }
+    Result<TrimJob> job = JobOf(std::move(input));
     return PreparedTrim{std::move(choice), std::move(plan), std::move(job)};
 }
 
@@ -115,7 +122,7 @@ Result<TrimJob> TrimSession::JobOf(Result<TrimJobInput> input) const
 
 void TrimSession::Adopt(TrimJobResult& result)
 {
-    if (m_kit && result.status == JobStatus::Completed)
+    if (m_kit && result.status == JobStatus::Completed && result.outputFolder.empty())
         m_kit->Document() = std::move(result.editedManifest);
 }
 

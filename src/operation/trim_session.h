@@ -52,7 +52,10 @@ public:
 
     // Checks the ids chosen for removal (ChooseFeatures), plans their trim and
     // makes the job with the chosen engine. Changes nothing in the session.
-    PreparedTrim PrepareTrim(const std::vector<WideString>& ids);
+    // With an output folder (any path; OutputFolderPath) the job writes the
+    // trimmed kit there and leaves the kit as it is; a folder that cannot be
+    // used (CheckOutputFolder) fails the job, with the reason.
+    PreparedTrim PrepareTrim(const std::vector<WideString>& ids, const NarrowString& outputFolder = {});
 
     // Chooses the installfeatures to remove (ids of the listed ones, in list
     // order) with their display names, for MakeJob. An id that the list does
@@ -65,6 +68,10 @@ public:
     void SetTempRoot(NarrowString folder) { m_tempRoot = std::move(folder); }
     void SetEngine(EngineKind kind) { m_engine = kind; }
     EngineKind Engine() const { return m_engine; }
+    // The language of the names from the next LoadKit on (IsLanguageCode;
+    // the default language's until set).
+    void SetLanguage(NarrowString code) { m_language = std::move(code); }
+    const NarrowString& Language() const { return m_language; }
     // The direct engine checks every kept entry's data unless this is off.
     void SetVerify(bool verify) { m_direct.verify = verify; }
     bool Verify() const { return m_direct.verify; }
@@ -78,7 +85,8 @@ public:
     Result<TrimJobInput> MakeJobInput() const;
     ToolsEngineSettings ToolsSettings() const;
     // Takes in what a complete run left: the kit's document becomes the
-    // edited manifest. Other results change nothing.
+    // edited manifest. Other results, and runs into a new folder, change
+    // nothing.
     void Adopt(TrimJobResult& result);
 
     const std::vector<WideString>& SelectedIds() const { return m_selectedIds; }
@@ -98,6 +106,7 @@ private:
     NarrowString m_tempRoot;
     std::string m_recoveryNote;
     EngineKind m_engine = kDefaultEngine;
+    NarrowString m_language = NarrowString(kDefaultLanguage);
     DirectEngineSettings m_direct;
 };
 

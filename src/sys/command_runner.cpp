@@ -2,6 +2,7 @@
 
 #include "sys/file_ops.h"
 #include "sys/program_lookup.h"
+#include "sys/startup_signals.h"
 #include "sys/unique_fd.h"
 
 #include <fcntl.h>
@@ -97,11 +98,12 @@ CommandResult RunCommand(const std::vector<NarrowString>& argv)
     ::posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), STDOUT_FILENO);
     ::posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), STDERR_FILENO);
     ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
-    // The program starts with no signal blocked or ignored, whatever we do.
+    // The program starts with no signal blocked, and none ignored but those
+    // that were ignored when we started (nohup's SIGHUP stays ignored).
     sigset_t signals;
     ::sigemptyset(&signals);
     ::posix_spawnattr_setsigmask(&setup.attributes, &signals);
-    ::sigfillset(&signals);
+    signals = SignalsToDefaultInChild();
     ::posix_spawnattr_setsigdefault(&setup.attributes, &signals);
     ::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 

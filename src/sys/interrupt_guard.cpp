@@ -1,5 +1,7 @@
 #include "sys/interrupt_guard.h"
 
+#include "sys/startup_signals.h"
+
 #include <atomic>
 
 namespace vorlane {
@@ -29,8 +31,10 @@ InterruptGuard::InterruptGuard()
     action.sa_handler = NoteInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    // A signal ignored at start-up stays ignored (nohup, a job started with
+    // "&"): the run neither stops for it nor hands it on.
     for (int i = 0; i < 3; ++i)
-        sigaction(kGuardedSignals[i], &action, &m_previous[i]);
+        sigaction(kGuardedSignals[i], IgnoredAtStartup(kGuardedSignals[i]) ? nullptr : &action, &m_previous[i]);
     // Started programs get the default action back (RunCommand).
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;

@@ -11,7 +11,8 @@ namespace vorlane {
 // pieces of a long stage) and stops there, putting the kit back, or it has
 // completed. A reader of the output that goes away (SIGPIPE) ends nothing:
 // the failed write is dropped and the run goes on. Either way the kit is
-// never left halfway. One guard at a time.
+// never left halfway. A signal that was ignored when the program started
+// stays ignored (sys/startup_signals.h). One guard at a time.
 class InterruptGuard {
 public:
     InterruptGuard();

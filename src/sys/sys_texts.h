@@ -13,6 +13,8 @@ inline constexpr std::string_view kFolderInUse = "it is in use";
 inline constexpr std::string_view kFolderNotOurs = "it is not ours";
 
 // Reasons, after a path or on their own.
+inline constexpr std::string_view kNotEmpty = "it exists and is not empty";
+inline constexpr std::string_view kNotAFolder = "it exists and is not a folder";
 inline constexpr std::string_view kNotRegularFile = "not a regular file";
 inline constexpr std::string_view kNotValidFileName = "not a valid file name";
 inline constexpr std::string_view kOutOfMemory = "out of memory";
@@ -39,6 +41,9 @@ inline constexpr std::string_view kCannotList = "cannot list the folder ";
 inline constexpr std::string_view kCannotLookAt = "cannot look at ";
 // Followed by a path.
 inline constexpr std::string_view kNoFileToPut = "no file to put at ";
+inline constexpr std::string_view kCannotCopyEntry = "cannot copy ";
+// After that path and ": ".
+inline constexpr std::string_view kNotFileFolderOrLink = "not a file, a folder or a link";
 
 // After a script's path and ": ".
 inline constexpr std::string_view kLineCannotBeStored = "a line cannot be stored";

@@ -26,6 +26,30 @@ constexpr int kRunTimeoutMs = 120000;
 
 QString Folder(const QTemporaryDir& dir) { return dir.path() + QLatin1Char('/'); }
 
+// Flips the first data byte of the archive's entry name, as a bad copy would.
+bool DamageEntry(const QString& archive, const QString& name)
+{
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    const QByteArray header = QByteArray("PK\x03\x04", 4);
+    for (qsizetype at = bytes.indexOf(header); at >= 0; at = bytes.indexOf(header, at + 1)) {
+        const auto u16 = [&bytes](qsizetype offset) {
+            return static_cast<qsizetype>(static_cast<unsigned char>(bytes.at(offset)) |
+                                          static_cast<unsigned char>(bytes.at(offset + 1)) << 8);
+        };
+        const qsizetype nameLength = u16(at + 26);
+        if (bytes.mid(at + 30, nameLength) == name.toUtf8()) {
+            const qsizetype data = at + 30 + nameLength + u16(at + 28);
+            bytes[data] = static_cast<char>(bytes.at(data) ^ 0x5a);
+            return file.seek(0) && file.write(bytes) == bytes.size();
+        }
+    }
+    return false;
+}
+
 // A controller with the scripted boxes, and the kits it is tried on.
 struct ControllerUnderTest {
     ControllerUnderTest() : controller(prompts, {})
@@ -78,6 +102,8 @@ private slots:
     void planIsNeverStale();
     void filterKeepsTheChoice_data();
     void filterKeepsTheChoice();
+    void checkNamesEveryDamagedEntry_data();
+    void checkNamesEveryDamagedEntry();
     void cancelledRestoreLeavesTheKitAsItWas_data();
     void cancelledRestoreLeavesTheKitAsItWas();
 };
@@ -96,7 +122,7 @@ void WindowControllerTest::eventInState_data()
         QTest::addRow("%s, %s", state, event) << QString::fromLatin1(state) << QString::fromLatin1(event) << int(after)
                                               << message << kind << confirmations;
     };
-    const QString kitFailed = QStringLiteral("updateSite.zip file");
+    const QString kitFailed = QStringLiteral("updateSite.zip does not exist");
 
     row("no kit", "choose the kit", WindowState::Loaded);
     row("no kit", "choose no kit", WindowState::Failed, kitFailed, int(MessageKind::Refusal));
@@ -326,6 +352,50 @@ void WindowControllerTest::filterKeepsTheChoice()
     const bool hides = chosenLine.contains(QStringLiteral("hidden"));
     QCOMPARE(asked.contains(chosenLine), hides);
     QVERIFY(test.prompts.messages.isEmpty());
+}
+
+void WindowControllerTest::checkNamesEveryDamagedEntry_data()
+{
+    QTest::addColumn<QStringList>("damaged");
+    QTest::newRow("none") << QStringList{};
+    QTest::newRow("one") << QStringList{"plugins/org.sample.spell_1.0.0.jar"};
+    QTest::newRow("two") << QStringList{"plugins/org.sample.spell_1.0.0.jar",
+                                        "features/org.sample.charts.feature_1.0.0.jar"};
+}
+
+void WindowControllerTest::checkNamesEveryDamagedEntry()
+{
+    QFETCH(QStringList, damaged);
+    ControllerUnderTest test;
+    QVERIFY(test.kitOk);
+    const QString kit = Folder(test.kit);
+    for (const QString& name : damaged) {
+        QVERIFY2(DamageEntry(kit + QStringLiteral("updateSite.zip"), name), qPrintable(name));
+    }
+    WindowController& controller = test.controller;
+    controller.ChooseKit(kit);
+    QSignalSpy checked(&controller, &WindowController::CheckFinished);
+    controller.CheckKit();
+    QCOMPARE(controller.Running(), RunKind::Check);
+    QVERIFY(checked.wait(kRunTimeoutMs));
+    QCOMPARE(test.prompts.messages.size(), 1);
+    const QString report = test.prompts.messages.constFirst();
+
+    // All twelve entries (the folders too) are counted and checked, the damaged ones too, and each is named.
+    const QString counts = QStringLiteral("Archive: 12 entries, 12 checked");
+    QVERIFY2(report.contains(damaged.isEmpty() ? counts + QStringLiteral(".\n")
+                                               : counts + QStringLiteral(", %1 damaged.\n").arg(damaged.size())),
+             qPrintable(report));
+    const qsizetype wrong = report.indexOf(QStringLiteral("What is wrong:\n"));
+    QVERIFY2(wrong > 0, qPrintable(report)); // the test kit names a requirement without files
+    for (const QString& name : damaged) {
+        QVERIFY2(report.indexOf(name, wrong) > wrong, qPrintable(report));
+    }
+    QCOMPARE(test.prompts.messageKinds.constFirst(), MessageKind::Refusal);
+    const std::size_t findings = static_cast<std::size_t>(report.mid(wrong).count(QStringLiteral("\n     ")));
+    QCOMPARE(controller.StatusText(),
+             findings == 1 ? vorlane::app::kCheckOneFinding : vorlane::app::kCheckFindingsStatus.arg(findings));
+    QVERIFY(findings >= static_cast<std::size_t>(damaged.size()) + 1);
 }
 
 void WindowControllerTest::cancelledRestoreLeavesTheKitAsItWas_data()

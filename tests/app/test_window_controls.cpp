@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -297,10 +298,18 @@ void WindowControlsTest::geometryIsRemembered()
         QVERIFY(QTest::qWaitForWindowExposed(test.window.get()));
         test.window->resize(700, 500);
         QTRY_COMPARE(test.window->size(), QSize(700, 500));
+        // The list's sort and column widths too.
+        auto* list = test.Control<QTreeWidget>("featureList");
+        list->sortByColumn(vorlane::app::kLeavingColumn, Qt::DescendingOrder);
+        list->header()->resizeSection(vorlane::app::kSizeColumn, 137);
         QVERIFY(test.window->close());
     }
     WindowUnderTest again(true, vorlane::test::Settings::Kept);
     QCOMPARE(again.window->size(), QSize(700, 500));
+    const auto* header = again.Control<QTreeWidget>("featureList")->header();
+    QCOMPARE(header->sortIndicatorSection(), vorlane::app::kLeavingColumn);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(header->sectionSize(vorlane::app::kSizeColumn), 137);
 }
 
 void WindowControlsTest::contextMenuOpensAbout()
@@ -419,7 +428,7 @@ void WindowControlsTest::messageBoxShowsProgramName()
 {
     QFETCH(int, kind);
     QFETCH(int, icon);
-    const QString text = QStringLiteral("Install Manifest file DOES NOT EXIST:\n     /kits/<a>/deploy/install.xml\n\n");
+    const QString text = QStringLiteral("The install manifest does not exist:\n     /kits/<a>/deploy/install.xml\n\n");
     const auto box = vorlane::app::MakeMessageBox(nullptr, text, vorlane::app::MessageKind(kind));
     QCOMPARE(box->windowTitle(), QStringLiteral("Vorlane"));
     QCOMPARE(box->text(), text);

@@ -65,6 +65,7 @@ class WindowFlowTest : public QObject {
     Q_OBJECT
 private slots:
     void twoRemovalsInOneStart();
+    void listIsWhatListPrints();
     void planPaneShowsWhatPlanPrints_data();
     void planPaneShowsWhatPlanPrints();
     void filterAndNaturalSort();
@@ -119,6 +120,43 @@ void WindowFlowTest::twoRemovalsInOneStart()
     const QByteArray edited = manifest.readAll();
     QVERIFY(!edited.contains("\"com.example.spell\""));
     QVERIFY(!edited.contains("\"com.example.charts\""));
+}
+
+void WindowFlowTest::listIsWhatListPrints()
+{
+    QTemporaryDir kit;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+    WindowUnderTest test;
+    test.Choose(Folder(kit));
+    const auto* list = test.Control<QTreeWidget>("featureList");
+
+    const auto cli = [&kit](const QString& command, const QStringList& ids) {
+        QProcess run;
+        run.start(QStringLiteral(VORLANE_CLI), QStringList{command, QStringLiteral("--json"), kit.path()} + ids);
+        run.waitForFinished(60000);
+        return QJsonDocument::fromJson(run.readAllStandardOutput()).object();
+    };
+    const QJsonArray listed = cli(QStringLiteral("list"), {}).value(QStringLiteral("installfeatures")).toArray();
+    QVERIFY(listed.size() >= 5);
+    QCOMPARE(list->topLevelItemCount(), listed.size());
+    // The same rows in the same order (the manifest's order differs), the
+    // manifest's size under "Size", the plan of the row alone under "Leaves the archive".
+    QCOMPARE(list->headerItem()->text(vorlane::app::kSizeColumn), QStringLiteral("Size"));
+    QCOMPARE(list->headerItem()->text(vorlane::app::kLeavingColumn), QStringLiteral("Leaves the archive"));
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        const QJsonObject expected = listed.at(row).toObject();
+        const QString id = expected.value(QStringLiteral("id")).toString();
+        QCOMPARE(item->data(vorlane::app::kNameColumn, vorlane::app::kFeatureIdRole).toString(), id);
+        QCOMPARE(item->text(vorlane::app::kNameColumn), expected.value(QStringLiteral("name")).toString());
+        const qint64 size = expected.value(QStringLiteral("uncompressedSize")).toInteger();
+        QCOMPARE(item->data(vorlane::app::kNameColumn, vorlane::app::kManifestSizeRole).toLongLong(), size);
+        QCOMPARE(item->text(vorlane::app::kSizeColumn), vorlane::app::ReadableSize(size));
+        const qint64 leaving = cli(QStringLiteral("plan"), {id}).value(QStringLiteral("bytes")).toInteger();
+        QCOMPARE(item->data(vorlane::app::kNameColumn, vorlane::app::kBytesRole).toLongLong(), leaving);
+        QCOMPARE(item->text(vorlane::app::kLeavingColumn), vorlane::app::ReadableSize(leaving));
+    }
 }
 
 void WindowFlowTest::planPaneShowsWhatPlanPrints_data()
@@ -312,7 +350,7 @@ void WindowFlowTest::checkKitTellsWhatIsWrong()
     QCOMPARE(test.window->Controller().State(), vorlane::app::WindowState::Loaded);
     QCOMPARE(test.prompts.messages.size(), 1);
     const QString report = test.prompts.messages.constFirst();
-    QVERIFY2(report.contains(QStringLiteral("archive entries")), qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("Archive: ")), qPrintable(report));
     // The test kit names requirements without files: the check says so, as a refusal-level note.
     const bool clean = checked.constFirst().constFirst().toBool();
     QCOMPARE(report.contains(QStringLiteral("What is wrong:")), !clean);

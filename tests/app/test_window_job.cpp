@@ -63,6 +63,8 @@ private slots:
     void stopDuringARunPutsTheKitBack();
     void signalEndsTheWindowProcessWithTheKitWhole_data();
     void signalEndsTheWindowProcessWithTheKitWhole();
+    void signalIgnoredAtStartUpLetsTheRunComplete_data();
+    void signalIgnoredAtStartUpLetsTheRunComplete();
 
 private:
     void Start(WindowUnderTest& test, const QTemporaryDir& kit, const QTemporaryDir& tempRoot);
@@ -288,6 +290,44 @@ void WindowJobTest::signalEndsTheWindowProcessWithTheKitWhole()
     if (atStage == 1) {
         QCOMPARE(after, before);
     }
+}
+
+void WindowJobTest::signalIgnoredAtStartUpLetsTheRunComplete_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("atStage");
+    QTest::newRow("SIGHUP under nohup, in the second stage") << SIGHUP << 2;
+    QTest::newRow("SIGINT in a job started with &, in the third stage") << SIGINT << 3;
+}
+
+// A signal ignored when the window program starts stays ignored: the run
+// neither stops nor puts the kit back, and completes.
+void WindowJobTest::signalIgnoredAtStartUpLetsTheRunComplete()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(int, atStage);
+    QTemporaryDir kit;
+    QTemporaryDir home;
+    QString error;
+    QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
+
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    window.setProcessEnvironment(environment);
+    // As nohup and a shell's "&" start a program: the signal ignored.
+    window.setChildProcessModifier([signalNumber] { std::signal(signalNumber, SIG_IGN); });
+    window.start(QStringLiteral(WINDOW_SIGNAL_HELPER), {kit.path(), QStringLiteral("com.example.spell"),
+                                                        QString::number(atStage), QString::number(signalNumber)});
+    QVERIFY(window.waitForStarted());
+    QVERIFY2(window.waitForFinished(kRunTimeoutMs), "the window program did not end");
+    QVERIFY2(window.exitStatus() == QProcess::NormalExit, window.readAllStandardError().constData());
+    QCOMPARE(window.exitCode(), 0);
+    QVERIFY(QFile::exists(Folder(kit) + QStringLiteral("Copy of updateSite.zip")));
+    QVERIFY(!vorlane::test::ArchiveEntryNames(Folder(kit) + QStringLiteral("updateSite.zip"))
+                 .join(QLatin1Char(' '))
+                 .contains(QStringLiteral("org.sample.spell")));
 }
 
 QTEST_MAIN(WindowJobTest)

@@ -370,8 +370,8 @@ void WindowKitTest::incompleteFolderIsReported_data()
     QTest::addColumn<bool>("withArchive");
     QTest::addColumn<QString>("expected"); // %1 stands for the folder
 
-    const QString manifestLine = QStringLiteral("Install Manifest file DOES NOT EXIST:\n     %1deploy/install.xml\n\n");
-    const QString archiveLine = QStringLiteral("updateSite.zip file  DOES NOT EXIST:\n     %1updateSite.zip\n\n");
+    const QString manifestLine = QStringLiteral("The install manifest does not exist:\n     %1deploy/install.xml\n\n");
+    const QString archiveLine = QStringLiteral("updateSite.zip does not exist:\n     %1updateSite.zip\n\n");
     const QString closing = QStringLiteral("Please choose correct directory location.");
     QTest::newRow("no manifest") << false << true << manifestLine + closing;
     QTest::newRow("no archive") << true << false << archiveLine + closing;
@@ -399,9 +399,11 @@ void WindowKitTest::incompleteFolderIsReported()
     QCOMPARE(test.prompts.messageKinds, QList<vorlane::app::MessageKind>{vorlane::app::MessageKind::Refusal});
     QVERIFY(test.RowTexts().isEmpty());
     QVERIFY(test.window->Controller().Session().CurrentKit() == nullptr);
-    // The status line says that the choice failed, with the message's first line.
-    const QString firstLine = expected.left(expected.indexOf(QLatin1Char(':')));
-    QCOMPARE(test.Control<QLabel>("statusLabel")->text(), QStringLiteral("Choosing the kit failed: ") + firstLine);
+    // The status line says that the choice failed, naming every file that is missing.
+    QString oneLine = expected.arg(Folder(kit));
+    oneLine.replace(QStringLiteral(":\n     "), QStringLiteral(": "))
+        .replace(QStringLiteral("\n\n"), QStringLiteral("; "));
+    QCOMPARE(test.Control<QLabel>("statusLabel")->text(), QStringLiteral("Choosing the kit failed: ") + oneLine);
     QCOMPARE(test.Control<QLabel>("locationLabel")->text(), QStringLiteral("&Location of updateSite.zip:"));
     // The field keeps what it held.
     QCOMPARE(test.Control<QLineEdit>("locationEdit")->text(), QString());
@@ -423,8 +425,10 @@ void WindowKitTest::unreadableManifestIsReported()
     test.Choose(Folder(kit) + QStringLiteral("updateSite.zip"));
     QCOMPARE(test.prompts.messages.size(), 1);
     QVERIFY(test.prompts.messages.constFirst().contains(Folder(kit) + QStringLiteral("deploy/install.xml")));
-    QCOMPARE(test.Control<QLabel>("statusLabel")->text(),
-             QStringLiteral("Choosing the kit failed: Install Manifest file CANNOT BE READ"));
+    const QString status = test.Control<QLabel>("statusLabel")->text();
+    QVERIFY2(status.startsWith(QStringLiteral("Choosing the kit failed: The install manifest cannot be read: ") +
+                               Folder(kit) + QStringLiteral("deploy/install.xml; line 1: ")),
+             qPrintable(status));
     QVERIFY(test.RowTexts().isEmpty());
     QVERIFY(test.window->Controller().Session().CurrentKit() == nullptr);
 }
@@ -482,7 +486,7 @@ void WindowKitTest::failedChoiceKeepsTheLoadedKit()
     // A folder that is no kit, then a mistyped path: the kit stays loaded.
     test.Choose(Folder(empty));
     QCOMPARE(test.prompts.messages.size(), 1);
-    QVERIFY(test.prompts.messages.constFirst().startsWith(QStringLiteral("Install Manifest file DOES NOT EXIST:")));
+    QVERIFY(test.prompts.messages.constFirst().startsWith(QStringLiteral("The install manifest does not exist:")));
     test.Type(Folder(empty) + QStringLiteral("mistyped/"));
     QTest::keyClick(test.Control<QLineEdit>("locationEdit"), Qt::Key_Return);
     QCOMPARE(test.prompts.messages.size(), 2);

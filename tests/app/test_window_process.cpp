@@ -409,11 +409,11 @@ void WindowProcessTest::previewTellsWhatGoes_data()
                                                      "plugins/org.sample.spell_1.0.0.jar"}
                                       << QString();
     QTest::newRow("requirement without two dots") << "com.example.flat" << QStringList{}
-                                                  << "every requirement is shared with a kept installfeature or has "
-                                                     "fewer than two dots.";
+                                                  << "each requirement it names is shared with a kept installfeature, "
+                                                     "or too short to delete (fewer than two dots).";
     QTest::newRow("only a shared requirement") << "com.example.sharing" << QStringList{}
-                                               << "every requirement is shared with a kept installfeature or has "
-                                                  "fewer than two dots.";
+                                               << "each requirement it names is shared with a kept installfeature, "
+                                                  "or too short to delete (fewer than two dots).";
     QTest::newRow("prefixes that match no entry")
         << "com.example.unknown" << QStringList{} << "no archive entry begins with its deletion prefixes.";
 }

@@ -1,12 +1,15 @@
 // The window program as a user runs it, with the boxes answered OK: loads
 // KIT, selects ID, presses Process and sends itself SIGNAL when the run's
-// STAGE-th stage begins. It must end by that signal with the kit whole.
+// STAGE-th stage begins. It must end by that signal with the kit whole; when
+// SIGNAL was ignored as it started (nohup), the run goes to its end and the
+// program ends with 0 once it has.
 
 #include "window_test_support.h"
 
 #include "app/feature_list.h"
 #include "app/job_runner.h"
 #include "app/window_run.h"
+#include "sys/startup_signals.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -20,6 +23,7 @@
 
 int main(int argc, char* argv[])
 {
+    vorlane::RecordStartupSignals();
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 5) {
@@ -48,6 +52,11 @@ int main(int argc, char* argv[])
             }
         },
         Qt::DirectConnection);
+    if (vorlane::IgnoredAtStartup(signalNumber)) {
+        QObject::connect(
+            &window.Controller().Runner(), &vorlane::app::JobRunner::Finished, &window, [] { QApplication::exit(0); },
+            Qt::QueuedConnection);
+    }
     window.findChild<QPushButton*>(QStringLiteral("processButton"))->click();
     if (!window.Controller().IsRunning()) {
         std::cerr << "window_signal_helper: the run did not start: " << prompts.messages.join('\n').toStdString()
@@ -55,6 +64,10 @@ int main(int argc, char* argv[])
         return 3;
     }
     const int status = vorlane::app::RunUntilClosed(window);
+    if (vorlane::IgnoredAtStartup(signalNumber)) {
+        std::cerr << (prompts.messages + prompts.successReports).join('\n').toStdString() << '\n';
+        return status;
+    }
     // Reached only when no signal ended the program.
     std::cerr << "window_signal_helper: ended without the signal; boxes: "
               << (prompts.messages + prompts.successReports).join('\n').toStdString() << '\n';

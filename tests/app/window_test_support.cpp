@@ -225,9 +225,6 @@ WindowUnderTest::WindowUnderTest(bool withTools, Settings settings)
     qputenv("PATH", QFile::encodeName(currentDir.path()) + ':' + savedPath);
     window = std::make_unique<app::MainWindow>(prompts, [this](const WideString& line) { traced.push_back(line); });
     window->Controller().Session().SetEngine(EngineKind::Tools);
-    // Rows in id order, as a click on the Id header puts them, so that a
-    // test names rows by their place among the ids.
-    Control<QTreeWidget>("featureList")->sortByColumn(app::kIdColumn, Qt::AscendingOrder);
 }
 
 WindowUnderTest::~WindowUnderTest()

@@ -1,10 +1,13 @@
 #include "cli/cli_process.h"
+#include "cli/held_tool.h"
 #include "cli/test_kit.h"
 #include "operation/kit_journal.h"
 #include "operation/kit_lock.h"
 #include "support/temp_dir.h"
 #include "support/zip_facts.h"
 #include "support/zip_writer.h"
+
+#include "../sys/env_guard.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -52,10 +55,13 @@ void MakeKit(const fs::path& kit, const std::vector<RawEntry>& entries)
     WriteFile(kit / "updateSite.zip", BuildZip(entries));
 }
 
-// The charts plug-in with one byte of its deflated data changed.
-std::string DamagedArchive()
+// The charts plug-in compressed by method (8, 12, 14, 93), with one byte of
+// its data changed.
+std::string DamagedArchive(std::uint16_t method)
 {
-    std::string bytes = BuildZip(Entries());
+    std::vector<RawEntry> entries = Entries();
+    entries[1].CompressedBy(method);
+    std::string bytes = BuildZip(entries);
     bytes[bytes.find(kCharts) + kCharts.size() + 20] ^= 0x5a;
     return bytes;
 }
@@ -123,22 +129,25 @@ TEST(Check, ARunRecordWhoseBackupsAreGoneIsAFinding)
 
 TEST(Check, ADamagedKeptEntryIsFoundAndATrimRefusesItLeavingTheKitAsItWas)
 {
-    TempDir kit;
-    MakeKit(kit.path(), Entries());
-    WriteFile(kit.path() / "updateSite.zip", DamagedArchive());
-    const auto snapshot = FolderSnapshot(kit.path());
+    for (const std::uint16_t method : std::initializer_list<std::uint16_t>{8, 12, 14, 93}) {
+        SCOPED_TRACE("method " + std::to_string(method));
+        TempDir kit;
+        MakeKit(kit.path(), Entries());
+        WriteFile(kit.path() / "updateSite.zip", DamagedArchive(method));
+        const auto snapshot = FolderSnapshot(kit.path());
 
-    const nlohmann::json result = CheckJson(kit.path(), 1);
-    EXPECT_TRUE(AnyContains(result.at("findings"), "entry 2 (" + kCharts + ") is damaged")) << result.dump();
+        const nlohmann::json result = CheckJson(kit.path(), 1);
+        EXPECT_TRUE(AnyContains(result.at("findings"), "entry 2 (" + kCharts + ") is damaged")) << result.dump();
 
-    const ProgramRun trim = RunCli({"trim", kit.folder(), "x.help", "--yes"});
-    EXPECT_EQ(trim.exitStatus, 1);
-    EXPECT_NE(trim.err.find("entry 2 (" + kCharts + ") is damaged"), std::string::npos) << trim.err;
-    EXPECT_EQ(FolderSnapshot(kit.path()), snapshot) << "the failed run changed the kit";
+        const ProgramRun trim = RunCli({"trim", kit.folder(), "x.help", "--yes"});
+        EXPECT_EQ(trim.exitStatus, 1);
+        EXPECT_NE(trim.err.find("entry 2 (" + kCharts + ") is damaged"), std::string::npos) << trim.err;
+        EXPECT_EQ(FolderSnapshot(kit.path()), snapshot) << "the failed run changed the kit";
 
-    // Unchecked, the damaged entry is carried over as it is.
-    const ProgramRun unchecked = RunCli({"trim", kit.folder(), "x.help", "--yes", "--no-verify"});
-    EXPECT_EQ(unchecked.exitStatus, 0) << unchecked.err;
+        // Unchecked, the damaged entry is carried over as it is.
+        const ProgramRun unchecked = RunCli({"trim", kit.folder(), "x.help", "--yes", "--no-verify"});
+        EXPECT_EQ(unchecked.exitStatus, 0) << unchecked.err;
+    }
 }
 
 TEST(Check, AnInstallfeatureWhoseFilesWereRemovedByHandIsAFinding)
@@ -267,6 +276,14 @@ const Trouble kTroubles[] = {
      3,
      {},
      {"Archive: 4 entries, 4 checked against their CRC-32 and sizes, 3 damaged", "3 findings:"}},
+    {"an archive whose directory cannot be read",
+     [](const TempDir& kit, auto&) { WriteFile(kit.path() / "updateSite.zip", "not a zip archive at all"); },
+     1,
+     {"updateSite.zip: "},
+     0,
+     0,
+     {},
+     {"Archive: not read (see the findings)", "1 finding:"}},
     {"a run holding the kit's lock, with its journal and a file of its own",
      [](const TempDir& kit, auto& lock) {
          WriteJournal(kit);
@@ -376,6 +393,31 @@ TEST(Check, TellsEveryFindingAndWhatItCouldNotVerify)
         }
         EXPECT_EQ(FolderSnapshot(kit.path()), snapshot) << "the check changed the kit";
     }
+}
+
+// A check while a trim works on the kit (held inside its zip): what the run
+// has made so far is its own, not what a dead run left.
+TEST(Check, DuringATrimSaysARunIsWorkingNotThatOneWasStopped)
+{
+    TempDir kit;
+    MakeKit(kit.path(), Entries());
+    HeldTool held("zip");
+    std::optional<EnvGuard> path;
+    path.emplace("PATH", (held.folder.path().string() + ":" + std::getenv("PATH")).c_str());
+    StartedCli trim({"trim", kit.folder(), "x.help", "--yes", "--engine", "tools"}, held.folder.path());
+    path.reset();
+    ASSERT_TRUE(held.WaitUntilReached(trim)) << trim.Finish().err;
+
+    const nlohmann::json during = CheckJson(kit.path(), 1);
+    held.ReleaseIt();
+    EXPECT_TRUE(AnyContains(during.at("findings"), "a run is working on this kit")) << during.dump(1);
+    EXPECT_FALSE(AnyContains(during.at("findings"), "stopped halfway")) << during.dump(1);
+    EXPECT_EQ(during.at("interrupted"), nlohmann::json::array());
+
+    const ProgramRun done = trim.Finish();
+    ASSERT_EQ(done.exitStatus, 0) << done.err;
+    const nlohmann::json after = CheckJson(kit.path(), 0);
+    EXPECT_EQ(after.at("findings"), nlohmann::json::array());
 }
 
 TEST(Check, NoKitIsBadInput)

@@ -167,6 +167,24 @@ ProgramRun RunGroupAndSignal(const std::vector<std::string>& argv, int signal, c
     return RunProgramAndSignal(argv, {}, signal, trigger, true);
 }
 
+ProgramRun RunCliIntoClosedPipe(const std::vector<std::string>& args)
+{
+    Pipe out = MakePipe();
+    Pipe err = MakePipe();
+    out.read.Reset(); // the reader is gone before the program writes
+    SpawnActions setup;
+    ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, out.write.get(), STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, err.write.get(), STDERR_FILENO);
+    const pid_t pid = Spawn(CliArgv(args), setup);
+    out.write.Reset();
+    err.write.Reset();
+    ProgramRun run;
+    ReadUntilEnd({{err.read.get(), &run.err}});
+    run.exitStatus = WaitFor(pid);
+    return run;
+}
+
 std::string CliPath() { return VORLANE_CLI; }
 
 StartedCli::StartedCli(const std::vector<std::string>& args, const std::filesystem::path& workingDir)

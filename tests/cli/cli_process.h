@@ -27,6 +27,10 @@ ProgramRun RunCliAndSignal(const std::vector<std::string>& args, int signal, con
 // group (as Ctrl-C on a terminal does) as soon as an output holds trigger.
 ProgramRun RunGroupAndSignal(const std::vector<std::string>& argv, int signal, const std::string& trigger);
 
+// RunCli with standard output a pipe whose reading end is closed already
+// (a "| head" that has read enough); out stays empty.
+ProgramRun RunCliIntoClosedPipe(const std::vector<std::string>& args);
+
 // The vorlane-cli under test.
 std::string CliPath();
 

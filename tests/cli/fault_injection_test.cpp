@@ -1,4 +1,4 @@
-// Every changing system call of a trim (both engines) and a restore made to
+// Every changing system call of a trim (both engines), a restore and a clean made to
 // fail in turn, and the run killed at every step of its journal: the kit is
 // always either the whole result or exactly as it was, nothing of the run is
 // left, and the next run succeeds.
@@ -52,6 +52,7 @@ const std::vector<Scenario> kScenarios = {
     {"trim-direct", false, {"trim", "", "Opt.A", "--yes", "--engine", "direct"}},
     {"trim-tools", false, {"trim", "", "Opt.A", "--yes", "--engine", "tools"}},
     {"restore", true, {"restore", "", "--yes"}},
+    {"clean", true, {"clean", "", "--yes"}},
 };
 
 void MakeKit(const fs::path& kit)
@@ -349,6 +350,112 @@ TEST(FaultInjection, EveryFailedCallLeavesTheKitWholeOrAsItWasAndEveryKillIsReco
         ADD_FAILURE() << failure;
 }
 
+// A new folder as a trim into it leaves it: the archive by its entries.
+Snapshot OutputState(const fs::path& output)
+{
+    if (!fs::exists(output))
+        return {};
+    Snapshot state = FolderSnapshot(output);
+    std::string entries;
+    for (const auto& [name, size] : EntrySizes(output / "updateSite.zip"))
+        entries += name + " " + std::to_string(size) + "\n";
+    state["updateSite.zip"] = entries;
+    return state;
+}
+
+// What a trim into a new folder left beside it that is not the folder.
+std::string StagingLeft(const fs::path& parent)
+{
+    std::string left;
+    for (const auto& entry : fs::directory_iterator(parent))
+        if (entry.path().filename().string().starts_with(".vorlane"))
+            left += " " + entry.path().filename().string();
+    return left;
+}
+
+TEST(FaultInjection, ATrimIntoANewFolderMakesItWholeOrNotAtAllAndLeavesTheKitAsItIs)
+{
+    TempDir temp;
+    const Templates templates(temp.path() / "templates");
+    std::vector<std::function<std::string()>> jobs;
+    // The whole new folder of each engine's clean run, kept for the jobs.
+    std::map<std::string, Snapshot> wholeFolders;
+    for (const char* engine : {"direct", "tools"}) {
+        const Scenario scenario{
+            std::string("output-") + engine, false, {"trim", "", "Opt.A", "--yes", "--engine", engine, "--output", ""}};
+        auto argsIn = [scenario](const CaseFolder& folder) {
+            std::vector<std::string> args = ArgsFor(scenario, folder.kit);
+            args.back() = (folder.kit.parent_path() / "out").string();
+            return args;
+        };
+        const CaseFolder clean(temp.path() / ("clean-" + scenario.name));
+        Prepare(scenario, templates, clean);
+        const fs::path countsFile = clean.logs / "counts";
+        const Outcome cleanRun = RunWith(argsIn(clean),
+                                         {"TMPDIR=" + clean.tmp.string(), Preload(), kSanitizerOptions,
+                                          "VORLANE_FAULT_COUNTS=" + countsFile.string()},
+                                         clean.logs);
+        ASSERT_EQ(cleanRun.exitStatus, 0) << cleanRun.err;
+        const Snapshot& whole = wholeFolders[engine] = OutputState(clean.kit.parent_path() / "out");
+        ASSERT_FALSE(whole.empty());
+        std::map<std::string, long> counts;
+        std::istringstream lines(ReadFile(countsFile));
+        std::string kind;
+        long count = 0;
+        while (lines >> kind >> count)
+            counts[kind] = count;
+
+        // run: the environment of one case; killed: whether it is killed.
+        auto addCase = [&, scenario](std::vector<std::string> fault, bool killed, const std::string& label) {
+            const fs::path root = temp.path() / std::to_string(jobs.size());
+            jobs.push_back([=, &templates, &whole] {
+                const CaseFolder folder(root);
+                Prepare(scenario, templates, folder);
+                const Snapshot kitBefore = FolderSnapshot(folder.kit);
+                std::vector<std::string> env = {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions};
+                env.insert(env.end(), fault.begin(), fault.end());
+                const Outcome run = RunWith(argsIn(folder), env, folder.logs);
+                std::ostringstream problems;
+                const Snapshot made = OutputState(root / "out");
+                if (killed && run.exitStatus != 128 + SIGKILL)
+                    problems << "not killed (" << run.exitStatus << ")\n";
+                if (!killed && run.exitStatus != 0 && run.exitStatus != 1)
+                    problems << "exit status " << run.exitStatus << ": " << run.err << "\n";
+                if (!killed && !made.empty() && run.exitStatus != 0)
+                    problems << "failed, but the new folder is there\n";
+                if (!made.empty() && made != whole)
+                    problems << "the new folder is not whole:" << Differences(whole, made) << "\n";
+                if (!killed && run.exitStatus == 0 && made.empty())
+                    problems << "exit 0 without the new folder\n";
+                if (FolderSnapshot(folder.kit) != kitBefore)
+                    problems << "the kit changed\n";
+                // The next command on the kit removes what a dead run left beside it.
+                const Outcome listed =
+                    RunWith({"list", folder.kit.string()}, {"TMPDIR=" + folder.tmp.string()}, folder.logs);
+                if (listed.exitStatus != 0)
+                    problems << "list afterwards: " << listed.exitStatus << " " << listed.err << "\n";
+                if (const std::string left = StagingLeft(root); !left.empty())
+                    problems << "left beside the new folder after the next command:" << left << "\n";
+                if (!Empty(folder.tmp))
+                    problems << "the temporary root is not empty\n";
+                return problems.str().empty() ? std::string() : label + ":\n" + problems.str() + run.err;
+            });
+        };
+        for (const std::string& faultKind : kKinds)
+            for (long k = 1; k <= counts.at(faultKind); ++k)
+                addCase({"VORLANE_FAULT_KIND=" + faultKind, "VORLANE_FAULT_AT=" + std::to_string(k),
+                         "VORLANE_FAULT_ERRNO=" + std::to_string(k % 2 == 0 ? ENOSPC : EIO)},
+                        false, scenario.name + " with " + faultKind + " #" + std::to_string(k) + " failing");
+        ASSERT_GT(counts.at("events"), 1);
+        for (long n = 1; n <= counts.at("events"); ++n)
+            addCase({"VORLANE_KILL_AT=" + std::to_string(n)}, true,
+                    scenario.name + " killed at event " + std::to_string(n));
+    }
+    std::cout << "output fault-injection cases: " << jobs.size() << "\n";
+    for (const std::string& failure : RunInParallel(jobs))
+        ADD_FAILURE() << failure;
+}
+
 // After a run whose faults never stop (a failing disk): what the run said
 // is what it left. Exit 1 is a kit exactly as it was; exit 6 names what is
 // left and the next command (a clean listing) puts it right; exit 0 is the
@@ -614,9 +721,11 @@ TEST(ClosedOutput, ATrimWhoseReadersGoAwayIsWholeOrNotDoneAndNeverKilled)
                 if (json)
                     args.push_back("--json");
                 const Outcome run = RunWithClosingReaders(args, folder.tmp.string(), limit);
-                EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 1) << label << ": " << run.exitStatus;
+                // 5: trimmed, but the result could not be written.
+                EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == 1 || run.exitStatus == 5)
+                    << label << ": " << run.exitStatus;
                 const Snapshot now = KitState(folder.kit);
-                EXPECT_TRUE(now == profile.after || (run.exitStatus == 1 && now == profile.before)) << label;
+                EXPECT_TRUE(run.exitStatus == 1 ? now == profile.before : now == profile.after) << label;
                 EXPECT_TRUE(Empty(folder.tmp)) << label;
             }
         }

@@ -130,15 +130,20 @@ TEST(ListCommandLayout, ColumnsLineUpWhateverTheNameLength)
     WriteKit(kit.path(),
              ManifestXml({Feature("a.short", "Short").Requires("p.q.r", "1"),
                           Feature("b.long", "A much longer name").Requires("p.q.s", "1000"),
-                          Feature("c.euro", "\xE2\x82\xAC\xE2\x82\xAC")}),
+                          Feature("c.euro", "\xE2\x82\xAC\xE2\x82\xAC"),
+                          Feature("d.wide", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"),
+                          Feature("e.combining", "Cafe\xCC\x81")}),
              kSomeArchive);
     const ProgramRun run = RunCli({"list", kit.folder()});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const std::vector<std::string> got = LinesOf(run.out);
-    ASSERT_EQ(got.size(), 3u);
-    // The size column starts at the same character in every line.
-    EXPECT_EQ(got[0].find("(1024 "), got[1].find("(1024000 "));
-    EXPECT_EQ(got[2].find("(0 "), got[1].find("(1024000 ") + 4); // the euro sign is 3 bytes, 1 character
+    ASSERT_EQ(got.size(), 5u);
+    // The size column starts at the same column of the terminal in every line.
+    const std::size_t column = got[1].find("(1024000 ");
+    EXPECT_EQ(got[0].find("(1024 "), column);
+    EXPECT_EQ(got[2].find("(0 "), column + 4); // the euro sign: 3 bytes, 1 column
+    EXPECT_EQ(got[3].find("(0 "), column + 3); // 3 wide characters: 9 bytes, 6 columns
+    EXPECT_EQ(got[4].find("(0 "), column + 2); // with a combining accent: 6 bytes, 4 columns
 }
 
 TEST(ListCommandLayout, ControlCharactersInANameDoNotBreakTheLine)
@@ -153,6 +158,49 @@ TEST(ListCommandLayout, ControlCharactersInANameDoNotBreakTheLine)
 
     const ProgramRun json = RunCli({"list", kit.folder(), "--json"});
     EXPECT_EQ(nlohmann::json::parse(json.out).at("installfeatures")[0].at("name"), "Left\tRight\nNext");
+}
+
+// --language: the names of deploy/install_CODE.properties, else of its first
+// two letters, else of install_en.properties; a key no file answers stays.
+TEST(ListCommandLanguage, NamesFollowTheLookupChain)
+{
+    TempDir kit;
+    WriteKit(kit.path(), ManifestXml({Feature("a", "%a.name"), Feature("b", "%b.name")}), kSomeArchive,
+             "a.name=Charts\nb.name=Help\n");
+    WriteFile(kit.path() / "deploy" / "install_de.properties", "a.name=Diagramme\n");
+    WriteFile(kit.path() / "deploy" / "install_pt_BR.properties", "a.name=Gr\\u00e1ficos\nb.name=Ajuda\n");
+    const struct {
+        std::vector<std::string> options;
+        std::vector<std::string> names; // of a and b
+    } cases[] = {
+        {{}, {"Charts", "Help"}},
+        {{"--language", "en"}, {"Charts", "Help"}},
+        {{"--language", "de"}, {"Diagramme", "%b.name"}}, // the file found is the one read
+        {{"--language=de_AT"}, {"Diagramme", "%b.name"}},
+        {{"--language", "pt_BR"},
+         {"Gr\xC3\xA1"
+          "ficos",
+          "Ajuda"}},
+        {{"--language", "pt"}, {"Charts", "Help"}},
+        {{"--language", "pt_PT"}, {"Charts", "Help"}},
+        {{"--language", "fr"}, {"Charts", "Help"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"list", kit.folder(), "--json"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProgramRun run = RunCli(args);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        const nlohmann::json listed = nlohmann::json::parse(run.out);
+        std::vector<std::string> names;
+        for (const auto& feature : listed.at("installfeatures"))
+            names.push_back(feature.at("name"));
+        EXPECT_EQ(names, c.names) << ::testing::PrintToString(c.options);
+    }
+    for (const char* bad : {"", "../de", "de/x", "de.properties"}) {
+        const ProgramRun run = RunCli({"list", kit.folder(), "--language", bad});
+        EXPECT_EQ(run.exitStatus, 2) << bad;
+        EXPECT_NE(run.err.find("--language takes a code"), std::string::npos) << run.err;
+    }
 }
 
 TEST(ListCommandKitArgument, FolderWithOrWithoutSlashAnyFileInItAndItsDeployFolderAreTheSameKit)
@@ -259,18 +307,18 @@ INSTANTIATE_TEST_SUITE_P(
                       false,
                       "",
                       true,
-                      {"vorlane-cli: not a kit: Install Manifest file DOES NOT EXIST: ", "KIT", "deploy/install.xml"}},
+                      {"vorlane-cli: not a kit: The install manifest does not exist: ", "KIT", "deploy/install.xml"}},
         BrokenKitCase{"archive missing",
                       true,
                       ManifestXml({}),
                       false,
-                      {"vorlane-cli: not a kit: updateSite.zip file  DOES NOT EXIST: ", "KIT", "updateSite.zip"}},
+                      {"vorlane-cli: not a kit: updateSite.zip does not exist: ", "KIT", "updateSite.zip"}},
         BrokenKitCase{"both missing",
                       false,
                       "",
                       false,
-                      {"vorlane-cli: not a kit: Install Manifest file DOES NOT EXIST: ", "KIT", "deploy/install.xml; ",
-                       "updateSite.zip file  DOES NOT EXIST: ", "KIT", "updateSite.zip"}},
+                      {"vorlane-cli: not a kit: The install manifest does not exist: ", "KIT", "deploy/install.xml; ",
+                       "updateSite.zip does not exist: ", "KIT", "updateSite.zip"}},
         BrokenKitCase{"manifest not well-formed",
                       true,
                       "<install><installfeature id=\"a\" show=\"true\">",

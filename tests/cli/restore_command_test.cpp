@@ -133,7 +133,9 @@ TEST_F(RestoreCommand, ARefusalExplainsAndChangesNothing)
     const ProgramRun run = RunCli({"restore", (kit.path() / "updateSite.zip").string(), "--yes"});
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.err.find("has changed since the most recent removal"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("Nothing was changed."), std::string::npos) << run.err;
+    // One line of sentences: no "; " after a full stop, no doubled blanks.
+    EXPECT_NE(run.err.find("that change. Nothing was changed.\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("  "), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(FolderSnapshot(kit.path()), edited);
 }

@@ -70,23 +70,43 @@ TEST(ScriptingOutcomes, EachCommandAndOutcomeHasItsStatusAndDocumentedShape)
 {
     TempDir kit;
     WriteFourFeatureKit(kit.path());
+    WriteFile(kit.path() / "empty.txt", "");
+    WriteFile(kit.path() / "comments.txt", "# nothing chosen this release\n\n");
     const Step steps[] = {
         {"list", {"list", "KIT"}, 0, "list", ""},
         {"list of nothing", {"list", "KIT/missing"}, 2, "error", "not-a-kit"},
         {"list with an id", {"list", "KIT", "x.help"}, 2, "error", "usage"},
         {"check", {"check", "KIT"}, 0, "check", ""},
         {"check of nothing", {"check", "KIT/missing"}, 2, "error", "not-a-kit"},
+        {"diff of a kit and itself", {"diff", "KIT", "KIT"}, 0, "diff", ""},
+        {"clean with nothing to clean", {"clean", "KIT", "-y"}, 4, "error", "nothing-to-do"},
         {"plan", {"plan", "KIT", "x.help", "x.charts"}, 0, "plan", ""},
         {"plan by pattern", {"plan", "KIT", "--match", "x.*s"}, 0, "plan", ""},
         {"plan of an unknown id", {"plan", "KIT", "x.help", "x.nothing"}, 2, "error", "unknown-ids"},
-        {"plan keeping everything", {"plan", "KIT", "--keep", "--match", "x.*"}, 4, "error", "nothing-to-do"},
+        {"plan skipping an unknown id", {"plan", "KIT", "x.help", "x.nothing", "--skip-unknown"}, 0, "plan", ""},
+        {"plan skipping every id", {"plan", "KIT", "x.nothing", "--skip-unknown"}, 4, "nothing-to-do", "nothing-to-do"},
+        {"plan keeping everything", {"plan", "KIT", "--keep", "--match", "x.*"}, 4, "nothing-to-do", "nothing-to-do"},
         {"plan from a missing file", {"plan", "KIT", "--ids-from", "KIT/none.txt"}, 2, "error", "bad-selection"},
+        {"plan from a file without ids", {"plan", "KIT", "--ids-from", "KIT/empty.txt"}, 2, "error", "bad-selection"},
+        {"trim keeping what a file without ids names",
+         {"trim", "KIT", "--keep", "--ids-from", "KIT/comments.txt", "-y"},
+         2,
+         "error",
+         "bad-selection"},
+        {"plan from an empty standard input", {"plan", "KIT", "--ids-from", "-"}, 2, "error", "bad-selection"},
+        {"trim from an empty standard input beside an id",
+         {"trim", "KIT", "x.help", "--ids-from", "-", "-y"},
+         2,
+         "error",
+         "bad-selection"},
         {"trim without a terminal or --yes", {"trim", "KIT", "x.help"}, 2, "error", "needs-yes"},
         {"trim --dry-run", {"trim", "KIT", "x.help", "--dry-run"}, 0, "plan", ""},
         {"trim of a busy kit", {"trim", "KIT", "x.help", "-y"}, 3, "error", "busy", true},
         {"trim", {"-qy", "trim", "KIT", "x.help"}, 0, "trim", "", false, true},
-        {"trim again", {"trim", "KIT", "x.help", "-y"}, 4, "error", "nothing-to-do"},
+        {"trim again", {"trim", "KIT", "x.help", "-y"}, 4, "nothing-to-do", "nothing-to-do"},
         {"plan of a removed and a kept id", {"plan", "KIT", "x.help", "x.charts"}, 0, "plan", ""},
+        {"clean --dry-run", {"clean", "KIT", "--dry-run"}, 0, "clean", ""},
+        {"clean of a busy kit", {"clean", "KIT", "-y"}, 3, "error", "busy", true},
         {"restore of a busy kit", {"restore", "KIT", "-y"}, 3, "error", "busy", true},
         {"restore --dry-run", {"restore", "KIT", "--dry-run"}, 0, "restore", ""},
         {"restore", {"restore", "KIT", "-y"}, 0, "restore", "", false, true},
@@ -110,7 +130,8 @@ TEST(ScriptingOutcomes, EachCommandAndOutcomeHasItsStatusAndDocumentedShape)
             const auto before = FolderSnapshot(kit.path());
             const ProgramRun run = RunCli(args);
             EXPECT_EQ(run.exitStatus, step.exitStatus) << run.err << run.out;
-            const bool failed = std::string_view(step.shape) == "error";
+            const bool failed =
+                std::string_view(step.shape) == "error" || std::string_view(step.shape) == "nothing-to-do";
             if (failed) {
                 EXPECT_EQ(FolderSnapshot(kit.path()), before) << "a failure changes nothing";
                 // One error line; a usage error adds where to look.
@@ -131,6 +152,9 @@ TEST(ScriptingOutcomes, EachCommandAndOutcomeHasItsStatusAndDocumentedShape)
             const Json object = Json::parse(run.out);
             EXPECT_EQ(ShapeDifference(object, DocumentedExample(step.shape)), "") << run.out;
             EXPECT_EQ(object.at("format"), 1);
+            if (std::string_view(step.shape) == "nothing-to-do" && std::string_view(step.args[0]) == "trim") {
+                EXPECT_EQ(IdsOf(object.at("alreadyRemoved")), std::vector<std::string>{"x.help"});
+            }
             if (failed) {
                 EXPECT_EQ(object.at("error").at("code"), step.code);
                 EXPECT_NE(run.err.find("vorlane-cli: " + object.at("error").at("message").get<std::string>() + "\n"),
@@ -188,9 +212,10 @@ TEST(ScriptingOutcomes, TrimJsonNamesWhatTheRunRemoved)
         EXPECT_EQ(std::find(left.begin(), left.end(), entry.get<std::string>()), left.end()) << entry;
 }
 
-// A result that cannot be written is exit status 1, and the message says
-// whether the kit was changed: a script must not take a trim for undone.
-TEST(ScriptingOutcomes, AResultThatCannotBeWrittenIsAFailureThatSaysWhatChanged)
+// A result that cannot be written: a command that changed the kit says so
+// and gives 5, so a script does not take a trim for undone; one that changed
+// nothing gives 1 and says it could not write.
+TEST(ScriptingOutcomes, AResultThatCannotBeWrittenSaysWhetherTheKitChanged)
 {
     TempDir kit;
     WriteFourFeatureKit(kit.path());
@@ -204,11 +229,57 @@ TEST(ScriptingOutcomes, AResultThatCannotBeWrittenIsAFailureThatSaysWhatChanged)
     EXPECT_EQ(list.err, "vorlane-cli: cannot write the result to standard output\n");
 
     const ProgramRun trim = withStandardOutputClosed({"trim", kit.folder(), "x.help", "-qy"});
-    EXPECT_EQ(trim.exitStatus, 1);
-    EXPECT_NE(trim.err.find("the kit was changed as asked"), std::string::npos) << trim.err;
+    EXPECT_EQ(trim.exitStatus, 5);
+    EXPECT_EQ(trim.err,
+              "vorlane-cli: the kit was changed as asked, but the result could not be written to standard output\n");
     EXPECT_TRUE(fs::exists(kit.path() / "Copy of updateSite.zip")) << "the trim itself is done";
     EXPECT_EQ(IdsOf(Json::parse(RunCli({"list", kit.folder(), "--json"}).out).at("installfeatures")),
               (std::vector<std::string>{"x.charts", "x.reports", "x.samples"}));
+}
+
+struct PipeCase {
+    const char* description;
+    std::vector<std::string> args; // KIT stands for the kit folder
+    int exitStatus;
+    bool changesKit;
+};
+
+// A reader that went away (| head) ends a command that changes nothing
+// quietly, by SIGPIPE, as filters end; one that changes the kit goes on to
+// its end and says that its result is lost.
+TEST(ScriptingOutcomes, ClosedPipesEndReadingCommandsQuietlyAndChangingOnesGoOn)
+{
+    TempDir kit;
+    WriteFourFeatureKit(kit.path());
+    const PipeCase cases[] = {
+        {"list", {"list", "KIT"}, 128 + SIGPIPE, false},
+        {"list --json", {"list", "KIT", "--json"}, 128 + SIGPIPE, false},
+        {"plan", {"plan", "KIT", "x.help"}, 128 + SIGPIPE, false},
+        {"plan --json", {"plan", "KIT", "--match", "x.*", "--json"}, 128 + SIGPIPE, false},
+        {"check", {"check", "KIT"}, 128 + SIGPIPE, false},
+        {"check --json", {"check", "KIT", "--json"}, 128 + SIGPIPE, false},
+        {"trim --dry-run", {"trim", "KIT", "x.help", "--dry-run"}, 128 + SIGPIPE, false},
+        {"restore --dry-run of no run", {"restore", "KIT", "--dry-run"}, 4, false},
+        {"help", {"help", "trim"}, 128 + SIGPIPE, false},
+        {"trim", {"trim", "KIT", "x.help", "-qy"}, 5, true},
+        {"restore --dry-run", {"restore", "KIT", "--dry-run", "--json", "-q"}, 128 + SIGPIPE, false},
+        {"restore", {"restore", "KIT", "-qy", "--json"}, 5, true},
+    };
+    for (const PipeCase& c : cases) {
+        SCOPED_TRACE(c.description);
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args)
+            args.push_back(arg == "KIT" ? kit.folder() : arg);
+        const auto before = FolderSnapshot(kit.path());
+        const ProgramRun run = RunCliIntoClosedPipe(args);
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+        EXPECT_EQ(FolderSnapshot(kit.path()) != before, c.changesKit);
+        if (c.exitStatus == 128 + SIGPIPE) {
+            EXPECT_EQ(run.err, "") << "quietly";
+        } else if (c.changesKit) {
+            EXPECT_NE(run.err.find("the kit was changed as asked"), std::string::npos) << run.err;
+        }
+    }
 }
 
 struct ChoiceCase {
@@ -328,6 +399,81 @@ TEST(Interrupts, CtrlCOfATrimStopsTheShellLoopAroundIt)
     EXPECT_EQ(run.out, "trimming " + folders[0].string() + "\n") << run.err;
     EXPECT_EQ(FolderSnapshot(kits.path()), before) << run.err;
     EXPECT_NE(run.err.find("vorlane-cli: interrupted (SIGINT)"), std::string::npos) << run.err;
+}
+
+struct IgnoredCase {
+    const char* description;
+    const char* launcher; // "nohup", or "trap" for a shell that ran trap '' INT
+    int signal;
+    std::vector<std::string> args; // KIT stands for the kit folder
+    const char* trigger;           // the signal comes once an output holds it
+    bool trims;                    // a trim (else a restore, or nothing changes)
+};
+
+// A signal ignored when vorlane-cli starts (under nohup, after trap '' INT)
+// stays ignored: each command, the tool it runs included, goes to its end
+// as if the signal had not come, sent to the whole job as a terminal sends it.
+TEST(Interrupts, SignalsIgnoredAtStartUpStayIgnoredByEveryCommand)
+{
+    const IgnoredCase cases[] = {
+        {"trim with the tools engine under nohup",
+         "nohup",
+         SIGHUP,
+         {"trim", "KIT", "x.help", "-y", "--engine", "tools"},
+         "Expanding updateSite.zip",
+         true},
+        {"trim with the tools engine after trap '' INT",
+         "trap",
+         SIGINT,
+         {"trim", "KIT", "x.help", "-y", "--engine", "tools"},
+         "Expanding updateSite.zip",
+         true},
+        {"trim with the direct engine under nohup",
+         "nohup",
+         SIGHUP,
+         {"trim", "KIT", "x.help", "-y"},
+         "Backing up updateSite.zip",
+         true},
+        {"trim with the direct engine after trap '' INT",
+         "trap",
+         SIGINT,
+         {"trim", "KIT", "x.help", "-y"},
+         "Backing up updateSite.zip",
+         true},
+        {"restore under nohup", "nohup", SIGHUP, {"restore", "KIT", "-y"}, "Checking the backups", false},
+        {"restore after trap '' INT", "trap", SIGINT, {"restore", "KIT", "-y"}, "Checking the backups", false},
+        {"list under nohup", "nohup", SIGHUP, {"list", "KIT", "--verbose"}, "x.help=", false},
+        {"plan after trap '' INT", "trap", SIGINT, {"plan", "KIT", "x.help", "--verbose"}, "x.help=", false},
+        {"check under nohup", "nohup", SIGHUP, {"check", "KIT"}, "Kit: ", false},
+    };
+    for (const IgnoredCase& c : cases) {
+        SCOPED_TRACE(c.description);
+        TempDir kit;
+        WriteFourFeatureKit(kit.path());
+        WriteFile(kit.path() / "deploy" / "install_en.properties", "x.help=Help\n");
+        if (c.args[0] == "restore") {
+            ASSERT_EQ(RunCli({"trim", kit.folder(), "x.help", "-qy"}).exitStatus, 0);
+        }
+        const auto before = FolderSnapshot(kit.path());
+        std::vector<std::string> argv =
+            std::string_view(c.launcher) == "nohup"
+                ? std::vector<std::string>{"/usr/bin/nohup", CliPath()}
+                : std::vector<std::string>{"/bin/bash", "-c", "trap '' INT; \"$@\"", "bash", CliPath()};
+        for (const std::string& arg : c.args)
+            argv.push_back(arg == "KIT" ? kit.folder() : arg);
+        const ProgramRun run = RunGroupAndSignal(argv, c.signal, c.trigger);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.err.find("interrupted"), std::string::npos) << run.err;
+        const std::vector<std::string> offered =
+            IdsOf(Json::parse(RunCli({"list", kit.folder(), "--json"}).out).at("installfeatures"));
+        const bool helpOffered = std::find(offered.begin(), offered.end(), "x.help") != offered.end();
+        if (c.trims)
+            EXPECT_FALSE(helpOffered) << "the trim went to its end";
+        else if (c.args[0] == "restore")
+            EXPECT_TRUE(helpOffered) << "the restore went to its end";
+        else
+            EXPECT_EQ(FolderSnapshot(kit.path()), before);
+    }
 }
 
 } // namespace

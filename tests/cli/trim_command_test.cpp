@@ -359,6 +359,56 @@ TEST_F(SampleKit, PlanOnACorruptArchiveFailsWithoutChangingIt)
     EXPECT_EQ(FolderSnapshot(kit.path()), snapshot);
 }
 
+// --progress=json: one object a line on standard error, a line as each stage
+// begins and, within the archive's rewrite, one at every further 1 % of the
+// new archive's bytes and at its end. Standard output keeps the result.
+TEST_F(SampleKit, ProgressAsJsonLinesFollowsTheStagesAndTheBytes)
+{
+    for (const char* engine : {"direct", "tools"}) {
+        SCOPED_TRACE(engine);
+        TempDir copy;
+        WriteKit(copy.path(), SampleManifest(), SampleSite());
+        const ProgramRun run = RunCli({"trim", copy.folder(), "x.help", "-qy", "--progress=json", "--engine", engine});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(LinesOf(run.out), BackupLines(copy.path(), "Copy of "));
+        std::vector<std::string> stages;
+        std::uint64_t lastPercent = 0;
+        std::uint64_t ended = 0;
+        std::size_t byteLines = 0;
+        for (const std::string& line : LinesOf(run.err)) {
+            ASSERT_TRUE(nlohmann::json::accept(line)) << line;
+            const nlohmann::ordered_json object = nlohmann::ordered_json::parse(line);
+            std::vector<std::string> keys;
+            for (const auto& [key, value] : object.items())
+                keys.push_back(key);
+            ASSERT_EQ(keys, (std::vector<std::string>{"stage", "done", "total"})) << line;
+            const auto done = object.at("done").get<std::uint64_t>();
+            const auto total = object.at("total").get<std::uint64_t>();
+            if (total == 0) {
+                EXPECT_EQ(done, 0u) << line;
+                stages.push_back(object.at("stage"));
+                lastPercent = 0;
+                continue;
+            }
+            ++byteLines;
+            EXPECT_EQ(object.at("stage"), "Writing new updateSite.zip") << line;
+            ASSERT_LE(done, total) << line;
+            const std::uint64_t percent = done * 100 / total;
+            EXPECT_TRUE(percent > lastPercent || done == total) << line << " after " << lastPercent << " %";
+            lastPercent = percent;
+            ended += done == total ? 1 : 0;
+        }
+        if (std::string_view(engine) == "direct") {
+            EXPECT_EQ(stages, kStageLines);
+            EXPECT_EQ(ended, 1u) << "one line at the rewrite's end";
+            EXPECT_LE(byteLines, 101u);
+        } else {
+            EXPECT_EQ(stages.back(), kStageLines.back());
+            EXPECT_EQ(byteLines, 0u) << "the tools engine counts no bytes";
+        }
+    }
+}
+
 TEST_F(SampleKit, AnInterruptNeverLeavesTheKitHalfway)
 {
     const std::string originalArchive = ReadFile(Archive());

@@ -3,22 +3,18 @@
 // afterwards; the kit never ends with a manifest and an archive that disagree.
 
 #include "cli/cli_process.h"
+#include "cli/held_tool.h"
 #include "cli/test_kit.h"
 #include "support/temp_dir.h"
 
-#include "engine/tool_lookup.h"
 #include "operation/kit_lock.h"
 #include "operation/trim_session.h"
-#include "sys/unique_fd.h"
 
 #include "../sys/env_guard.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,50 +52,6 @@ ArchiveEntries KitSite()
         {"plugins/org.sample.help_1.0/index.html", "<html/>\n"},
     };
 }
-
-void MakeFifo(const fs::path& path)
-{
-    if (::mkfifo(path.c_str(), 0600) != 0)
-        throw std::runtime_error("cannot make " + path.string());
-}
-
-// An archive tool in a folder of its own that stops the run inside its stage:
-// it tells the test that it was reached, waits to be released, then runs the
-// real tool. A run with that folder first on PATH takes it for the tool.
-class HeldTool {
-public:
-    explicit HeldTool(const std::string& tool)
-    {
-        const Result<NarrowString> real = LocateTool(tool);
-        if (!real)
-            throw std::runtime_error(real.message());
-        MakeFifo(Reached());
-        MakeFifo(Release());
-        // Open before the run starts, so that the tool's notice never waits for the test.
-        m_reached = UniqueFd(::open(Reached().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        const fs::path script = folder.path() / tool;
-        WriteFile(script, "#!/bin/sh\n: > '" + Reached().string() + "'\ncat '" + Release().string() +
-                              "' > /dev/null\nexec '" + *real + "' \"$@\"\n");
-        fs::permissions(script, fs::perms::owner_all);
-    }
-
-    // True once the run is inside the tool's stage; false when it ended before.
-    bool WaitUntilReached(const StartedCli& run) const
-    {
-        pollfd polls[2] = {{m_reached.get(), POLLIN, 0}, {run.EndNotice(), POLLIN, 0}};
-        while (::poll(polls, 2, -1) < 0) {
-        }
-        return polls[0].revents != 0;
-    }
-    void ReleaseIt() const { UniqueFd(::open(Release().c_str(), O_WRONLY | O_CLOEXEC)); }
-
-    TempDir folder;
-
-private:
-    UniqueFd m_reached;
-    fs::path Reached() const { return folder.path() / "reached.fifo"; }
-    fs::path Release() const { return folder.path() / "release.fifo"; }
-};
 
 std::vector<std::string> ListedIds(const fs::path& kit)
 {

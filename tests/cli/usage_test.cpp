@@ -109,14 +109,19 @@ TEST(HelpAndVersion, EachCommandShowsItsOwnOptionsAndTheExitStatuses)
         std::vector<const char*> shown;
         std::vector<const char*> absent;
     } cases[] = {
-        {"list", {"--json", "--quiet"}, {"--yes", "--engine", "--dry-run", "--ids-from", "--keep"}},
+        {"list",
+         {"--json", "--quiet", "--language CODE"},
+         {"--yes", "--engine", "--dry-run", "--ids-from", "--keep", "--progress"}},
         {"plan", {"--ids-from FILE", "--match GLOB", "--keep", "--json"}, {"--yes", "--engine", "--dry-run"}},
-        {"trim", {"--ids-from FILE", "--keep", "-y, --yes", "--dry-run", "--engine direct|tools", "--no-verify"}, {}},
+        {"trim",
+         {"--ids-from FILE", "--keep", "-y, --yes", "--dry-run", "--engine direct|tools", "--no-verify",
+          "--progress json", "--language CODE"},
+         {}},
         {"restore", {"-y, --yes", "--dry-run", "--json"}, {"--engine", "--ids-from", "--match", "--keep"}},
         {"check", {"--json", "--quiet"}, {"--yes", "--engine", "--dry-run", "--keep", "--no-verify"}},
     };
     const std::string statuses = RunCli({"--help"}).out.substr(RunCli({"--help"}).out.find("\nExit status,") + 1);
-    for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  130 "})
+    for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ", "\n  130 ", "\n  141 "})
         EXPECT_NE(statuses.find(code), std::string::npos) << code;
     for (const auto& c : cases) {
         const ProgramRun run = RunCli({c.command, "--help"});
@@ -129,9 +134,12 @@ TEST(HelpAndVersion, EachCommandShowsItsOwnOptionsAndTheExitStatuses)
             EXPECT_EQ(options.find(option), std::string::npos) << c.command << " " << option;
         EXPECT_TRUE(run.out.ends_with(statuses)) << c.command;
     }
+    // GNU's form: name, product and version, then the copyright and the licence.
     const std::vector<std::string> version = LinesOf(RunCli({"--version"}).out);
-    ASSERT_EQ(version.size(), 1u);
+    ASSERT_EQ(version.size(), 3u);
     EXPECT_FALSE(version[0].ends_with(") ")) << "no version number: " << version[0];
+    EXPECT_TRUE(version[1].starts_with("Copyright ")) << version[1];
+    EXPECT_TRUE(version[2].starts_with("Licence MIT")) << version[2];
 }
 
 } // namespace

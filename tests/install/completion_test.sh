@@ -49,14 +49,19 @@ check()
 
 kit="$kits/sample kit"
 all_ids='Quillon.Charts|Quillon.Help|Quillon.Reports|Quillon.Samples|Quillon.SpellChecker'
-trim_options='--|--dry-run|--engine=|--help|--ids-from=|--json|--keep|--match=|--no-verify|--quiet|--verbose|--version|--yes'
+trim_options='--|--dry-run|--engine=|--help|--ids-from=|--json|--keep|--language=|--match=|--no-verify|--output=|--progress=|--quiet|--skip-unknown|--verbose|--version|--yes'
 
 # Commands, and options before a command.
-check 'check|list|plan|restore|trim'                  "$cli" ''
+check 'check|clean|diff|help|list|plan|restore|trim'  "$cli" ''
 check 'trim'                                          "$cli" t
 check 'plan'                                          "$cli" --verbose p
-check '--help|--quiet|--verbose|--version'            "$cli" --
+check '--help|--language=|--quiet|--verbose|--version' "$cli" --
 check ''                                              "$cli" nonsense
+
+# "help COMMAND": the commands, once.
+check 'check|clean|diff|list|plan|restore|trim'       "$cli" help ''
+check 'restore'                                       "$cli" help r
+check ''                                              "$cli" help trim ''
 
 # Each command's own options.
 check "$trim_options"                                 "$cli" trim --
@@ -73,6 +78,9 @@ check 'direct|tools'                                  "$cli" trim --engine ''
 check 'direct'                                        "$cli" trim --engine d
 check 'direct|tools'                                  "$cli" trim --engine =
 check 'tools'                                         "$cli" trim --engine = t
+check 'json'                                          "$cli" trim --progress ''
+check 'json'                                          "$cli" trim --progress = j
+check "$all_ids"                                      "$cli" plan --language de "$kit" ''
 
 # Kits, as typed: plain, with an escaped blank, in quotes, after "--"; a
 # file in the kit folder stands for the kit, so files are offered too.
@@ -106,7 +114,8 @@ if [[ -e $tmp/ran ]]; then
 fi
 
 # The window: its options, the engine's values, one kit at most.
-check '--engine=|--help|--help-all|--version'           vorlane --
+check '--engine=|--help|--help-all|--language=|--verbose|--version' vorlane --
+check "$kits/other"                                   vorlane --language de "$kits/o"
 check 'direct|tools'                                  vorlane --engine ''
 check "$kits/-dash kit|$kits/notes.txt|$kits/other|$kits/sample kit"  vorlane --engine = direct "$kits/"
 
@@ -117,6 +126,16 @@ check ''                                              "$cli" plan "$kit" --match
 check "$all_ids"                                      "$cli" plan --ids-from "$kits/notes.txt" "$kit" ''
 check 'Quillon.Help'                                  "$cli" trim --match 'Q*' "$kit" Quillon.H
 check ''                                              vorlane "$kit" ''
+
+# The new commands: clean's options, diff's two kits, --output's folders.
+check '--dry-run'                                     "$cli" clean "$kit" --d
+check '--skip-unknown'                                "$cli" plan "$kit" --s
+check "$kits/other"                                   "$cli" diff "$kit" "$kits/o"
+check ''                                              "$cli" diff "$kit" "$kit" ''
+check "$kits/other"                                   "$cli" trim "$kit" --output "$kits/o"
+check "$kits/other"                                   "$cli" trim "$kit" --output = "$kits/o"
+check ''                                              "$cli" trim "$kit" --output "$kits/no"
+check "$all_ids"                                      "$cli" trim --output "$kits/other" "$kit" ''
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

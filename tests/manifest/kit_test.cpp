@@ -107,9 +107,9 @@ TEST(LoadManifest, MissingKitFilesGiveTheMessageAndNoKit)
         const std::string location = dir.folder();
         std::string expected;
         if (c.manifestLine)
-            expected += "Install Manifest file DOES NOT EXIST:\n     " + location + "deploy/install.xml\n\n";
+            expected += "The install manifest does not exist:\n     " + location + "deploy/install.xml\n\n";
         if (c.archiveLine)
-            expected += "updateSite.zip file  DOES NOT EXIST:\n     " + location + "updateSite.zip\n\n";
+            expected += "updateSite.zip does not exist:\n     " + location + "updateSite.zip\n\n";
         expected += kChooseAgain;
 
         const KitLoad load = LoadManifest(location);
@@ -135,7 +135,7 @@ TEST(LoadManifest, ManifestThatCannotBeReadIsReported)
         const KitLoad load = LoadManifest(dir.folder());
         EXPECT_FALSE(load.ok()) << c.label;
         const std::string head =
-            "Install Manifest file CANNOT BE READ:\n     " + dir.folder() + "deploy/install.xml\n     ";
+            "The install manifest cannot be read:\n     " + dir.folder() + "deploy/install.xml\n     ";
         ASSERT_EQ(load.message().rfind(head, 0), 0u) << c.label << ": " << load.message();
         const std::string reason = load.message().substr(head.size());
         ASSERT_GT(reason.size(), 2 + kChooseAgain.size()) << c.label << ": no reason given";

@@ -281,7 +281,7 @@ TEST_F(TrimRunTest, LoadingAMissingKitKeepsTheLoadedOne)
     ASSERT_TRUE(k.LoadAndSelect({u"Opt.Tools"}));
     const Status failed = k.session.LoadKit((k.temp.path() / "nowhere").string() + "/");
     EXPECT_FALSE(failed.ok());
-    EXPECT_NE(failed.message().find("DOES NOT EXIST"), std::string::npos);
+    EXPECT_NE(failed.message().find("does not exist"), std::string::npos);
     ASSERT_NE(k.session.CurrentKit(), nullptr);
     EXPECT_EQ(k.session.CurrentKit()->Location(), k.Kit().string() + "/");
     EXPECT_EQ(k.session.SelectedIds(), (std::vector<WideString>{u"Opt.Tools"}));

@@ -371,6 +371,12 @@ int fdatasync(int fd)
     return Next<int (*)(int)>("fdatasync")(fd);
 }
 
+int syncfs(int fd)
+{
+    FAIL_IF(kSync, -1);
+    return Next<int (*)(int)>("syncfs")(fd);
+}
+
 int rename(const char* from, const char* to)
 {
     FAIL_IF(kRename, -1);

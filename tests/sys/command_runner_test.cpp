@@ -2,6 +2,7 @@
 
 #include "env_guard.h"
 #include "support/temp_dir.h"
+#include "sys/startup_signals.h"
 
 #include <gtest/gtest.h>
 
@@ -91,12 +92,35 @@ TEST(RunCommandTest, NoOtherDescriptorIsInherited)
     EXPECT_EQ(result.errorOutput, "0:open\n1:open\n2:open\n" + std::to_string(leaky) + ":closed\n");
 }
 
-TEST(RunCommandTest, IgnoredSignalsAreNotPassedOn)
+// A signal the program ignores of its own accord gets its default action in
+// the tool; one that was ignored when the program started (nohup) stays
+// ignored there too.
+TEST(RunCommandTest, OnlySignalsIgnoredAtStartUpStayIgnored)
 {
-    const auto previous = std::signal(SIGINT, SIG_IGN);
-    const CommandResult result = Shell("kill -INT $$; exit 0");
-    std::signal(SIGINT, previous);
-    EXPECT_EQ(result.exitStatus, 128 + SIGINT);
+    const struct {
+        int signal;
+        bool ignoredAtStartUp;
+        int exitStatus;
+    } cases[] = {
+        {SIGINT, false, 128 + SIGINT},
+        {SIGHUP, false, 128 + SIGHUP},
+        {SIGPIPE, false, 128 + SIGPIPE},
+        {SIGINT, true, 0},
+        {SIGHUP, true, 0},
+        {SIGPIPE, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "signal " << c.signal << (c.ignoredAtStartUp ? ", ignored at start" : ""));
+        const auto previous = std::signal(c.signal, SIG_IGN);
+        if (!c.ignoredAtStartUp)
+            std::signal(c.signal, SIG_DFL);
+        RecordStartupSignals();
+        std::signal(c.signal, SIG_IGN); // what the program itself does later
+        const CommandResult result = Shell("kill -" + std::to_string(c.signal) + " $$; exit 0");
+        std::signal(c.signal, previous);
+        RecordStartupSignals();
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+    }
 }
 
 TEST(RunCommandTest, LargeOutputNeitherBlocksNorGrowsWithoutBound)
