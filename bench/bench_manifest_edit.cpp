@@ -5,6 +5,7 @@
 // times one XPath query per id, the way it was done before.
 #include "manifest/manifest_edit.h"
 #include "manifest/xml_document.h"
+#include "support/reference_xml.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,8 @@
 #include <vector>
 
 using namespace vorlane;
+using test::RemoveFirstMatch;
+using test::XPathStringLiteral;
 using Clock = std::chrono::steady_clock;
 
 namespace {

@@ -4,6 +4,7 @@
 // Usage: bench_prefix_deletion [folders] [prefixes]   (default 20000 500)
 
 #include "plan/prefix_deletion.h"
+#include "support/reference_walks.h"
 #include "sys/directory_ops.h"
 #include "sys/temp_area.h"
 
@@ -20,6 +21,8 @@
 #include <vector>
 
 using namespace vorlane;
+using test::DeleteMatchingFiles;
+using test::FindSubdirectories;
 
 namespace {
 

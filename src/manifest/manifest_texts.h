@@ -23,6 +23,13 @@ inline constexpr std::string_view kNotWellFormed = "the file is not well-formed 
 inline constexpr std::string_view kFileTooLarge = "the file is too large";
 inline constexpr std::string_view kCannotWriteEncoding = "cannot write the encoding ";
 inline constexpr std::string_view kDocumentNotWritten = "the document could not be written";
+inline constexpr std::string_view kNoDocumentLoaded = "no document is loaded";
+// Followed by the line number, ": " and the parser's message.
+inline constexpr std::string_view kParseErrorLine = "line ";
+// After a path.
+inline constexpr std::string_view kIsAFolder = " is a folder";
+// Followed by a path, ": " and the reason.
+inline constexpr std::string_view kCannotSave = "cannot save ";
 
 // Around the id of an installfeature that a trim should remove but the
 // manifest does not hold (any more).

@@ -70,7 +70,7 @@ void CollectParseError(void* parserContext, xmlError* error)
     std::string message = error->message != nullptr ? error->message : std::string(kUnknownParseError);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
-    *text = "line " + std::to_string(error->line) + ": " + message;
+    *text = std::string(kParseErrorLine) + std::to_string(error->line) + ": " + message;
 }
 
 bool HasZero(const NarrowString& text) { return text.find('\0') != NarrowString::npos; }
@@ -310,75 +310,31 @@ void ReadAttributes(const xmlNode* element, std::span<const std::u16string_view>
     }
 }
 
-bool RemoveFirstMatch(XmlDocument& doc, const WideString& query)
-{
-    const auto nodes = SelectNodeList(doc, nullptr, query);
-    if (!nodes || nodes->empty())
-        return false;
-    xmlNode* node = nodes->front();
-    // Only a node that hangs in the tree can leave it (not the document itself).
-    if (node->parent == nullptr)
-        return false;
-    xmlUnlinkNode(node);
-    xmlFreeNode(node);
-    return true;
-}
-
 Status SaveXmlDocument(const XmlDocument& doc, const NarrowString& target)
 {
     if (!doc)
-        return Status::Failure("no document is loaded");
+        return Status::Failure(std::string(kNoDocumentLoaded));
     if (target.empty() || HasZero(target))
-        return Status::Failure("not a valid file name");
+        return Status::Failure(std::string(kNotValidFileName));
 
     // The target's permission bits carry over to the new file.
     mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
-            return Status::Failure(target + " is a folder");
+            return Status::Failure(target + std::string(kIsAFolder));
         mode = info.st_mode & 07777;
     }
 
     Result<AtomicFile> file = AtomicFile::Create(FolderOf(target), mode);
     if (!file)
-        return Status::Failure("cannot save " + target + ": " + file.message());
+        return Status::Failure(std::string(kCannotSave) + target + ": " + file.message());
     if (Status written = WriteDocument(doc, file->fd()); !written)
-        return Status::Failure("cannot save " + target + ": " + written.message());
+        return Status::Failure(std::string(kCannotSave) + target + ": " + written.message());
     const StepResult saved = file->Commit(target, CommitMode::Replace);
     if (!saved)
-        return Status::Failure("cannot save " + target + ": " + saved.message());
+        return Status::Failure(std::string(kCannotSave) + target + ": " + saved.message());
     return Status::Ok();
-}
-
-WideString XPathStringLiteral(const WideString& text)
-{
-    if (text.find(u'"') == WideString::npos)
-        return u"\"" + text + u"\"";
-    if (text.find(u'\'') == WideString::npos)
-        return u"'" + text + u"'";
-    // Both quote kinds: double-quoted pieces joined with '"' for each double quote.
-    WideString literal = u"concat(";
-    bool first = true;
-    auto append = [&](const WideString& part) {
-        if (!first)
-            literal += u", ";
-        literal += part;
-        first = false;
-    };
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t quote = text.find(u'"', start);
-        const std::size_t end = quote == WideString::npos ? text.size() : quote;
-        if (end > start)
-            append(u"\"" + text.substr(start, end - start) + u"\"");
-        if (quote == WideString::npos)
-            break;
-        append(u"'\"'");
-        start = quote + 1;
-    }
-    literal += u")";
-    return literal;
 }
 
 WideString AttributeText(const xmlAttr* attribute) { return AttributeValue(attribute); }

@@ -81,16 +81,9 @@ std::optional<WideString> ReadAttribute(const xmlNode* element, std::u16string_v
 void ReadAttributes(const xmlNode* element, std::span<const std::u16string_view> names,
                     std::span<std::optional<WideString>> values);
 
-// Removes the first node in document order that the query selects, with its
-// subtree. True when a node was removed.
-[[nodiscard]] bool RemoveFirstMatch(XmlDocument& doc, const WideString& query);
-
 // Writes the document beside the target and renames it over the target, so
 // the target is either the old file or the whole new one.
 Status SaveXmlDocument(const XmlDocument& doc, const NarrowString& path);
-
-// An XPath 1.0 string literal that stands for text exactly, whatever quotes it holds.
-WideString XPathStringLiteral(const WideString& text);
 
 // The text of one attribute of an element's list (empty for an empty value),
 // for a caller that walks the list itself.

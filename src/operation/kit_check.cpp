@@ -133,7 +133,7 @@ bool ListRunFiles(const Kit& kit, KitCheck& check, std::vector<std::string>& hal
             for (const NarrowString& backup :
                  {folder + found.record->archiveBackupName, deploy + found.record->manifestBackupName})
                 if (!SomethingAt(backup)) {
-                    check.findings.push_back(found.path + ": its backup " + backup + " is gone");
+                    check.findings.push_back(found.path + std::string(kItsBackup) + backup + std::string(kIsGone));
                     recordsSound = false;
                 }
         } else {

@@ -1,5 +1,6 @@
 #include "operation/kit_journal.h"
 
+#include "engine/engine_texts.h"
 #include "operation/operation_texts.h"
 #include "sys/atomic_file.h"
 #include "sys/file_identity.h"
@@ -48,7 +49,7 @@ Result<JournalName> NameNow(const NarrowString& kitFolder, const NarrowString& n
         return Status::Failure(std::string(kCannotLookAt) + path + ": " + ErrnoText(errno));
     }
     if (!S_ISREG(info.st_mode))
-        return Status::Failure(path + " is not a regular file");
+        return Status::Failure(path + std::string(kIsNotRegularFile));
     now.present = true;
     now.device = static_cast<std::uint64_t>(info.st_dev);
     now.inode = static_cast<std::uint64_t>(info.st_ino);
@@ -93,7 +94,7 @@ std::string JournalText(const JournalPlan& plan)
 Result<JournalPlan> ParseJournal(std::string_view text)
 {
     if (!text.starts_with(std::string(kFirstLine) + "\n"))
-        return Damaged("it does not begin as a journal does");
+        return Damaged(kJournalBadStart);
     text.remove_prefix(kFirstLine.size() + 1);
     JournalPlan plan;
     bool headerDone = false;
@@ -111,7 +112,7 @@ Result<JournalPlan> ParseJournal(std::string_view text)
             plan.undoing = true;
         } else if (headerDone) {
             if (key != "done" || fields.size() != 2)
-                return Damaged("a step record is garbled");
+                return Damaged(kJournalStepGarbled);
             plan.stepsDone.emplace_back(fields[1]);
         } else if (key == kHeaderEnd && fields.size() == 1) {
             headerDone = true;
@@ -129,19 +130,19 @@ Result<JournalPlan> ParseJournal(std::string_view text)
             JournalName name{NarrowString(fields[1]), true, 0, 0, 0, {}};
             if (!ParseNumber(fields[3], name.device) || !ParseNumber(fields[4], name.inode) ||
                 !ParseNumber(fields[5], name.size))
-                return Damaged("a file's identity is garbled");
+                return Damaged(kJournalIdentityGarbled);
             if (fields[6] != "-")
                 name.sha256 = fields[6];
             plan.names.push_back(std::move(name));
         } else {
-            return Damaged("it holds a line it should not");
+            return Damaged(kJournalStrayLine);
         }
     }
     if (!headerDone || !commitSeen || plan.names.empty())
-        return Damaged("it is cut short");
+        return Damaged(kJournalCutShort);
     for (const JournalName& name : plan.names)
         if (name.name.empty() || name.name.front() == '/' || name.name.find("..") != NarrowString::npos)
-            return Damaged("it names a file outside the kit");
+            return Damaged(kJournalOutsideKit);
     return plan;
 }
 

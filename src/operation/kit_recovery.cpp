@@ -269,8 +269,8 @@ Result<KitRecovery> RecoverLockedKit(const NarrowString& kitFolder)
     if (const StepResult removed = RemoveName(kitFolder + NarrowString(kJournalName)); !removed)
         return CannotRecover(std::string(kInterrupted) + plan.operation + std::string(kOfThisKitWas) +
                              std::string(how) + std::string(kJournalNotRemovable) + removed.message());
-    return KitRecovery{RecoveryOutcome::Recovered, std::string(kInterrupted) + plan.operation + " of " + kitFolder +
-                                                       std::string(committed ? kHadCompleted : kWasUndone)};
+    return KitRecovery{RecoveryOutcome::Recovered, std::string(kInterrupted) + plan.operation + std::string(kOfKit) +
+                                                       kitFolder + std::string(committed ? kHadCompleted : kWasUndone)};
 }
 
 Result<bool> RecoveryNeeded(const NarrowString& kitFolder)

@@ -117,6 +117,47 @@ inline constexpr std::string_view kCancelled = "Cancelled ";
 inline constexpr std::string_view kBeforeStage = "before";
 inline constexpr std::string_view kDuringStage = "during";
 
+// A check's finding: a run record, these around the backup it names.
+inline constexpr std::string_view kItsBackup = ": its backup ";
+inline constexpr std::string_view kIsGone = " is gone";
+
+// Why a run record is damaged, after kRunRecordDamaged.
+inline constexpr std::string_view kRunRecordDamaged = "the run record is damaged: ";
+inline constexpr std::string_view kRecordBadStart = "it does not begin as a record does";
+inline constexpr std::string_view kRecordLastLineCut = "its last line is cut short";
+inline constexpr std::string_view kRecordRunNumberGarbled = "its run number is garbled";
+inline constexpr std::string_view kRecordBackupNameGarbled = "a backup name is garbled";
+inline constexpr std::string_view kRecordRemovedGarbled = "a removed installfeature is garbled";
+inline constexpr std::string_view kRecordFingerprintGarbled = "a fingerprint is garbled";
+// Followed by the line's key and a closing quote.
+inline constexpr std::string_view kRecordStrayLine = "it holds a line it should not: \"";
+inline constexpr std::string_view kRecordAfterEnd = "something follows its end";
+inline constexpr std::string_view kRecordCutShort = "it is cut short";
+inline constexpr std::string_view kRecordForeignBackups = "it names backups that a run does not make";
+inline constexpr std::string_view kRecordFingerprintMissing = "a fingerprint is missing";
+inline constexpr std::string_view kRecordRunNumberMissing = "its run number is missing";
+// After a path.
+inline constexpr std::string_view kNotARunRecord = " is not a run record";
+
+// Why a journal is damaged, after kJournalDamaged.
+inline constexpr std::string_view kJournalBadStart = "it does not begin as a journal does";
+inline constexpr std::string_view kJournalStepGarbled = "a step record is garbled";
+inline constexpr std::string_view kJournalIdentityGarbled = "a file's identity is garbled";
+inline constexpr std::string_view kJournalStrayLine = "it holds a line it should not";
+inline constexpr std::string_view kJournalCutShort = "it is cut short";
+inline constexpr std::string_view kJournalOutsideKit = "it names a file outside the kit";
+
+// A selection file. kSelectionLine and kSelectionNotUtf8 go around a line
+// number after the file's name; kIdNotStorable and kIdNotStorableEnd around an id.
+inline constexpr std::string_view kSelectionLine = ": line ";
+inline constexpr std::string_view kSelectionNotUtf8 =
+    " is not UTF-8 text; a selection holds one installfeature id a line";
+inline constexpr std::string_view kSelectionTooLong = " is too long for a selection of installfeature ids";
+inline constexpr std::string_view kIdNotStorable = "the installfeature id \"";
+inline constexpr std::string_view kIdNotStorableEnd = "\" cannot be kept in a selection file";
+// Followed by a path, ": " and the reason.
+inline constexpr std::string_view kCannotCreateBeside = "cannot create a file beside ";
+
 // The recovery of a run that died: its three outcomes, and its texts.
 inline constexpr std::string_view kRecovered = "recovered";
 inline constexpr std::string_view kNothingToRecover = "nothing to recover";
@@ -137,6 +178,8 @@ inline constexpr std::string_view kUndone = "undone";
 inline constexpr std::string_view kUndoneInPart =
     " It was undone in part; the kit cannot be used until this is fixed, and the next command goes on.";
 inline constexpr std::string_view kOfThisKitWas = " of this kit was ";
+// Followed by the kit folder, then kHadCompleted or kWasUndone.
+inline constexpr std::string_view kOfKit = " of ";
 inline constexpr std::string_view kJournalNotRemovable = ", but its journal cannot be removed: ";
 inline constexpr std::string_view kHadCompleted = " had completed; what it left to clean up was removed.";
 inline constexpr std::string_view kWasUndone = " was undone; the kit is as it was before it.";
@@ -146,7 +189,8 @@ inline constexpr std::string_view kFoundNowhere =
     " found, and what it held is nowhere in the kit (changed by hand since?)";
 // Followed by a path.
 inline constexpr std::string_view kCannotBringBack = "cannot bring back ";
-inline constexpr std::string_view kSetAsideWithoutMark = "a folder that a restore set aside has lost its mark: ";
+inline constexpr std::string_view kSetAsideWithoutMark =
+    "a folder named as a restore names what it sets aside holds more than files, and no mark: ";
 
 // What a run that failed or was cancelled left, after its reason. The undo
 // could not finish: followed by what is left, one path a line, then

@@ -15,9 +15,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 namespace vorlane {
 namespace {
@@ -103,33 +105,38 @@ Status RemoveSetAsideFolder(const NarrowString& folder)
     Result<std::vector<NarrowString>> names = ListFolder(path);
     if (!names)
         return names.status();
-    bool marked = false;
+    const NarrowString mark(kPrivateFolderMark);
+    const bool marked = std::find(names->begin(), names->end(), mark) != names->end();
+    // Looked at before anything goes. A restore sets aside regular files
+    // only: a folder without its mark that holds anything else may not be
+    // ours, and stays as it is.
+    std::vector<std::pair<NarrowString, bool>> entries; // path, and whether it is a folder
     for (const NarrowString& name : *names) {
-        if (name == kPrivateFolderMark) {
-            marked = true;
+        if (name == mark)
             continue;
-        }
-        const NarrowString file = path + name;
-        const Result<std::optional<struct stat>> info = Look(file);
+        const Result<std::optional<struct stat>> info = Look(path + name);
         if (!info)
             return info.status();
-        if (*info && S_ISDIR((*info)->st_mode)) {
+        if (!*info)
+            continue;
+        if (!marked && !S_ISREG((*info)->st_mode))
+            return Status::Failure(std::string(kSetAsideWithoutMark) + path);
+        entries.emplace_back(path + name, S_ISDIR((*info)->st_mode));
+    }
+    for (const auto& [file, isFolder] : entries) {
+        if (isFolder) {
             if (!RemoveDirectoryTree(file, DotFolders::Include))
                 return Status::Failure(std::string(kCannotRemove) + " " + file);
         } else if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
             return Status::Failure(std::string(kCannotRemove) + " " + file + ": " + ErrnoText(errno));
         }
     }
-    // Without a mark, the folder is not known to be ours: it stays.
-    if (!marked && !names->empty())
-        return Status::Failure(std::string(kSetAsideWithoutMark) + path);
-    // The files' removal is durable before the mark goes: a crash never
-    // leaves files in a folder without its mark.
+    // The files' removal is durable before the mark goes: no crash leaves
+    // files in the folder without its mark.
     if (Status synced = SyncFolder(path); !synced)
         return synced;
-    if (marked && ::unlink((path + NarrowString(kPrivateFolderMark)).c_str()) != 0 && errno != ENOENT)
-        return Status::Failure(std::string(kCannotRemove) + " " + path + NarrowString(kPrivateFolderMark) + ": " +
-                               ErrnoText(errno));
+    if (marked && ::unlink((path + mark).c_str()) != 0 && errno != ENOENT)
+        return Status::Failure(std::string(kCannotRemove) + " " + path + mark + ": " + ErrnoText(errno));
     const NarrowString bare = path.substr(0, path.size() - 1);
     if (::rmdir(bare.c_str()) != 0 && errno != ENOENT)
         return Status::Failure(std::string(kCannotRemove) + " " + bare + ": " + ErrnoText(errno));

@@ -21,7 +21,8 @@ Result<bool> RunLeftoversThere(const NarrowString& kitFolder);
 
 // Removes a set-aside folder: its files, then (once their removal is
 // durable) its mark and the folder itself, so that no crash leaves a folder
-// that holds files but no mark. Names the file and the reason on failure.
+// that holds files but no mark. One without its mark goes only while it
+// holds regular files alone. Names the file and the reason on failure.
 Status RemoveSetAsideFolder(const NarrowString& folder);
 
 // Removes everything of both kinds (files being written only when they are

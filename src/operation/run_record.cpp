@@ -1,10 +1,13 @@
 #include "operation/run_record.h"
 
+#include "engine/engine_texts.h"
 #include "manifest/kit.h"
+#include "operation/operation_texts.h"
 #include "sys/atomic_file.h"
 #include "sys/file_ops.h"
 #include "sys/folder_listing.h"
 #include "sys/sha256.h"
+#include "sys/sys_texts.h"
 #include "sys/unique_fd.h"
 
 #include <fcntl.h>
@@ -105,7 +108,7 @@ std::optional<FileFingerprint> ParseFingerprint(std::string_view size, std::stri
     return FileFingerprint{*bytes, std::string(hash)};
 }
 
-Status Malformed(std::string_view why) { return Status::Failure("the run record is damaged: " + std::string(why)); }
+Status Malformed(std::string_view why) { return Status::Failure(std::string(kRunRecordDamaged) + std::string(why)); }
 
 } // namespace
 
@@ -148,7 +151,7 @@ Result<FileFingerprint> FingerprintOf(const NarrowString& path)
 {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!fd.valid())
-        return Status::Failure("cannot open " + path + ": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotOpen) + " " + path + ": " + ErrnoText(errno));
     return FingerprintOfDescriptor(fd.get(), path);
 }
 
@@ -156,11 +159,11 @@ Result<FileFingerprint> FingerprintOfDescriptor(int fd, const NarrowString& path
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        return Status::Failure("cannot open " + path + ": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotOpen) + " " + path + ": " + ErrnoText(errno));
     if (!S_ISREG(info.st_mode))
-        return Status::Failure(path + " is not a regular file");
+        return Status::Failure(path + std::string(kIsNotRegularFile));
     if (::lseek(fd, 0, SEEK_SET) != 0)
-        return Status::Failure("cannot read " + path + ": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotRead) + " " + path + ": " + ErrnoText(errno));
     Result<std::string> hash = Sha256OfDescriptor(fd);
     if (!hash)
         return Status::Failure(path + ": " + hash.message());
@@ -187,7 +190,7 @@ std::string RunRecordText(const RunRecord& record)
 Result<RunRecord> ParseRunRecord(std::string_view text)
 {
     if (!text.starts_with(std::string(kFirstLine) + "\n"))
-        return Malformed("it does not begin as a record does");
+        return Malformed(kRecordBadStart);
     text.remove_prefix(kFirstLine.size() + 1);
 
     RunRecord record;
@@ -198,7 +201,7 @@ Result<RunRecord> ParseRunRecord(std::string_view text)
     while (!text.empty() && !ended) {
         const auto newline = text.find('\n');
         if (newline == std::string_view::npos)
-            return Malformed("its last line is cut short");
+            return Malformed(kRecordLastLineCut);
         const std::vector<std::string_view> fields = TabFields(text.substr(0, newline));
         text.remove_prefix(newline + 1);
         const std::string_view key = fields.front();
@@ -209,14 +212,14 @@ Result<RunRecord> ParseRunRecord(std::string_view text)
         if (key == "run" && fields.size() == 2) {
             const std::optional<std::uint64_t> sequence = ParseNumber<std::uint64_t>(fields[1]);
             if (!sequence || *sequence == 0)
-                return Malformed("its run number is garbled");
+                return Malformed(kRecordRunNumberGarbled);
             record.sequence = *sequence;
             continue;
         }
         if ((key == "archive-backup" || key == "manifest-backup") && fields.size() == 2) {
             const std::optional<std::string> name = Unescaped(fields[1]);
             if (!name)
-                return Malformed("a backup name is garbled");
+                return Malformed(kRecordBackupNameGarbled);
             (key == "archive-backup" ? record.archiveBackupName : record.manifestBackupName) = *name;
             continue;
         }
@@ -224,7 +227,7 @@ Result<RunRecord> ParseRunRecord(std::string_view text)
             const std::optional<std::string> id = Unescaped(fields[1]);
             const std::optional<std::string> name = Unescaped(fields[2]);
             if (!id || !name)
-                return Malformed("a removed installfeature is garbled");
+                return Malformed(kRecordRemovedGarbled);
             record.removed.push_back({NarrowToWide(*id), NarrowToWide(*name)});
             continue;
         }
@@ -234,23 +237,23 @@ Result<RunRecord> ParseRunRecord(std::string_view text)
                 continue;
             prints[i] = ParseFingerprint(fields[1], fields[2]);
             if (!prints[i])
-                return Malformed("a fingerprint is garbled");
+                return Malformed(kRecordFingerprintGarbled);
             known = true;
         }
         if (!known)
-            return Malformed("it holds a line it should not: \"" + std::string(key) + "\"");
+            return Malformed(std::string(kRecordStrayLine) + std::string(key) + "\"");
     }
     if (!ended || !text.empty())
-        return Malformed(ended ? "something follows its end" : "it is cut short");
+        return Malformed(ended ? kRecordAfterEnd : kRecordCutShort);
     // Only these names: a record must never point a restore at any other file.
     if (BackupDepth(record.archiveBackupName, NarrowString(kArchiveName)) == 0 ||
         BackupDepth(record.manifestBackupName, kManifestFileName) == 0)
-        return Malformed("it names backups that a run does not make");
+        return Malformed(kRecordForeignBackups);
     for (const auto& print : prints)
         if (!print)
-            return Malformed("a fingerprint is missing");
+            return Malformed(kRecordFingerprintMissing);
     if (record.sequence == 0)
-        return Malformed("its run number is missing");
+        return Malformed(kRecordRunNumberMissing);
     record.archiveBefore = *prints[0];
     record.manifestBefore = *prints[1];
     record.archiveLeft = *prints[2];
@@ -274,9 +277,9 @@ Result<RunRecord> ReadRunRecord(const NarrowString& path)
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat info {};
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0)
-        return Status::Failure("cannot open " + path + ": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotOpen) + " " + path + ": " + ErrnoText(errno));
     if (!S_ISREG(info.st_mode) || info.st_size > static_cast<off_t>(kLongestRecord))
-        return Status::Failure(path + " is not a run record");
+        return Status::Failure(path + std::string(kNotARunRecord));
     std::string text(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t done = 0;
     while (done < text.size()) {
@@ -284,7 +287,7 @@ Result<RunRecord> ReadRunRecord(const NarrowString& path)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Status::Failure("cannot read " + path + ": " + ErrnoText(errno));
+            return Status::Failure(std::string(kCannotRead) + " " + path + ": " + ErrnoText(errno));
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);

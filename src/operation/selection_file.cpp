@@ -1,7 +1,9 @@
 #include "operation/selection_file.h"
 
+#include "operation/operation_texts.h"
 #include "sys/atomic_file.h"
 #include "sys/file_ops.h"
+#include "sys/sys_texts.h"
 #include "sys/unique_fd.h"
 
 #include <fcntl.h>
@@ -72,8 +74,8 @@ Result<std::vector<WideString>> ParseSelection(std::string_view text, const Narr
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
         if (!IsText(line))
-            return Status::Failure(shownName + ": line " + std::to_string(lineNumber) +
-                                   " is not UTF-8 text; a selection holds one installfeature id a line");
+            return Status::Failure(shownName + std::string(kSelectionLine) + std::to_string(lineNumber) +
+                                   std::string(kSelectionNotUtf8));
         const std::string_view id = IdPart(line);
         if (id.empty())
             continue;
@@ -93,12 +95,12 @@ Result<std::vector<WideString>> ReadSelectionFrom(int fd, const NarrowString& sh
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Status::Failure("cannot read " + shownName + ": " + ErrnoText(errno));
+            return Status::Failure(std::string(kCannotRead) + " " + shownName + ": " + ErrnoText(errno));
         if (n == 0)
             break;
         text.append(buffer, static_cast<std::size_t>(n));
         if (text.size() > kLongestSelection)
-            return Status::Failure(shownName + " is too long for a selection of installfeature ids");
+            return Status::Failure(shownName + std::string(kSelectionTooLong));
     }
     return ParseSelection(text, shownName);
 }
@@ -108,7 +110,7 @@ Result<std::vector<WideString>> ReadSelectionFile(const NarrowString& path)
     // Not only regular files: a pipe such as <(grep ...) is a fine source.
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
-        return Status::Failure("cannot open " + path + ": " + ErrnoText(errno));
+        return Status::Failure(std::string(kCannotOpen) + " " + path + ": " + ErrnoText(errno));
     return ReadSelectionFrom(fd.get(), path);
 }
 
@@ -118,7 +120,7 @@ Result<std::string> SelectionText(std::span<const SelectionEntry> entries)
     for (const SelectionEntry& entry : entries) {
         const NarrowString id = WideToNarrow(entry.id);
         if (!ReadsBackAsItself(id))
-            return Status::Failure("the installfeature id \"" + OneLine(id) + "\" cannot be kept in a selection file");
+            return Status::Failure(std::string(kIdNotStorable) + OneLine(id) + std::string(kIdNotStorableEnd));
         text += id;
         if (!entry.name.empty())
             text += "  # " + OneLine(WideToNarrow(entry.name));
@@ -136,9 +138,9 @@ Status WriteSelectionFile(const NarrowString& path, std::span<const SelectionEnt
     const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
     Result<AtomicFile> file = AtomicFile::Create(FolderOf(path), mode);
     if (!file)
-        return Status::Failure("cannot create a file beside " + path + ": " + file.message());
+        return Status::Failure(std::string(kCannotCreateBeside) + path + ": " + file.message());
     if (Status written = file->Write(*text); !written)
-        return Status::Failure("cannot write " + path + ": " + written.message());
+        return Status::Failure(std::string(kCannotWrite) + " " + path + ": " + written.message());
     return file->Commit(path, CommitMode::Replace).status();
 }
 

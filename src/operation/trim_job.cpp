@@ -9,12 +9,14 @@
 #include "operation/operation_texts.h"
 #include "operation/run_record.h"
 #include "operation/trim_into_folder.h"
+#include "plan/archive_selection.h"
 #include "plan/planning.h"
 #include "plan/prefix_deletion.h"
 #include "sys/atomic_file.h"
 #include "sys/file_ops.h"
 #include "sys/sys_texts.h"
 #include "sys/unique_fd.h"
+#include "zip/zip_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,7 +60,12 @@ bool SelectsAnyEntry(const ZipDirectory& directory, const std::vector<WideString
 {
     const PrefixMatcher matcher(prefixes);
     return std::any_of(directory.records.begin(), directory.records.end(),
-                       [&matcher](const zip::CentralRecord& record) { return matcher.SelectsFile(record.name); });
+                       [&matcher](const zip::CentralRecord& record) {
+                           ArchiveFile file;
+                           file.name = NarrowString(record.name);
+                           file.backslashFolders = zip::HasBackslashFolders(record);
+                           return matcher.SelectsFile(ExtractedPath(file));
+                       });
 }
 
 class TrimSteps {
@@ -180,14 +187,18 @@ private:
     Status Prepare()
     {
         // Nothing leaves the archive: it keeps its bytes, and its backup is
-        // a second name of the same file. An archive that cannot be read
-        // here fails at the engine's stage that reads it, with its reason.
-        // The engine starts from the directory read here, of this descriptor.
+        // a second name of the same file. An archive that holds no readable
+        // directory fails at the engine's stage that reads it, with its
+        // reason; a failed read stops the run here. The engine starts from
+        // the directory read here, of this descriptor.
         m_archive = UniqueFd(::open(m_archivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         struct stat opened {};
         if (m_archive.valid() && ::fstat(m_archive.get(), &opened) == 0 && S_ISREG(opened.st_mode)) {
-            if (Result<ZipDirectory> directory = ReadZipDirectory(m_archive.get()); directory)
+            Result<ZipDirectory> directory = ReadZipDirectory(m_archive.get());
+            if (directory)
                 m_directory = std::make_shared<const ZipDirectory>(std::move(directory).value());
+            else if (IsReadFailure(directory.status()))
+                return Status::Failure(std::string(kCannotRead) + " " + m_archivePath + ": " + directory.message());
         }
         if (!m_directory)
             m_archive = UniqueFd();

@@ -7,6 +7,7 @@
 #include "operation/trim_into_folder.h"
 #include "sys/file_ops.h"
 #include "sys/temp_area.h"
+#include "zip/zip_reader.h"
 
 namespace vorlane {
 
@@ -63,6 +64,9 @@ PreparedTrim TrimSession::PrepareTrim(const std::vector<WideString>& ids, const 
         if (Status fits = CheckOutputFolder(m_kit->Location(), input->outputFolder); !fits)
             input = fits;
     }
+    // A failed read of the archive for the plan stops the trim too.
+    if (IsReadFailure(plan.status()))
+        input = plan.status();
     Result<TrimJob> job = JobOf(std::move(input));
     return PreparedTrim{std::move(choice), std::move(plan), std::move(job)};
 }

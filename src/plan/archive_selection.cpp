@@ -30,7 +30,7 @@ std::string Folded(std::string_view text)
 // Both selections apply the one rule to a file.
 void TakeIfSelected(const PrefixMatcher& matcher, const ArchiveFile& file, ArchiveSelection& selection)
 {
-    if (!matcher.SelectsFile(file.name))
+    if (!matcher.SelectsFile(file.backslashFolders ? ExtractedPath(file) : file.name))
         return;
     selection.entries.push_back(file.name);
     selection.bytes += file.size;
@@ -54,6 +54,7 @@ Result<ArchiveListing> ReadArchiveListing(const NarrowString& path)
     for (const zip::CentralRecord& record : directory->records) {
         ArchiveFile file;
         file.name = NarrowString(record.name); // raw: unzip writes the stored bytes as the file names
+        file.backslashFolders = zip::HasBackslashFolders(record);
         file.size = record.uncompressedSize;
         const std::uint64_t descriptor = (record.flags & zip::kFlagDataDescriptor) != 0 ? kDescriptorBytes : 0;
         file.storedBytes =
@@ -61,6 +62,14 @@ Result<ArchiveListing> ReadArchiveListing(const NarrowString& path)
         listing.files.push_back(std::move(file));
     }
     return listing;
+}
+
+NarrowString ExtractedPath(const ArchiveFile& file)
+{
+    NarrowString path = file.name;
+    if (file.backslashFolders)
+        std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
 }
 
 ArchiveSelection SelectFiles(const std::vector<ArchiveFile>& files, const std::vector<WideString>& prefixes)
@@ -77,7 +86,9 @@ ArchiveSelection SelectFiles(const std::vector<ArchiveFile>& files, const std::v
 ArchiveIndex::ArchiveIndex(std::vector<ArchiveFile> files) : m_files(std::move(files))
 {
     for (std::size_t index = 0; index < m_files.size(); ++index) {
-        const std::string_view name = m_files[index].name;
+        const ArchiveFile& file = m_files[index];
+        const NarrowString converted = file.backslashFolders ? ExtractedPath(file) : NarrowString();
+        const std::string_view name = file.backslashFolders ? std::string_view(converted) : file.name;
         std::size_t begin = 0;
         while (begin < name.size()) {
             const std::size_t end = std::min(name.find('/', begin), name.size());

@@ -23,9 +23,10 @@ Result<ArchiveSelection> SelectArchiveEntries(const NarrowString& archivePath, c
 // One entry of an archive as its directory describes it, for planning many
 // selections from one reading.
 struct ArchiveFile {
-    NarrowString name;             // raw bytes
+    NarrowString name;             // raw bytes, as stored
     std::uint64_t size = 0;        // uncompressed
     std::uint64_t storedBytes = 0; // its local header (without extra field), data, descriptor and central record
+    bool backslashFolders = false; // "\\" separates its folders, as unzip extracts it (ExtractedPath)
 };
 
 struct ArchiveListing {
@@ -34,6 +35,11 @@ struct ArchiveListing {
 };
 
 Result<ArchiveListing> ReadArchiveListing(const NarrowString& archivePath);
+
+// The path unzip extracts a file to, which the deletion rule applies to: a
+// name that an MS-DOS writer stored with "\\" between its folders (and no
+// "/") is extracted with "/" there.
+NarrowString ExtractedPath(const ArchiveFile& file);
 
 // The files that the prefixes select, by the rule of SelectArchiveEntries.
 ArchiveSelection SelectFiles(const std::vector<ArchiveFile>& files, const std::vector<WideString>& prefixes);

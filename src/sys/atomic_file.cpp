@@ -119,7 +119,7 @@ StepResult AtomicFile::Commit(const NarrowString& target, CommitMode mode)
     m_path.clear();
     m_fd = UniqueFd();
     if (Status synced = SyncFolder(m_folder); !synced)
-        return StepResult::NotDurable(Status::Failure(target + " was written, but " + synced.message()));
+        return StepResult::NotDurable(Status::Failure(target + std::string(kWasWrittenBut) + synced.message()));
     return StepResult::Done();
 }
 
@@ -161,8 +161,9 @@ StepResult AtomicFile::Place(const NarrowString& target, CommitMode mode)
     if (::link(m_path.c_str(), target.c_str()) != 0)
         return failed(errno);
     if (::unlink(m_path.c_str()) != 0)
-        return StepResult::NotDurable(
-            Status::Failure(target + " was written, but cannot remove " + m_path + ": " + ErrnoText(errno)));
+        return StepResult::NotDurable(Status::Failure(target + std::string(kWasWrittenBut) +
+                                                      std::string(kCannotRemove) + " " + m_path + ": " +
+                                                      ErrnoText(errno)));
     return StepResult::Done();
 }
 

@@ -3,6 +3,7 @@
 #include "sys/file_ops.h"
 #include "sys/program_lookup.h"
 #include "sys/startup_signals.h"
+#include "sys/sys_texts.h"
 #include "sys/unique_fd.h"
 
 #include <fcntl.h>
@@ -69,7 +70,7 @@ CommandResult NotStarted(std::string why)
 CommandResult RunCommand(const std::vector<NarrowString>& argv)
 {
     if (argv.empty() || argv.front().empty())
-        return NotStarted("no program to start");
+        return NotStarted(std::string(kNoProgramToStart));
     for (const NarrowString& argument : argv) {
         if (argument.find('\0') != NarrowString::npos)
             return NotStarted(argv.front() + ": an argument holds a zero character");

@@ -34,22 +34,6 @@ std::string WalkBase(const std::string& systemPath)
     return base;
 }
 
-// Deletes every file below folder, dot rule applied, as far as it can: what
-// remains below a selected folder does not count against the caller.
-void DeleteEverythingBelow(OpenFolder& folder)
-{
-    std::vector<FolderEntry> entries;
-    static_cast<void>(folder.ReadEntries(entries));
-    for (const FolderEntry& entry : entries) {
-        if (!entry.isFolder) {
-            static_cast<void>(folder.Remove(entry.name, false));
-        } else if (!IsDotName(entry.name)) {
-            if (SystemResult<OpenFolder> child = folder.OpenChild(entry.name))
-                DeleteEverythingBelow(*child);
-        }
-    }
-}
-
 // A file goes when the selector selects its own name or the name of a folder
 // above it (below the root).
 void DeleteSelected(OpenFolder& folder, const std::string& base, const NameSelector& selects, bool selected,
@@ -81,28 +65,6 @@ void DeleteSelected(OpenFolder& folder, const std::string& base, const NameSelec
             }
         }
     }
-}
-
-bool ListFolders(OpenFolder& folder, const std::string& base, std::vector<NarrowString>& list)
-{
-    std::vector<FolderEntry> entries;
-    bool ok = folder.ReadEntries(entries);
-    // A private folder's mark goes last, and only once all else went: a
-    // folder emptied in part is still known as ours, and the next sweep
-    // goes on with it.
-    std::stable_partition(entries.begin(), entries.end(),
-                          [](const FolderEntry& entry) { return entry.name != kPrivateFolderMark; });
-    for (const FolderEntry& entry : entries) {
-        if (entry.name == kPrivateFolderMark && !ok)
-            break;
-        if (!entry.isFolder || IsDotName(entry.name))
-            continue;
-        const std::string path = base + entry.name;
-        list.push_back(path);
-        SystemResult<OpenFolder> child = folder.OpenChild(entry.name);
-        ok = child && ListFolders(*child, path + '/', list) && ok;
-    }
-    return ok;
 }
 
 // Empties folder; false when something in it remains.
@@ -178,41 +140,6 @@ bool RemoveDirectoryTree(const NarrowString& folder, DotFolders dotFolders)
     const bool emptied = RemoveEverythingIn(*root, dotFolders);
     root.reset();
     return ::rmdir(path.c_str()) == 0 && emptied;
-}
-
-bool DeleteMatchingFiles(const NarrowString& folder, const WideString& pattern)
-{
-    const std::optional<std::string> systemPath = ToSystemPath(folder);
-    if (!systemPath)
-        return false;
-    const std::string narrowPattern = WideToNarrow(pattern);
-    SystemResult<OpenFolder> root = OpenFolder::Open(WithoutTrailingSeparators(*systemPath));
-    if (!root)
-        return IsMissing(root.errorCode());
-    std::vector<FolderEntry> entries;
-    bool ok = root->ReadEntries(entries);
-    for (const FolderEntry& entry : entries) {
-        if (!NameMatchesPattern(entry.name, narrowPattern))
-            continue;
-        if (!entry.isFolder) {
-            ok = root->Remove(entry.name, false) && ok;
-        } else if (!IsDotName(entry.name)) {
-            if (SystemResult<OpenFolder> child = root->OpenChild(entry.name))
-                DeleteEverythingBelow(*child);
-        }
-    }
-    return ok;
-}
-
-bool FindSubdirectories(const NarrowString& folder, std::vector<NarrowString>& list)
-{
-    const std::optional<std::string> systemPath = ToSystemPath(folder);
-    if (!systemPath)
-        return false;
-    SystemResult<OpenFolder> root = OpenFolder::Open(WithoutTrailingSeparators(*systemPath));
-    if (!root)
-        return IsMissing(root.errorCode());
-    return ListFolders(*root, WalkBase(*systemPath), list);
 }
 
 FileDeletion DeleteSelectedFiles(const NarrowString& root, const NameSelector& selects)

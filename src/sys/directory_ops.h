@@ -33,16 +33,6 @@ enum class DotFolders { Skip, Include };
 // never there); false when something remains or path is a file or a link.
 [[nodiscard]] bool RemoveDirectoryTree(const NarrowString& folder, DotFolders dotFolders = DotFolders::Skip);
 
-// Deletes every file directly in folder that the pattern selects, and every
-// file below each selected subfolder; the folders stay, with the permissions
-// they had. True when every selected file directly in the folder was deleted;
-// a missing folder has nothing to delete (true), an unreadable one gives false.
-[[nodiscard]] bool DeleteMatchingFiles(const NarrowString& folder, const WideString& pattern);
-
-// Appends every folder below folder, in pre-order, siblings in the order the
-// system lists them (dot rule applied). False when a folder could not be read.
-[[nodiscard]] bool FindSubdirectories(const NarrowString& folder, std::vector<NarrowString>& list);
-
 struct FileDeletion {
     bool ok = true; // every selected file was deleted
     std::uint64_t deletedFiles = 0;

@@ -98,7 +98,7 @@ Result<AtomicFile> CopyToNewFile(const NarrowString& from, const NarrowString& f
     if (!source.valid() || ::fstat(source.get(), &info) != 0)
         return Status::Failure(std::string(kCannotOpen) + " " + from + ": " + ErrnoText(errno));
     if (!S_ISREG(info.st_mode))
-        return Status::Failure(from + " is not a regular file");
+        return Status::Failure(from + std::string(kPathIsNotRegularFile));
     Result<AtomicFile> copy = AtomicFile::Create(folder, info.st_mode & 07777);
     if (!copy)
         return copy.status();

@@ -18,7 +18,8 @@ StepResult SyncAfter(const NarrowString& from, const NarrowString& to)
     if (synced && FolderOf(from) != FolderOf(to))
         synced = SyncFolder(FolderOf(from));
     if (!synced)
-        return StepResult::NotDurable(Status::Failure(from + " was renamed to " + to + ", but " + synced.message()));
+        return StepResult::NotDurable(
+            Status::Failure(from + std::string(kWasRenamedTo) + to + std::string(kButSep) + synced.message()));
     return StepResult::Done();
 }
 
@@ -36,17 +37,18 @@ StepResult RenameWithFlags(const NarrowString& from, const NarrowString& to, uns
 
 StepResult RenameReplacing(const NarrowString& from, const NarrowString& to)
 {
-    return RenameWithFlags(from, to, 0, "cannot rename " + from + " to " + to);
+    return RenameWithFlags(from, to, 0, std::string(kCannotRename) + from + std::string(kRenameTo) + to);
 }
 
 StepResult RenameNoReplace(const NarrowString& from, const NarrowString& to)
 {
-    return RenameWithFlags(from, to, RENAME_NOREPLACE, "cannot move " + from + " to " + to);
+    return RenameWithFlags(from, to, RENAME_NOREPLACE, std::string(kCannotMove) + from + std::string(kRenameTo) + to);
 }
 
 StepResult ExchangeEntries(const NarrowString& first, const NarrowString& second)
 {
-    return RenameWithFlags(first, second, RENAME_EXCHANGE, "cannot exchange " + first + " and " + second);
+    return RenameWithFlags(first, second, RENAME_EXCHANGE,
+                           std::string(kCannotExchange) + first + std::string(kExchangeAnd) + second);
 }
 
 StepResult RemoveName(const NarrowString& path)
@@ -59,7 +61,7 @@ StepResult RemoveName(const NarrowString& path)
                                    error);
     }
     if (Status synced = SyncFolder(FolderOf(path)); !synced)
-        return StepResult::NotDurable(Status::Failure(path + " was removed, but " + synced.message()));
+        return StepResult::NotDurable(Status::Failure(path + std::string(kWasRemovedBut) + synced.message()));
     return StepResult::Done();
 }
 

@@ -16,6 +16,8 @@ inline constexpr std::string_view kFolderNotOurs = "it is not ours";
 inline constexpr std::string_view kNotEmpty = "it exists and is not empty";
 inline constexpr std::string_view kNotAFolder = "it exists and is not a folder";
 inline constexpr std::string_view kNotRegularFile = "not a regular file";
+// After a path.
+inline constexpr std::string_view kPathIsNotRegularFile = " is not a regular file";
 inline constexpr std::string_view kNotValidFileName = "not a valid file name";
 inline constexpr std::string_view kOutOfMemory = "out of memory";
 inline constexpr std::string_view kNoMemoryForDigest = "not enough memory to compute a SHA-256 digest";
@@ -39,6 +41,18 @@ inline constexpr std::string_view kCannotCopyIntoNewFile = "cannot copy into a n
 inline constexpr std::string_view kCannotList = "cannot list the folder ";
 // Followed by a path, ": " and the system's reason.
 inline constexpr std::string_view kCannotLookAt = "cannot look at ";
+inline constexpr std::string_view kNoProgramToStart = "no program to start";
+// A rename or a removal: the pieces go between the paths; the reason follows.
+inline constexpr std::string_view kCannotRename = "cannot rename ";
+inline constexpr std::string_view kCannotMove = "cannot move ";
+inline constexpr std::string_view kRenameTo = " to ";
+inline constexpr std::string_view kCannotExchange = "cannot exchange ";
+inline constexpr std::string_view kExchangeAnd = " and ";
+// A step that happened but could not be made durable: after its path, then the sync's failure.
+inline constexpr std::string_view kWasWrittenBut = " was written, but ";
+inline constexpr std::string_view kWasRemovedBut = " was removed, but ";
+inline constexpr std::string_view kWasRenamedTo = " was renamed to ";
+inline constexpr std::string_view kButSep = ", but ";
 // Followed by a path.
 inline constexpr std::string_view kNoFileToPut = "no file to put at ";
 inline constexpr std::string_view kCannotCopyEntry = "cannot copy ";

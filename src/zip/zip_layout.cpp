@@ -2,6 +2,7 @@
 #include "zip/zip_texts.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vorlane::zip {
 namespace {
@@ -46,48 +47,44 @@ std::string EntryLabel(std::size_t index, std::string_view name)
 Status ReadZip64Values(std::string_view extra, std::size_t extraStart, std::uint16_t disk, CentralRecord& record,
                        std::size_t index)
 {
+    if (Status fits = CheckExtraFields(extra); !fits)
+        return Status::Failure(EntryLabel(index, record.name) + " has " + fits.message());
     const bool wantUncompressed = record.uncompressedSize == kMax32;
     const bool wantCompressed = record.compressedSize == kMax32;
     const bool wantOffset = record.localOffset == kMax32;
     const bool wantDisk = disk == kMax16;
     std::uint32_t diskNumber = disk;
     bool found = false;
-    std::size_t at = 0;
-    while (at + 4 <= extra.size()) {
-        const std::uint16_t id = Load16(extra, at);
-        const std::uint16_t length = Load16(extra, at + 2);
-        if (at + 4 + length > extra.size())
-            return Status::Failure(EntryLabel(index, record.name) + " has an extra field that runs past its end");
-        if (id == kZip64ExtraId && !found) {
-            found = true;
-            const std::string_view data = extra.substr(at + 4, length);
-            std::size_t used = 0;
-            auto take = [&](std::uint64_t& value) {
-                if (used + 8 > data.size())
-                    return false;
-                value = Load64(data, used);
-                used += 8;
-                return true;
-            };
-            bool complete = true;
-            if (wantUncompressed)
-                complete = take(record.uncompressedSize);
-            if (complete && wantCompressed)
-                complete = take(record.compressedSize);
-            if (complete && wantOffset) {
-                record.offsetField = extraStart + at + 4 + used;
-                record.offsetIn64 = true;
-                complete = take(record.localOffset);
-            }
-            if (complete && wantDisk) {
-                complete = used + 4 <= data.size();
-                if (complete)
-                    diskNumber = Load32(data, used);
-            }
-            if (!complete)
-                return Status::Failure(EntryLabel(index, record.name) + " has a ZIP64 field too short for its sizes");
+    for (std::size_t at = 0; at + 4 <= extra.size(); at += 4 + std::size_t{Load16(extra, at + 2)}) {
+        if (Load16(extra, at) != kZip64ExtraId || found)
+            continue;
+        found = true;
+        const std::string_view data = extra.substr(at + 4, Load16(extra, at + 2));
+        std::size_t used = 0;
+        auto take = [&](std::uint64_t& value) {
+            if (used + 8 > data.size())
+                return false;
+            value = Load64(data, used);
+            used += 8;
+            return true;
+        };
+        bool complete = true;
+        if (wantUncompressed)
+            complete = take(record.uncompressedSize);
+        if (complete && wantCompressed)
+            complete = take(record.compressedSize);
+        if (complete && wantOffset) {
+            record.offsetField = extraStart + at + 4 + used;
+            record.offsetIn64 = true;
+            complete = take(record.localOffset);
         }
-        at += 4 + std::size_t{length};
+        if (complete && wantDisk) {
+            complete = used + 4 <= data.size();
+            if (complete)
+                diskNumber = Load32(data, used);
+        }
+        if (!complete)
+            return Status::Failure(EntryLabel(index, record.name) + " has a ZIP64 field too short for its sizes");
     }
     if ((wantUncompressed || wantCompressed || wantOffset || wantDisk) && !found)
         return Status::Failure(EntryLabel(index, record.name) + " marks 64-bit values but has no ZIP64 field");
@@ -96,44 +93,38 @@ Status ReadZip64Values(std::string_view extra, std::size_t extraStart, std::uint
     return Status::Ok();
 }
 
-bool HasZip64Field(std::string_view extra)
+// The sizes that a local header's ZIP64 field holds: both, the size first,
+// or the one that its 32-bit field marks as too large (else the size).
+struct LocalZip64Sizes {
+    std::optional<std::uint64_t> uncompressed;
+    std::optional<std::uint64_t> compressed;
+};
+
+// The first ZIP64 field of an extra field whose fields fit it, if any.
+std::optional<std::string_view> Zip64Field(std::string_view extra)
 {
-    std::size_t at = 0;
-    while (at + 4 <= extra.size()) {
+    for (std::size_t at = 0; at + 4 <= extra.size(); at += 4 + std::size_t{Load16(extra, at + 2)})
         if (Load16(extra, at) == kZip64ExtraId)
-            return true;
-        at += 4 + std::size_t{Load16(extra, at + 2)};
-    }
-    return false;
+            return extra.substr(at + 4, Load16(extra, at + 2));
+    return std::nullopt;
 }
 
-// The sizes of a local header's ZIP64 field: where it holds both, the size
-// first; else the one whose 32-bit field is at its maximum.
-void ReadLocalZip64Sizes(std::string_view extra, LocalHeader& header)
+Result<LocalZip64Sizes> ReadLocalZip64Sizes(std::string_view data, const LocalHeader& header)
 {
-    std::size_t at = 0;
-    while (at + 4 <= extra.size()) {
-        const std::uint16_t id = Load16(extra, at);
-        const std::size_t length = Load16(extra, at + 2);
-        if (at + 4 + length > extra.size())
-            return;
-        if (id == kZip64ExtraId) {
-            const std::string_view data = extra.substr(at + 4, length);
-            if (data.size() >= 16) {
-                if (header.uncompressedSize == kMax32)
-                    header.uncompressedSize = Load64(data, 0);
-                if (header.compressedSize == kMax32)
-                    header.compressedSize = Load64(data, 8);
-            } else if (data.size() >= 8) {
-                if (header.uncompressedSize == kMax32)
-                    header.uncompressedSize = Load64(data, 0);
-                else if (header.compressedSize == kMax32)
-                    header.compressedSize = Load64(data, 0);
-            }
-            return;
-        }
-        at += 4 + length;
+    LocalZip64Sizes sizes;
+    if (data.size() >= 16) {
+        sizes.uncompressed = Load64(data, 0);
+        sizes.compressed = Load64(data, 8);
+    } else if (data.size() >= 8) {
+        if (header.compressedSize == kMax32 && header.uncompressedSize != kMax32)
+            sizes.compressed = Load64(data, 0);
+        else
+            sizes.uncompressed = Load64(data, 0);
     }
+    if ((header.uncompressedSize == kMax32 && !sizes.uncompressed) ||
+        (header.compressedSize == kMax32 && !sizes.compressed))
+        return Status::Failure(std::string(kLocalZip64TooShort));
+    return sizes;
 }
 
 } // namespace
@@ -166,23 +157,22 @@ void Store64(std::string& bytes, std::size_t at, std::uint64_t value)
         bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
 }
 
-std::vector<std::size_t> EndRecordCandidates(std::string_view tail, std::size_t limit)
+std::vector<std::size_t> EndSignatures(std::string_view tail)
 {
-    std::vector<std::size_t> exact;
-    std::vector<std::size_t> followed;
+    std::vector<std::size_t> found;
     if (tail.size() < kEndSize)
-        return exact;
-    for (std::size_t at = tail.size() - kEndSize + 1; at-- > 0 && exact.size() + followed.size() < limit;) {
-        if (Load32(tail, at) != kEndSignature)
-            continue;
-        const std::size_t end = at + kEndSize + Load16(tail, at + 20);
-        if (end == tail.size())
-            exact.push_back(at);
-        else if (end < tail.size())
-            followed.push_back(at);
-    }
-    exact.insert(exact.end(), followed.begin(), followed.end());
-    return exact;
+        return found;
+    for (std::size_t at = tail.size() - kEndSize + 1; at-- > 0;)
+        if (Load32(tail, at) == kEndSignature)
+            found.push_back(at);
+    return found;
+}
+
+bool InCommentOf(std::string_view tail, std::size_t outer, std::size_t inner)
+{
+    const std::size_t commentStart = outer + kEndSize;
+    const std::size_t commentEnd = commentStart + Load16(tail, outer + 20);
+    return commentEnd <= tail.size() && inner >= commentStart && inner < commentEnd;
 }
 
 Result<EndOfDirectory> ParseEndRecordAt(std::string_view tail, std::size_t found, std::uint64_t tailOffset)
@@ -205,6 +195,7 @@ Result<EndOfDirectory> ParseEndRecordAt(std::string_view tail, std::size_t found
     end.endOffset = tailOffset + found;
     end.endRecordsOffset = end.endOffset;
     end.zip64 = found >= kZip64LocatorSize && Load32(tail, found - kZip64LocatorSize) == kZip64LocatorSignature;
+    end.oneDisk = disk == 0 && directoryDisk == 0 && entriesHere == end.entries;
     if (end.zip64) {
         const std::size_t locator = found - kZip64LocatorSize;
         const std::uint32_t zip64Disk = Load32(tail, locator + 4);
@@ -215,7 +206,7 @@ Result<EndOfDirectory> ParseEndRecordAt(std::string_view tail, std::size_t found
         end.endRecordsOffset = tailOffset + locator;
         return end;
     }
-    if (disk != 0 || directoryDisk != 0 || entriesHere != end.entries)
+    if (!end.oneDisk)
         return Status::Failure(std::string(kSeveralDisks));
     return end;
 }
@@ -253,6 +244,13 @@ Status ApplyZip64End(std::string_view record, EndOfDirectory& end)
     return Status::Ok();
 }
 
+bool HasBackslashFolders(const CentralRecord& record)
+{
+    constexpr std::uint8_t kMadeOnMsDos = 0;
+    return record.madeOn == kMadeOnMsDos && record.name.find('/') == std::string_view::npos &&
+           record.name.find('\\') != std::string_view::npos;
+}
+
 Result<std::vector<CentralRecord>> ParseCentralDirectory(std::string_view directory, std::uint64_t entries,
                                                          bool countWraps)
 {
@@ -282,6 +280,8 @@ Result<std::vector<CentralRecord>> ParseCentralDirectory(std::string_view direct
         record.uncompressedSize = Load32(directory, at + 24);
         record.localOffset = Load32(directory, at + 42);
         record.offsetField = 42;
+        record.madeOn = static_cast<std::uint8_t>(Load16(directory, at + 4) >> 8);
+        record.modified = Load32(directory, at + 12);
         const std::size_t extraStart = kCentralHeaderSize + nameSize;
         if (Status read = ReadZip64Values(directory.substr(at + extraStart, extraSize), extraStart,
                                           Load16(directory, at + 34), record, index);
@@ -303,6 +303,7 @@ Result<LocalHeader> ParseLocalHeaderStart(std::string_view fixed)
         return Status::Failure(std::string(kNoLocalHeader));
     LocalHeader header;
     header.flags = Load16(fixed, 6);
+    header.modified = Load32(fixed, 10);
     header.method = Load16(fixed, 8);
     header.crc = Load32(fixed, 14);
     header.compressedSize = Load32(fixed, 18);
@@ -310,6 +311,17 @@ Result<LocalHeader> ParseLocalHeaderStart(std::string_view fixed)
     header.nameSize = Load16(fixed, 26);
     header.headerSize = kLocalHeaderSize + header.nameSize + Load16(fixed, 28);
     return header;
+}
+
+Status CheckExtraFields(std::string_view extra)
+{
+    std::size_t at = 0;
+    for (; at + 4 <= extra.size(); at += 4 + std::size_t{Load16(extra, at + 2)})
+        if (extra.size() - at - 4 < Load16(extra, at + 2))
+            return Status::Failure(std::string(kExtraFieldRunsPast));
+    if (extra.find_first_not_of('\0', at) != std::string_view::npos)
+        return Status::Failure(std::string(kExtraFieldUnpadded));
+    return Status::Ok();
 }
 
 Status CheckLocalHeaderRest(std::string_view rest, const CentralRecord& central, LocalHeader& header)
@@ -322,43 +334,69 @@ Status CheckLocalHeaderRest(std::string_view rest, const CentralRecord& central,
                                std::string(kCentralDirectoryGives) + std::to_string(central.method));
     if (header.flags != central.flags)
         return Status::Failure(std::string(kLocalHeaderOtherFlags));
+    if (header.modified != central.modified)
+        return Status::Failure(std::string(kLocalHeaderOtherTime));
     const std::string_view extra = rest.substr(header.nameSize);
-    header.zip64 = HasZip64Field(extra);
-    if (header.zip64)
-        ReadLocalZip64Sizes(extra, header);
+    if (Status fits = CheckExtraFields(extra); !fits)
+        return Status::Failure(std::string(kLocalHeaderHas) + fits.message());
     const bool descriptor = (header.flags & kFlagDataDescriptor) != 0;
     // With a data descriptor the local fields are zero (some writers fill
     // them in); the descriptor is checked after the data.
     auto differs = [descriptor](std::uint64_t local, std::uint64_t expected) {
         return local != expected && !(descriptor && local == 0);
     };
-    if (differs(header.crc, central.crc))
+    auto sizeFailure = [](std::string_view what, std::uint64_t local, std::uint64_t expected) {
+        return Status::Failure(std::string(what) + std::to_string(local) + std::string(kBytesCentralDirectoryGives) +
+                               std::to_string(expected));
+    };
+    const std::optional<std::string_view> zip64 = Zip64Field(extra);
+    header.zip64 = zip64.has_value();
+    if (zip64) {
+        Result<LocalZip64Sizes> sizes = ReadLocalZip64Sizes(*zip64, header);
+        if (!sizes)
+            return sizes.status();
+        // Both the 32-bit fields and the ZIP64 field must give the central values.
+        if (sizes->compressed && differs(*sizes->compressed, central.compressedSize))
+            return sizeFailure(kLocalHeaderCompressedSize, *sizes->compressed, central.compressedSize);
+        if (sizes->uncompressed && differs(*sizes->uncompressed, central.uncompressedSize))
+            return sizeFailure(kLocalHeaderGivesSize, *sizes->uncompressed, central.uncompressedSize);
+        if (header.compressedSize == kMax32)
+            header.compressedSize = *sizes->compressed;
+        if (header.uncompressedSize == kMax32)
+            header.uncompressedSize = *sizes->uncompressed;
+    }
+    const bool encrypted = (header.flags & kFlagEncryptedData) != 0;
+    if (!(encrypted && descriptor) && differs(header.crc, central.crc))
         return Status::Failure(std::string(kLocalHeaderOtherCrc));
     if (differs(header.compressedSize, central.compressedSize))
-        return Status::Failure(std::string(kLocalHeaderCompressedSize) + std::to_string(header.compressedSize) +
-                               std::string(kBytesCentralDirectoryGives) + std::to_string(central.compressedSize));
+        return sizeFailure(kLocalHeaderCompressedSize, header.compressedSize, central.compressedSize);
     if (differs(header.uncompressedSize, central.uncompressedSize))
-        return Status::Failure(std::string(kLocalHeaderGivesSize) + std::to_string(header.uncompressedSize) +
-                               std::string(kBytesCentralDirectoryGives) + std::to_string(central.uncompressedSize));
+        return sizeFailure(kLocalHeaderGivesSize, header.uncompressedSize, central.uncompressedSize);
     return Status::Ok();
 }
 
 Result<std::size_t> DataDescriptorSize(std::string_view following, const CentralRecord& central,
                                        const LocalHeader& header)
 {
-    const std::size_t sizes = header.zip64 ? 16 : 8;
-    auto matches = [&](std::size_t at) {
+    auto matches = [&](std::size_t at, std::size_t sizes) {
         if (following.size() < at + 4 + sizes)
             return false;
-        const std::uint64_t compressed = header.zip64 ? Load64(following, at + 4) : Load32(following, at + 4);
-        const std::uint64_t uncompressed = header.zip64 ? Load64(following, at + 12) : Load32(following, at + 8);
+        const bool wide = sizes == 16;
+        const std::uint64_t compressed = wide ? Load64(following, at + 4) : Load32(following, at + 4);
+        const std::uint64_t uncompressed = wide ? Load64(following, at + 12) : Load32(following, at + 8);
         return Load32(following, at) == central.crc && compressed == central.compressedSize &&
                uncompressed == central.uncompressedSize;
     };
-    if (following.size() >= 4 && Load32(following, 0) == kDataDescriptorSignature && matches(4))
-        return 4 + 4 + sizes;
-    if (matches(0))
-        return 4 + sizes;
+    const bool signature = following.size() >= 4 && Load32(following, 0) == kDataDescriptorSignature;
+    // The width the local header suggests first; a writer may give 64-bit
+    // sizes without a ZIP64 field, and readers take them where they agree.
+    const std::size_t widths[] = {header.zip64 ? 16u : 8u, header.zip64 ? 8u : 16u};
+    for (const std::size_t sizes : widths) {
+        if (signature && matches(4, sizes))
+            return 4 + 4 + sizes;
+        if (matches(0, sizes))
+            return 4 + sizes;
+    }
     return Status::Failure(std::string(kDataDescriptorDisagrees));
 }
 

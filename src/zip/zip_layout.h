@@ -30,6 +30,7 @@ inline constexpr std::size_t kZip64LocatorSize = 20;
 inline constexpr std::size_t kMaxCommentSize = 0xffff;
 
 inline constexpr std::uint16_t kZip64ExtraId = 0x0001;
+inline constexpr std::uint16_t kFlagEncryptedData = 1;
 inline constexpr std::uint16_t kFlagDataDescriptor = 1u << 3;
 
 inline constexpr std::uint16_t kMax16 = 0xffff;
@@ -52,6 +53,7 @@ struct EndOfDirectory {
     std::uint64_t zip64EndOffset = 0;   // from the locator, when zip64
     std::uint64_t trailing = 0;         // bytes after the end record's comment, not part of the archive
     std::string comment;
+    bool oneDisk = true; // the end record's own disk fields say one disk (ZIP64 ones may leave them at maximum)
 };
 
 // Decodes the end record that begins at `at` in tail (the last bytes of the
@@ -61,10 +63,13 @@ struct EndOfDirectory {
 // end record with ApplyZip64End.
 Result<EndOfDirectory> ParseEndRecordAt(std::string_view tail, std::size_t at, std::uint64_t tailOffset);
 
-// Where end records may begin in tail, most likely first: those whose
-// comment reaches exactly the end of the file, from the end backwards, then
-// those followed by other bytes. At most `limit` of them.
-std::vector<std::size_t> EndRecordCandidates(std::string_view tail, std::size_t limit);
+// Where an end record's signature stands in tail with room for the record
+// after it, from the end backwards: the first is the one that readers take.
+std::vector<std::size_t> EndSignatures(std::string_view tail);
+
+// True when the record at `inner` lies in the comment of the end record at
+// `outer` (both positions in tail), that comment fitting in tail.
+bool InCommentOf(std::string_view tail, std::size_t outer, std::size_t inner);
 
 // True when the end record fields need the ZIP64 end record (a field is at
 // its maximum).
@@ -86,7 +91,13 @@ struct CentralRecord {
     std::uint64_t localOffset = 0;
     std::size_t offsetField = 0; // where the local header's offset is, from start
     bool offsetIn64 = false;     // 8 bytes in the ZIP64 extra field, else the 4-byte field
+    std::uint8_t madeOn = 0;     // the system of the writer (high byte of "version made by"): 0 MS-DOS
+    std::uint32_t modified = 0;  // DOS time and date (high half)
 };
+
+// True when unzip extracts the record's name with "/" for each "\\": a name
+// that an MS-DOS writer stored with "\\" and without any "/".
+bool HasBackslashFolders(const CentralRecord& record);
 
 // Decodes a central directory that must hold exactly `entries` records and
 // nothing else. Where countWraps (no ZIP64 end record), `entries` may be
@@ -99,6 +110,7 @@ Result<std::vector<CentralRecord>> ParseCentralDirectory(std::string_view direct
 struct LocalHeader {
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
+    std::uint32_t modified = 0;
     std::uint32_t crc = 0;
     std::uint64_t compressedSize = 0; // 32-bit fields; CheckLocalHeaderRest completes them from ZIP64
     std::uint64_t uncompressedSize = 0;
@@ -111,14 +123,21 @@ struct LocalHeader {
 Result<LocalHeader> ParseLocalHeaderStart(std::string_view fixed);
 // Checks the local header against the central record and completes it from
 // its name and extra field (the bytes after the fixed part): the same name,
-// method and flags, and where no data descriptor follows the data the same
-// CRC-32 and sizes. A mismatch says which field differs.
+// method, flags and modification time, an extra field whose fields fit it, ZIP64 sizes that
+// agree, and where no data descriptor follows the data the same CRC-32 and
+// sizes. With a data descriptor, zero fields stand for the values that follow
+// the data, and an encrypted entry's CRC-32 field is not compared (a writer
+// to a pipe may keep other data there). A mismatch says which field differs.
 Status CheckLocalHeaderRest(std::string_view rest, const CentralRecord& central, LocalHeader& header);
+
+// Checks that the fields of an extra field fit it; what follows the last
+// field, fewer than 4 bytes, must be zeros (padding).
+Status CheckExtraFields(std::string_view extra);
 
 // Length of the data descriptor that begins at following (the bytes after the
 // entry's data, up to 24 of them): with or without its signature, with 32- or
-// 64-bit sizes as the local header says; its values must be the central
-// record's.
+// 64-bit sizes (the form the local header suggests first); its values must be
+// the central record's.
 Result<std::size_t> DataDescriptorSize(std::string_view following, const CentralRecord& central,
                                        const LocalHeader& header);
 

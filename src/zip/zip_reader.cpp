@@ -1,6 +1,8 @@
 #include "zip/zip_reader.h"
 
 #include "sys/file_ops.h"
+#include "zip/archive_reads.h"
+#include "zip/local_records.h"
 #include "zip/zip_texts.h"
 
 #include <sys/stat.h>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 namespace vorlane {
 namespace {
@@ -17,40 +20,60 @@ using namespace zip;
 // Bytes after the end record that are still looked past (padding to a
 // block size, appended junk).
 constexpr std::size_t kMaxTrailing = std::size_t{64} * 1024;
-constexpr std::size_t kEndCandidates = 8;
-constexpr std::size_t kLongestDescriptor = 24;
-constexpr std::uint64_t kStopCheckEvery = 4096;
 
-Result<std::string> ReadUpTo(int fd, std::uint64_t offset, std::size_t size)
+// Completes a ZIP64 end from its record. The locator's offset counts from
+// the archive's start, which a program put in front of the archive moves:
+// the record is looked for there, then where it ends at the locator.
+// Returns how far the record lies from where the locator points.
+Result<std::uint64_t> ApplyZip64Record(ArchiveReads& reads, EndOfDirectory& end)
 {
-    std::string bytes(size, '\0');
-    std::size_t got = 0;
-    if (Status read = ReadFileAt(fd, offset, size, bytes.data(), got); !read)
-        return read;
-    bytes.resize(got);
-    return bytes;
-}
-
-// The directory that the end record at `at` of tail describes, read and decoded.
-Status ReadDirectoryFor(int archive, std::string_view tail, std::size_t at, std::uint64_t tailOffset,
-                        ZipDirectory& directory)
-{
-    Result<EndOfDirectory> end = ParseEndRecordAt(tail, at, tailOffset);
-    if (!end)
-        return end.status();
-    if (end->zip64) {
-        EndOfDirectory wide = *end;
+    const std::uint64_t stored = end.zip64EndOffset;
+    std::vector<std::uint64_t> places = {stored};
+    if (const std::uint64_t locator = end.endRecordsOffset; locator >= stored + kZip64EndSize)
+        places.push_back(locator - kZip64EndSize);
+    std::optional<Status> firstFailure;
+    for (const std::uint64_t at : places) {
+        EndOfDirectory wide = end;
+        wide.zip64EndOffset = at;
         Status applied = Status::Failure(std::string(kZip64LocatorOutside));
-        if (wide.zip64EndOffset <= directory.fileSize && directory.fileSize - wide.zip64EndOffset >= kZip64EndSize) {
-            Result<std::string> record = ReadUpTo(archive, wide.zip64EndOffset, kZip64EndSize);
+        if (at <= reads.FileSize() && reads.FileSize() - at >= kZip64EndSize) {
+            Result<std::string> record = reads.Read(at, kZip64EndSize);
             if (!record)
                 return record.status();
             applied = ApplyZip64End(*record, wide);
         }
         if (applied) {
+            end = std::move(wide);
+            return at - stored;
+        }
+        if (!firstFailure)
+            firstFailure = std::move(applied);
+    }
+    return *firstFailure;
+}
+
+// The directory that the end record at `at` of tail describes, read and
+// decoded, with every entry's local record: what a reader that takes this
+// end record reads.
+Result<ZipDirectory> ReadDirectoryFor(ArchiveReads& reads, std::string_view tail, std::size_t at,
+                                      std::uint64_t tailOffset, const StopRequested& stop, LocalDamage damage)
+{
+    Result<EndOfDirectory> end = ParseEndRecordAt(tail, at, tailOffset);
+    if (!end)
+        return end.status();
+    std::optional<std::uint64_t> locatorBase;
+    if (end->zip64) {
+        EndOfDirectory wide = *end;
+        Result<std::uint64_t> applied = ApplyZip64Record(reads, wide);
+        if (reads.Failed())
+            return applied.status();
+        if (applied) {
             *end = std::move(wide);
+            locatorBase = *applied;
         } else if (EndRecordNeedsZip64(*end)) {
-            return applied;
+            return applied.status();
+        } else if (!end->oneDisk) {
+            return Status::Failure(std::string(kSeveralDisks));
         } else {
             // What looks like a locator is the end of the directory's last
             // record; the end record holds every value itself.
@@ -58,120 +81,86 @@ Status ReadDirectoryFor(int archive, std::string_view tail, std::size_t at, std:
             end->endRecordsOffset = end->endOffset;
         }
     }
+    ZipDirectory directory;
+    directory.fileSize = reads.FileSize();
     if (end->directorySize > end->endRecordsOffset)
         return Status::Failure(std::string(kDirectoryEndMisplaced));
     directory.directoryStart = end->endRecordsOffset - end->directorySize;
-    if (directory.directoryStart < end->directoryOffset ||
-        (end->zip64 && directory.directoryStart != end->directoryOffset))
+    if (directory.directoryStart < end->directoryOffset)
         return Status::Failure(std::string(kDirectoryEndMisplaced));
     // Offsets stored relative to the archive's own start, with a program
     // put in front of it afterwards: all of them move by the same amount.
     directory.base = directory.directoryStart - end->directoryOffset;
+    if (locatorBase && *locatorBase != directory.base)
+        return Status::Failure(std::string(kDirectoryEndMisplaced));
 
-    directory.bytes.resize(static_cast<std::size_t>(end->directorySize));
-    std::size_t got = 0;
-    if (Status read =
-            ReadFileAt(archive, directory.directoryStart, directory.bytes.size(), directory.bytes.data(), got);
-        !read)
-        return read;
-    if (got != directory.bytes.size())
+    Result<std::string> bytes = reads.Read(directory.directoryStart, static_cast<std::size_t>(end->directorySize));
+    if (!bytes)
+        return bytes.status();
+    if (bytes->size() != end->directorySize)
         return Status::Failure(std::string(kArchiveEndsInDirectory));
+    directory.bytes.assign(bytes->begin(), bytes->end());
     Result<std::vector<CentralRecord>> records = ParseCentralDirectory(
         std::string_view(directory.bytes.data(), directory.bytes.size()), end->entries, !end->zip64);
     if (!records)
         return records.status();
     directory.records = std::move(*records);
     directory.leadingSize = directory.directoryStart;
-    for (CentralRecord& record : directory.records) {
+    for (std::size_t index = 0; index < directory.records.size(); ++index) {
+        CentralRecord& record = directory.records[index];
+        if (record.localOffset > directory.directoryStart - directory.base)
+            return Status::Failure(EntryLabel(record, index) + ": " + std::string(kPointsOutsideEntries));
         record.localOffset += directory.base;
         directory.leadingSize = std::min(directory.leadingSize, record.localOffset);
     }
     directory.end = std::move(*end);
-    return Status::Ok();
+    if (Status local = ReadLocalRecords(reads, directory, stop, damage); !local)
+        return local;
+    return directory;
 }
 
-// Reads the local headers of entries in file order with few, small reads:
-// a header alone, or with the headers that follow it closely (tiny entries).
-class HeaderReader {
-public:
-    struct Slot {
-        std::uint64_t start = 0;
-        std::size_t expected = 0; // header and the descriptor that may follow, as the central record suggests
-    };
-
-    HeaderReader(int fd, std::vector<Slot> slots) : m_fd(fd), m_slots(std::move(slots)) {}
-
-    // size bytes at offset, up to the end of the file; slot is the entry
-    // being read, whose followers may share the read.
-    Result<std::string_view> Read(std::uint64_t offset, std::size_t size, std::size_t slot)
-    {
-        if (offset < m_start || offset + size > m_start + m_bytes.size()) {
-            std::uint64_t until = offset + size;
-            for (std::size_t next = slot + 1; next < m_slots.size(); ++next) {
-                const Slot& following = m_slots[next];
-                if (following.start < until || following.start - until > kCloseGap ||
-                    following.start + following.expected - offset > kLongestRead)
-                    break;
-                until = following.start + following.expected;
-            }
-            Result<std::string> read = ReadUpTo(m_fd, offset, static_cast<std::size_t>(until - offset));
-            if (!read)
-                return read.status();
-            m_start = offset;
-            m_bytes = std::move(*read);
-        }
-        const std::size_t from = static_cast<std::size_t>(offset - m_start);
-        return std::string_view(m_bytes).substr(from, size);
-    }
-
-private:
-    static constexpr std::uint64_t kCloseGap = 2048;
-    static constexpr std::uint64_t kLongestRead = std::uint64_t{64} * 1024;
-    int m_fd;
-    std::vector<Slot> m_slots;
-    std::uint64_t m_start = 0;
-    std::string m_bytes;
-};
-
-// The local record of a central record, all before the central directory (at limit).
-Result<EntrySpan> LocalSpan(HeaderReader& reader, std::size_t slot, const CentralRecord& record, std::size_t index,
-                            std::uint64_t limit)
+// The end record that readers take is the last one; an end record whose
+// comment holds it may be the archive's (the last one then belongs to its
+// comment). Each of them that describes a whole archive is a reading some
+// reader makes: exactly one may.
+Result<ZipDirectory> ChooseDirectory(ArchiveReads& reads, std::string_view tail, std::uint64_t tailOffset,
+                                     const StopRequested& stop, LocalDamage damage)
 {
-    const auto failure = [&](const std::string& what) {
-        return Status::Failure(EntryLabel(record, index) + ": " + what);
-    };
-    if (record.localOffset >= limit || limit - record.localOffset < kLocalHeaderSize)
-        return failure("it points outside the archive's entries");
-    Result<std::string_view> fixed = reader.Read(record.localOffset, kLocalHeaderSize, slot);
-    if (!fixed)
-        return fixed.status();
-    Result<LocalHeader> header = ParseLocalHeaderStart(*fixed);
-    if (!header)
-        return failure(header.message());
-    if (header->headerSize > limit - record.localOffset)
-        return failure("its local header runs into the central directory");
-    Result<std::string_view> rest =
-        reader.Read(record.localOffset + kLocalHeaderSize, header->headerSize - kLocalHeaderSize, slot);
-    if (!rest)
-        return rest.status();
-    if (Status checked = CheckLocalHeaderRest(*rest, record, *header); !checked)
-        return failure(checked.message());
+    const std::vector<std::size_t> signatures = EndSignatures(tail);
+    if (signatures.empty())
+        return Status::Failure(std::string(kNoEndRecord));
+    const std::size_t last = signatures.front();
+    std::vector<std::size_t> holders;
+    for (std::size_t i = 1; i < signatures.size(); ++i)
+        if (InCommentOf(tail, signatures[i], last))
+            holders.push_back(signatures[i]);
 
-    const std::uint64_t dataStart = record.localOffset + header->headerSize;
-    if (record.compressedSize > limit - dataStart)
-        return failure("its data runs into the central directory");
-    std::uint64_t end = dataStart + record.compressedSize;
-    if (header->flags & kFlagDataDescriptor) {
-        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(kLongestDescriptor, limit - end));
-        Result<std::string_view> following = reader.Read(end, room, slot);
-        if (!following)
-            return following.status();
-        Result<std::size_t> descriptor = DataDescriptorSize(*following, record, *header);
-        if (!descriptor)
-            return failure(descriptor.message());
-        end += *descriptor;
+    std::optional<ZipDirectory> chosen;
+    std::size_t chosenAt = last;
+    Status lastFailure = Status::Ok();
+    std::optional<Status> outermostFailure;
+    for (std::size_t i = 0; i <= holders.size(); ++i) {
+        const std::size_t at = i == 0 ? last : holders[i - 1];
+        Result<ZipDirectory> read = ReadDirectoryFor(reads, tail, at, tailOffset, stop, damage);
+        if (reads.Failed() || read.message() == kStopped)
+            return read.status();
+        if (!read) {
+            if (i == 0)
+                lastFailure = read.status();
+            else
+                outermostFailure = read.status();
+            continue;
+        }
+        if (chosen)
+            return Status::Failure(std::string(kEndRecordsDisagreeAt) + std::to_string(tailOffset + at) +
+                                   std::string(kAndInItsComment) + std::to_string(tailOffset + chosenAt) +
+                                   std::string(kReadersDisagree));
+        chosen = std::move(*read);
+        chosenAt = at;
     }
-    return EntrySpan{record.localOffset, end - record.localOffset, dataStart, index};
+    if (!chosen)
+        return outermostFailure ? *outermostFailure : lastFailure;
+    return std::move(*chosen);
 }
 
 } // namespace
@@ -189,7 +178,8 @@ Status ReadFileAt(int fd, std::uint64_t offset, std::size_t size, char* into, st
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return Status::Failure(std::string(kCannotReadArchive) + ErrnoText(errno));
+            return Status::Failure(std::string(kCannotReadArchiveAt) + std::to_string(offset + got) + ": " +
+                                   ErrnoText(errno));
         }
         if (n == 0)
             break;
@@ -198,7 +188,12 @@ Status ReadFileAt(int fd, std::uint64_t offset, std::size_t size, char* into, st
     return Status::Ok();
 }
 
-Result<ZipDirectory> ReadZipDirectory(int archive)
+bool IsReadFailure(const Status& failure)
+{
+    return !failure.ok() && failure.message().find(kCannotReadArchiveAt) != std::string::npos;
+}
+
+Result<ZipDirectory> ReadZipDirectory(int archive, const StopRequested& stop, LocalDamage damage)
 {
     struct stat info {};
     if (::fstat(archive, &info) != 0)
@@ -209,62 +204,31 @@ Result<ZipDirectory> ReadZipDirectory(int archive)
     if (fileSize < kEndSize)
         return Status::Failure(std::string(kTooShortForZip));
 
+    ArchiveReads reads(archive, fileSize);
     const std::size_t tailSize = static_cast<std::size_t>(
         std::min<std::uint64_t>(fileSize, kEndSize + kMaxCommentSize + kZip64LocatorSize + kMaxTrailing));
     const std::uint64_t tailOffset = fileSize - tailSize;
-    Result<std::string> tail = ReadUpTo(archive, tailOffset, tailSize);
+    Result<std::string> tail = reads.Read(tailOffset, tailSize);
     if (!tail)
         return tail.status();
-    // The likeliest end record first; a candidate that does not lead to a
-    // whole directory gives way to the next, and the first one's failure is
-    // what the user is told.
-    std::optional<Status> firstFailure;
-    for (const std::size_t at : EndRecordCandidates(*tail, kEndCandidates)) {
-        ZipDirectory directory;
-        directory.fileSize = fileSize;
-        Status read = ReadDirectoryFor(archive, *tail, at, tailOffset, directory);
-        if (read)
-            return directory;
-        if (!firstFailure)
-            firstFailure = std::move(read);
-    }
-    if (firstFailure)
-        return *firstFailure;
-    return Status::Failure(std::string(kNoEndRecord));
+    Result<ZipDirectory> directory = ChooseDirectory(reads, *tail, tailOffset, stop, damage);
+    if (!directory)
+        return directory.status();
+    if (Status covered = CheckUncoveredBytes(reads, *directory); !covered)
+        return covered;
+    return directory;
 }
 
-Result<std::vector<EntrySpan>> ReadLocalRecords(int archive, const ZipDirectory& directory,
-                                                const std::vector<std::size_t>& chosen, const StopRequested& stop)
+std::vector<EntrySpan> SpansOf(const ZipDirectory& directory, const std::vector<std::size_t>& chosen)
 {
-    std::vector<std::size_t> order = chosen;
-    std::sort(order.begin(), order.end(), [&directory](std::size_t a, std::size_t b) {
-        return directory.records[a].localOffset < directory.records[b].localOffset;
-    });
-    std::vector<HeaderReader::Slot> slots;
-    slots.reserve(order.size());
-    for (const std::size_t index : order) {
-        const CentralRecord& record = directory.records[index];
-        const std::size_t expected = kLocalHeaderSize + record.name.size() + (record.size - kCentralHeaderSize) +
-                                     ((record.flags & kFlagDataDescriptor) ? kLongestDescriptor : 0);
-        slots.push_back({record.localOffset, expected});
-    }
-    HeaderReader reader(archive, std::move(slots));
-
+    std::vector<bool> wanted(directory.records.size(), false);
+    for (const std::size_t index : chosen)
+        wanted[index] = true;
     std::vector<EntrySpan> spans;
-    spans.reserve(order.size());
-    std::uint64_t previousEnd = 0;
-    for (std::size_t slot = 0; slot < order.size(); ++slot) {
-        if (slot % kStopCheckEvery == 0 && stop && stop())
-            return Status::Failure(std::string(kStopped));
-        const std::size_t index = order[slot];
-        Result<EntrySpan> span = LocalSpan(reader, slot, directory.records[index], index, directory.directoryStart);
-        if (!span)
-            return span.status();
-        if (span->start < previousEnd)
-            return Status::Failure(EntryLabel(directory.records[index], index) + " overlaps the entry before it");
-        previousEnd = span->start + span->length;
-        spans.push_back(*span);
-    }
+    spans.reserve(chosen.size());
+    for (const EntrySpan& span : directory.spans)
+        if (wanted[span.record])
+            spans.push_back(span);
     return spans;
 }
 

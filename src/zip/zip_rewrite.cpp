@@ -133,6 +133,28 @@ Result<std::string> FourBytesBefore(int target, std::uint64_t at, std::string_vi
     return bytes;
 }
 
+// The new archive's end record must be the only one a reader could take:
+// no kept bytes before it (a stub, an entry's data, a record) may hold an end
+// record whose comment covers it. written bytes are in target; the rest
+// (directory, end records, comment) follows them.
+Status CheckOneEndRecord(int target, std::uint64_t written, std::string_view rest, std::size_t commentSize)
+{
+    const std::uint64_t fromFile = std::min<std::uint64_t>(written, kEndSize + kMaxCommentSize);
+    std::string tail(static_cast<std::size_t>(fromFile), '\0');
+    std::size_t got = 0;
+    if (Status read = ReadFileAt(target, written - fromFile, tail.size(), tail.data(), got); !read)
+        return read;
+    if (got != tail.size())
+        return Status::Failure(std::string(kCannotReadBackNewArchive));
+    tail += rest;
+    const std::size_t ownEnd = tail.size() - commentSize - kEndSize;
+    for (const std::size_t at : EndSignatures(tail))
+        if (at < ownEnd && InCommentOf(tail, at, ownEnd))
+            return Status::Failure(std::string(kKeptEndRecordAt) + std::to_string(written - fromFile + at) +
+                                   std::string(kCoversTheNewOne));
+    return Status::Ok();
+}
+
 // What a failed read-back of the new archive is told as: the archive's own
 // damage when its entries fail the same check (so it reads as any damaged
 // archive does), else the new archive's.
@@ -149,32 +171,11 @@ Status BlameFor(const Status& failure, int source, const ZipDirectory& directory
     return Status::Failure(std::string(kNewArchiveDamaged) + failure.message());
 }
 
-// The new archive's directory, read as any reader reads it: the kept
-// records, in their order, each pointing at its entry's new place.
-Status CheckDirectoryReadsBack(int target, const ZipDirectory& directory, const std::vector<std::size_t>& kept,
-                               const std::vector<std::uint64_t>& newOffsets)
-{
-    const Result<ZipDirectory> again = ReadZipDirectory(target);
-    if (!again)
-        return Status::Failure(std::string(kNewDirectoryDiffers) + ": " + again.message());
-    if (again->records.size() != kept.size() || again->leadingSize != directory.leadingSize)
-        return Status::Failure(std::string(kNewDirectoryDiffers));
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        const CentralRecord& was = directory.records[kept[i]];
-        const CentralRecord& is = again->records[i];
-        if (is.localOffset != newOffsets[kept[i]] || is.name != was.name || is.crc != was.crc ||
-            is.compressedSize != was.compressedSize || is.uncompressedSize != was.uncompressedSize ||
-            is.method != was.method || is.flags != was.flags)
-            return Status::Failure(std::string(kNewDirectoryDiffers));
-    }
-    return Status::Ok();
-}
-
 } // namespace
 
 Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptions& options)
 {
-    const Result<ZipDirectory> read = ReadZipDirectory(source);
+    const Result<ZipDirectory> read = ReadZipDirectory(source, options.stop);
     if (!read)
         return read.status();
     return RewriteArchive(source, *read, target, options);
@@ -191,7 +192,12 @@ Result<RewriteFigures> RewriteArchive(int source, const ZipDirectory& directory,
     std::vector<bool> keeps(directory.records.size(), false);
     for (std::size_t index = 0; index < directory.records.size(); ++index) {
         const CentralRecord& record = directory.records[index];
-        if (options.removes && options.removes(record.name)) {
+        std::string path;
+        if (HasBackslashFolders(record)) {
+            path = record.name;
+            std::replace(path.begin(), path.end(), '\\', '/');
+        }
+        if (options.removes && options.removes(path.empty() ? record.name : std::string_view(path))) {
             ++figures.entriesRemoved;
             figures.bytesRemoved += record.uncompressedSize;
         } else {
@@ -199,10 +205,7 @@ Result<RewriteFigures> RewriteArchive(int source, const ZipDirectory& directory,
             keeps[index] = true;
         }
     }
-    Result<std::vector<EntrySpan>> located = ReadLocalRecords(source, directory, kept, options.stop);
-    if (!located)
-        return located.status();
-    const std::vector<EntrySpan>& spans = *located;
+    const std::vector<EntrySpan> spans = SpansOf(directory, kept);
     figures.entriesKept = spans.size();
 
     // Each kept record moves down by what was left out before it.
@@ -268,18 +271,18 @@ Result<RewriteFigures> RewriteArchive(int source, const ZipDirectory& directory,
         return before.status();
     centralDirectory +=
         EndRecords(figures.entriesKept, directorySize, out, directory.end.comment, ReadsAsLocator(*before));
+    if (Status one = CheckOneEndRecord(target, out, centralDirectory, directory.end.comment.size()); !one)
+        return one;
     if (Status done = WriteAt(target, out, centralDirectory); !done)
         return done;
     figures.archiveSize = out + centralDirectory.size();
     if (options.progress)
         options.progress(total, total);
 
-    Result<WrittenArchive> back = check.Finish(figures.archiveSize, options.stop);
+    Result<WrittenArchive> back = check.Finish(figures.archiveSize, centralDirectory, options.stop);
     if (!back)
         return back.message() == kRewriteStopped ? back.status()
                                                  : BlameFor(back.status(), source, directory, spans, options);
-    if (Status same = CheckDirectoryReadsBack(target, directory, kept, newOffsets); !same)
-        return same;
     figures.sha256 = std::move(back->sha256);
     figures.verified = options.verify;
     figures.verification = std::move(back->findings);

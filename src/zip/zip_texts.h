@@ -46,6 +46,8 @@ inline constexpr std::string_view kNoLocalHeader = "no local header where the ce
 inline constexpr std::string_view kLocalHeaderOtherName = "its local header names another entry";
 inline constexpr std::string_view kLocalHeaderOtherFlags =
     "its local header gives other flags than the central directory";
+inline constexpr std::string_view kLocalHeaderOtherTime =
+    "its local header gives another modification time than the central directory";
 inline constexpr std::string_view kLocalHeaderOtherCrc =
     "its local header gives another CRC-32 than the central directory";
 inline constexpr std::string_view kDataDescriptorDisagrees =
@@ -67,7 +69,26 @@ inline constexpr std::string_view kArchiveEndsInDirectory = "the archive ends in
 inline constexpr std::string_view kArchiveNotRegularFile = "the archive is not a regular file";
 inline constexpr std::string_view kTooShortForZip = "the file is too short to be a zip archive";
 inline constexpr std::string_view kCannotReadArchive = "cannot read the archive: ";
+inline constexpr std::string_view kCannotReadArchiveAt = "cannot read the archive at byte ";
+inline constexpr std::string_view kPointsOutsideEntries = "it points outside the archive's entries";
+inline constexpr std::string_view kLocalHeaderHas = "its local header has ";
+inline constexpr std::string_view kExtraFieldRunsPast = "an extra field that runs past its end";
+inline constexpr std::string_view kExtraFieldUnpadded = "bytes after its last extra field that are not padding";
+inline constexpr std::string_view kLocalZip64TooShort = "its local header's ZIP64 field is too short for its sizes";
+inline constexpr std::string_view kEndRecordsDisagreeAt = "two end records describe a whole archive, at byte ";
+inline constexpr std::string_view kAndInItsComment = " and inside its comment at byte ";
+inline constexpr std::string_view kReadersDisagree = ": readers disagree which one is the archive";
+inline constexpr std::string_view kLeadingBytes = "the bytes before the first entry";
+inline constexpr std::string_view kBeginWithLocalHeader =
+    " begin with a local header the central directory does not list (another archive, or an end record missing)";
+inline constexpr std::string_view kBytesFrom = "bytes ";
+inline constexpr std::string_view kBytesTo = " to ";
+inline constexpr std::string_view kNoEntryCovers = ", which no entry covers, hold a local header at byte ";
+inline constexpr std::string_view kEntryNotListed = ": an entry the central directory does not list";
 inline constexpr std::string_view kArchiveEndsInEntry = "the archive ends inside an entry";
+inline constexpr std::string_view kKeptEndRecordAt = "the new archive would hold an end record at byte ";
+inline constexpr std::string_view kCoversTheNewOne =
+    " whose comment covers its own end record: readers could take either";
 inline constexpr std::string_view kCannotReadBackNewArchive = "cannot read back the new archive";
 inline constexpr std::string_view kCannotWriteNewArchive = "cannot write the new archive: ";
 inline constexpr std::string_view kCannotCopyWithinArchive = "cannot copy within the archive: ";

@@ -334,54 +334,21 @@ Result<VerifyFindings> EntryVerifier::Finish(const StopRequested& stop)
     return findings;
 }
 
-namespace {
-
-// The spans of every entry whose local record reads as its central one
-// says; each other one is named in damaged. Where every entry reads alone
-// but not all together (their records overlap), that is archiveDamage.
-Result<std::vector<EntrySpan>> EveryLocalRecord(int archive, const ZipDirectory& directory, const StopRequested& stop,
-                                                std::vector<DamagedEntry>& damaged, std::string& archiveDamage)
-{
-    std::vector<std::size_t> all(directory.records.size());
-    std::iota(all.begin(), all.end(), std::size_t{0});
-    Result<std::vector<EntrySpan>> together = ReadLocalRecords(archive, directory, all, stop);
-    if (together || together.message() == kStopped)
-        return together;
-    // Each entry on its own: a failure that does not name it is one to read.
-    std::vector<EntrySpan> spans;
-    for (const std::size_t index : all) {
-        Result<std::vector<EntrySpan>> one = ReadLocalRecords(archive, directory, {index}, stop);
-        if (one) {
-            spans.push_back(one->front());
-            continue;
-        }
-        if (!one.message().starts_with(EntryLabel(directory.records[index], index)))
-            return one.status();
-        damaged.push_back({index, one.message()});
-    }
-    if (damaged.empty())
-        archiveDamage = together.message();
-    return spans;
-}
-
-} // namespace
-
 Result<ArchiveVerification> VerifyArchive(int archive, bool recordsOnly, unsigned threads, const StopRequested& stop)
 {
-    Result<ZipDirectory> read = ReadZipDirectory(archive);
+    Result<ZipDirectory> read = ReadZipDirectory(archive, stop, LocalDamage::Collect);
     if (!read)
         return read.status();
     ArchiveVerification verification{std::move(*read), {}, {}};
     const ZipDirectory& directory = verification.directory;
     std::vector<DamagedEntry> damagedRecords;
-    Result<std::vector<EntrySpan>> spans =
-        EveryLocalRecord(archive, directory, stop, damagedRecords, verification.archiveDamage);
-    if (!spans)
-        return spans.status();
+    for (const LocalRecordDamage& damage : directory.damaged)
+        damagedRecords.push_back({damage.record, damage.message});
+    verification.archiveDamage = directory.overlap;
     VerifyFindings& findings = verification.findings;
     if (!recordsOnly) {
         EntryVerifier verifier(archive, threads, VerifyScope::EveryEntry);
-        for (const EntrySpan& span : *spans)
+        for (const EntrySpan& span : directory.spans)
             verifier.Add(directory.records[span.record], span);
         Result<VerifyFindings> checked = verifier.Finish(stop);
         if (!checked)

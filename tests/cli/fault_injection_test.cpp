@@ -3,7 +3,9 @@
 // always either the whole result or exactly as it was, nothing of the run is
 // left, and the next run succeeds.
 #include "cli_process.h"
+#include "operation/kit_journal.h"
 #include "support/temp_dir.h"
+#include "sys/temp_area.h"
 #include "test_kit.h"
 
 #include <gtest/gtest.h>
@@ -584,6 +586,96 @@ TEST(FaultInjection, AnIOErrorOnTheKitFolderIsAFailureThatNamesTheCall)
         // The record (of the trimmed kit) and the files are as they were.
         EXPECT_EQ(FolderSnapshot(folder.kit), before) << label;
         EXPECT_TRUE(Empty(folder.tmp)) << label;
+    }
+}
+
+// A power loss keeps the changes to a folder in any order until the folder
+// is synced. The restore's clean-up syncs each set-aside folder after its
+// files go and before its mark does, so every state a power loss can leave
+// is one the next command removes.
+TEST(PowerLoss, ARestoresCleanUpSyncsBeforeItsMarkGoesAndTheNextCommandRemovesWhatACrashLeft)
+{
+    TempDir temp;
+    const Templates templates(temp.path() / "templates");
+    const Scenario& restore = kScenarios[2];
+    const Profile profile = CleanRun(restore, templates, temp.path() / "clean");
+    ASSERT_FALSE(HasFailure());
+    {
+        const CaseFolder folder(temp.path() / "traced");
+        Prepare(restore, templates, folder);
+        const fs::path trace = folder.logs / "trace";
+        const Outcome run = RunWith(
+            ArgsFor(restore, folder.kit),
+            {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions, "VORLANE_FAULT_TRACE=" + trace.string()},
+            folder.logs);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        const std::vector<std::string> lines = LinesOf(ReadFile(trace));
+        std::size_t folders = 0;
+        for (std::size_t markAt = 0; markAt < lines.size(); ++markAt) {
+            const std::string suffix = "/" + std::string(kPrivateFolderMark);
+            if (!lines[markAt].starts_with("unlink ") || !lines[markAt].ends_with(suffix) ||
+                lines[markAt].find(std::string(kSetAsidePrefix)) == std::string::npos)
+                continue;
+            ++folders;
+            const std::string setAside = lines[markAt].substr(7, lines[markAt].size() - 7 - suffix.size());
+            std::size_t lastFile = 0;
+            bool anyFile = false;
+            for (std::size_t i = 0; i < markAt; ++i)
+                if (lines[i].starts_with("unlink " + setAside + "/")) {
+                    lastFile = i;
+                    anyFile = true;
+                }
+            ASSERT_TRUE(anyFile) << setAside;
+            const auto synced = std::find(lines.begin() + static_cast<std::ptrdiff_t>(lastFile),
+                                          lines.begin() + static_cast<std::ptrdiff_t>(markAt), "sync " + setAside);
+            EXPECT_NE(synced, lines.begin() + static_cast<std::ptrdiff_t>(markAt))
+                << setAside << ": its mark goes before the removal of its files is synced";
+        }
+        EXPECT_EQ(folders, 2u) << "the archive's and the manifest's set-aside folders";
+    }
+
+    // The states a crash during the clean-up can leave in a set-aside folder
+    // of the kit folder and of its deploy folder.
+    struct Case {
+        std::string name;
+        std::vector<std::string> files;
+        bool mark;
+        bool removed; // by the next command; else the kit is refused, unchanged
+    };
+    const std::vector<Case> cases = {
+        {"all files and the mark", {"updateSite.zip", ".Copy of updateSite.zip.vorlane-run"}, true, true},
+        {"one file and the mark", {"updateSite.zip"}, true, true},
+        {"the mark alone", {}, true, true},
+        {"nothing", {}, false, true},
+        {"files without the mark (an older version's order)", {"updateSite.zip"}, false, true},
+        {"a folder without the mark", {"sub/file"}, false, false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const CaseFolder folder(temp.path() / ("state" + std::to_string(i)));
+        Prepare(restore, templates, folder);
+        ASSERT_EQ(RunWith(ArgsFor(restore, folder.kit), {"TMPDIR=" + folder.tmp.string()}, folder.logs).exitStatus, 0);
+        ASSERT_EQ(KitState(folder.kit), profile.after);
+        for (const fs::path& parent : {folder.kit, folder.kit / "deploy"}) {
+            const fs::path setAside = parent / (std::string(kSetAsidePrefix) + "Ab12Cd");
+            fs::create_directories(setAside);
+            for (const std::string& file : c.files) {
+                fs::create_directories((setAside / file).parent_path());
+                WriteFile(setAside / file, "set aside");
+            }
+            if (c.mark)
+                WriteFile(setAside / std::string(kPrivateFolderMark), "");
+        }
+        const Snapshot crashed = FolderSnapshot(folder.kit);
+        const Outcome listed = RunWith({"list", folder.kit.string()}, {"TMPDIR=" + folder.tmp.string()}, folder.logs);
+        if (c.removed) {
+            EXPECT_EQ(listed.exitStatus, 0) << c.name << ": " << listed.err;
+            EXPECT_EQ(KitState(folder.kit), profile.after) << c.name;
+        } else {
+            EXPECT_EQ(listed.exitStatus, 6) << c.name << ": " << listed.err;
+            EXPECT_NE(listed.err.find("cannot recover: "), std::string::npos) << c.name << ": " << listed.err;
+            EXPECT_EQ(FolderSnapshot(folder.kit), crashed) << c.name;
+        }
     }
 }
 

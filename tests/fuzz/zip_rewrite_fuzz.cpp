@@ -1,7 +1,9 @@
 // libFuzzer target: any bytes as an archive. The reader and the rewrite must
-// never crash, and what the rewrite accepts must read back with the kept
-// entries and rewrite to the same bytes.
+// never crash; what the rewrite accepts must read back with the kept entries
+// and rewrite to the same bytes; what the reader accepts libzip reads alike,
+// and its layout covers every byte of the input.
 
+#include "../zip/libzip_oracle.h"
 #include "../zip/rewrite_property.h"
 
 #include <cstdint>
@@ -30,7 +32,9 @@ const std::string& Scratch()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const std::string broken = vorlane::test::CheckRewriteProperty(bytes, Scratch());
+    const std::string broken = vorlane::test::CheckRewriteProperty(bytes, Scratch()) +
+                               vorlane::test::DifferenceFromLibzip(bytes) +
+                               vorlane::test::CheckLayoutCoversEveryByte(bytes);
     if (!broken.empty()) {
         std::fprintf(stderr, "property broken: %s\n", broken.c_str());
         std::abort();

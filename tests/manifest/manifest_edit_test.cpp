@@ -1,6 +1,7 @@
 #include "manifest/manifest_edit.h"
 #include "manifest/manifest_texts.h"
 #include "manifest/xml_document.h"
+#include "support/reference_xml.h"
 
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
@@ -12,6 +13,8 @@ namespace vorlane {
 namespace {
 
 using Ids = std::vector<WideString>;
+using test::RemoveFirstMatch;
+using test::XPathStringLiteral;
 
 // Ids that a query needs quoting for, an id given twice, an element outside
 // any install element, one below a nested install, a character reference

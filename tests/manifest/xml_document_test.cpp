@@ -1,5 +1,6 @@
 #include "manifest/xml_document.h"
 
+#include "support/reference_xml.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -20,16 +21,16 @@
 namespace fs = std::filesystem;
 using vorlane::LoadXmlDocument;
 using vorlane::ReadAttribute;
-using vorlane::RemoveFirstMatch;
 using vorlane::Result;
 using vorlane::SaveXmlDocument;
 using vorlane::SelectNodeList;
 using vorlane::WideString;
 using vorlane::XmlDocument;
-using vorlane::XPathStringLiteral;
 using vorlane::test::ReadFile;
+using vorlane::test::RemoveFirstMatch;
 using vorlane::test::TempDir;
 using vorlane::test::WriteFile;
+using vorlane::test::XPathStringLiteral;
 
 namespace {
 

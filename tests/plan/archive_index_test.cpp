@@ -1,4 +1,6 @@
 #include "plan/archive_selection.h"
+#include "support/temp_dir.h"
+#include "support/zip_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,44 @@ TEST(ArchiveIndexTest, SelectsWhatTheRuleSelects)
     }
     // A walk that finds something, so the comparison above means something.
     EXPECT_GE(SelectFiles(files, {u"org.a"}).entries.size(), 5u);
+}
+
+struct StoredName {
+    const char* name;
+    bool madeOnMsDos;
+    bool selected; // by the prefix "com.acme"
+};
+
+// unzip extracts a name that an MS-DOS writer stored with "\\" (and no "/")
+// into folders; the plan lists it as stored and the rule applies to the path.
+const StoredName kStoredNames[] = {
+    {"plugins\\com.acme.gone_1.jar", true, true},
+    {"plugins\\com.acme.gone_1.0\\lib\\x.jar", true, true},
+    {"com.acme.gone_1.0\\META-INF\\MANIFEST.MF", true, true},
+    {"plugins\\.cache\\com.acme.gone_1.jar", true, false}, // a dot folder is left alone
+    {"plugins\\com.acme.gone_1.jar", false, false},        // made on Unix: one name with "\\" in it
+    {"plugins/sub\\com.acme.gone_1.jar", true, false},     // a "/" too: the "\\" is part of the name
+    {"plugins/com.acme.gone_1.jar", true, true},
+    {"plugins\\org.other_1.jar", true, false},
+};
+
+TEST(ArchiveSelectionTest, BackslashesSeparateFoldersWhereUnzipExtractsThemSo)
+{
+    test::TempDir dir;
+    for (const StoredName& c : kStoredNames) {
+        SCOPED_TRACE(c.name);
+        test::RawEntry entry = test::RawEntry::File(c.name, "bytes");
+        if (c.madeOnMsDos)
+            entry.MadeOnMsDos();
+        const std::string archive = (dir.path() / "site.zip").string();
+        test::WriteFile(archive, test::BuildZip({entry, test::RawEntry::File("site.xml", "<site/>")}));
+        const Result<ArchiveListing> listing = ReadArchiveListing(archive);
+        ASSERT_TRUE(listing.ok()) << listing.message();
+        const std::vector<WideString> prefixes = {u"com.acme"};
+        const ArchiveSelection walked = SelectFiles(listing->files, prefixes);
+        EXPECT_EQ(walked.entries, c.selected ? std::vector<NarrowString>{c.name} : std::vector<NarrowString>{});
+        EXPECT_EQ(ArchiveIndex(listing->files).Select(prefixes).entries, walked.entries);
+    }
 }
 
 } // namespace

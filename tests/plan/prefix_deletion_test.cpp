@@ -1,5 +1,6 @@
 #include "plan/prefix_deletion.h"
 
+#include "support/reference_walks.h"
 #include "support/temp_dir.h"
 #include "support/tree_helpers.h"
 #include "support/unprivileged.h"
@@ -20,7 +21,9 @@ namespace fs = std::filesystem;
 namespace vorlane {
 namespace {
 
+using test::DeleteMatchingFiles;
 using test::FilesBelow;
+using test::FindSubdirectories;
 using test::FoldersBelow;
 
 std::string Text(const fs::path& path) { return path.string(); }

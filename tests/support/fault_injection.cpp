@@ -1,7 +1,8 @@
 // Loaded with LD_PRELOAD into a program under test: makes the k-th call of
-// one kind of changing system call fail, counts the calls of a clean run,
-// or kills the program at a step of a kit operation. Set by environment:
-//   VORLANE_FAULT_KIND   open | write | sync | rename | link | unlink | mkdir | copy | truncate,
+// one kind of changing system call, or of reads at an offset, fail, counts
+// the calls of a clean run, or kills the program at a step of a kit
+// operation. Set by environment:
+//   VORLANE_FAULT_KIND   open | write | sync | rename | link | unlink | mkdir | copy | truncate | read,
 //                        or, with VORLANE_FAULT_PATH, lock | opendir | readdir | stat
 //   VORLANE_FAULT_AT     k, from 1: the k-th call of that kind fails
 //   VORLANE_FAULT_STICKY set: every call of that kind from the k-th on fails
@@ -52,10 +53,11 @@ enum Kind {
     kOpendir,
     kReaddir,
     kStat,
+    kRead,
     kKinds
 };
 const char* const kKindNames[kKinds] = {"open", "write",    "sync", "rename",  "link",    "unlink", "mkdir",
-                                        "copy", "truncate", "lock", "opendir", "readdir", "stat"};
+                                        "copy", "truncate", "lock", "opendir", "readdir", "stat",   "read"};
 
 std::atomic<long> g_counts[kKinds];
 std::atomic<long> g_events{0};
@@ -355,6 +357,19 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset)
 {
     FAIL_IF(kWrite, -1);
     return Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64")(fd, buffer, count, offset);
+}
+
+// Reads at an offset: how archives are read.
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
+{
+    FAIL_IF(kRead, -1);
+    return Next<ssize_t (*)(int, void*, size_t, off_t)>("pread")(fd, buffer, count, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off_t offset)
+{
+    FAIL_IF(kRead, -1);
+    return Next<ssize_t (*)(int, void*, size_t, off_t)>("pread64")(fd, buffer, count, offset);
 }
 
 int fsync(int fd)

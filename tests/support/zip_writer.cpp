@@ -183,13 +183,14 @@ std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& co
             Put64(localExtra, entry.descriptor ? 0 : size);
             Put64(localExtra, entry.descriptor ? 0 : packed);
         }
+        localExtra += entry.localExtra;
         Put32(archive, 0x04034b50);
         Put16(archive, version);
         Put16(archive, flags);
         Put16(archive, method);
         Put16(archive, 0);
         Put16(archive, kDosDate);
-        Put32(archive, entry.descriptor ? 0 : crc);
+        Put32(archive, entry.descriptor ? entry.localCrc : crc);
         Put32(archive, entry.descriptor ? 0 : (entry.zip64 ? 0xffffffffu : packed));
         Put32(archive, entry.descriptor ? 0 : (entry.zip64 ? 0xffffffffu : size));
         Put16(archive, Size32(entry.name.size()));
@@ -199,7 +200,7 @@ std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& co
             if (entry.descriptorSignature)
                 Put32(archive, 0x08074b50);
             Put32(archive, crc);
-            if (entry.zip64) {
+            if (entry.zip64 || entry.wideDescriptor) {
                 Put64(archive, packed);
                 Put64(archive, size);
             } else {
@@ -217,7 +218,7 @@ std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& co
             Put64(centralExtra, offset);
         }
         Put32(directory, 0x02014b50);
-        Put16(directory, (3u << 8) | version); // made on Unix
+        Put16(directory, (entry.madeOnMsDos ? 0u : 3u << 8) | version); // made on MS-DOS or Unix
         Put16(directory, version);
         Put16(directory, flags);
         Put16(directory, method);

@@ -70,6 +70,29 @@ struct RawEntry {
         extraFlags = bits;
         return *this;
     }
+    // A descriptor with 64-bit sizes where no header has a ZIP64 field.
+    RawEntry& WithWideDescriptor()
+    {
+        descriptor = true;
+        wideDescriptor = true;
+        return *this;
+    }
+    RawEntry& WithLocalExtra(std::string bytes)
+    {
+        localExtra = std::move(bytes);
+        return *this;
+    }
+    // The local header's CRC-32 field holds this instead of 0 (with a descriptor).
+    RawEntry& WithLocalCrc(std::uint32_t value)
+    {
+        localCrc = value;
+        return *this;
+    }
+    RawEntry& MadeOnMsDos()
+    {
+        madeOnMsDos = true;
+        return *this;
+    }
 
     std::string name;
     std::string data;                     // the entry's bytes: stored as they are (method 0), or deflated
@@ -83,6 +106,10 @@ struct RawEntry {
     bool lzmaEndMarker = true;            // method 14: the stream ends with an end marker
     std::string packed;                   // PackedAs: the compressed bytes, as given
     std::uint16_t extraFlags = 0;         // general purpose bits beside the descriptor's (1: encrypted)
+    bool wideDescriptor = false;          // 64-bit descriptor sizes without ZIP64 fields
+    std::string localExtra;               // appended to the local header's extra field
+    std::uint32_t localCrc = 0;           // the local CRC-32 field where a descriptor follows
+    bool madeOnMsDos = false;             // "version made by" names MS-DOS rather than Unix
 };
 
 // The whole archive: leading bytes (a self-extractor's program; offsets

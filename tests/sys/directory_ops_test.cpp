@@ -1,5 +1,6 @@
 #include "sys/directory_ops.h"
 
+#include "support/reference_walks.h"
 #include "support/temp_dir.h"
 #include "support/tree_helpers.h"
 #include "support/unprivileged.h"
@@ -16,7 +17,9 @@ namespace fs = std::filesystem;
 namespace vorlane {
 namespace {
 
+using test::DeleteMatchingFiles;
 using test::FilesBelow;
+using test::FindSubdirectories;
 using test::FoldersBelow;
 using test::WriteFile;
 

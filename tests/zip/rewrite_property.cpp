@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -46,16 +47,27 @@ Result<RewriteFigures> RewriteOnTwoThreads(const std::string& from, const std::s
     return vorlane::test::RewriteFile(from, to, options);
 }
 
-Result<std::vector<std::string>> Names(const std::string& path)
+// The entries' names, and the paths a rewrite chooses them by.
+struct Listed {
+    std::vector<std::string> names;
+    std::vector<std::string> paths;
+};
+
+Result<Listed> Names(const std::string& path)
 {
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     Result<ZipDirectory> directory = ReadZipDirectory(fd.get());
     if (!directory)
         return directory.status();
-    std::vector<std::string> names;
-    for (const zip::CentralRecord& record : directory->records)
-        names.emplace_back(record.name);
-    return names;
+    Listed listed;
+    for (const zip::CentralRecord& record : directory->records) {
+        listed.names.emplace_back(record.name);
+        std::string extracted(record.name);
+        if (zip::HasBackslashFolders(record))
+            std::replace(extracted.begin(), extracted.end(), '\\', '/');
+        listed.paths.push_back(std::move(extracted));
+    }
+    return listed;
 }
 
 } // namespace
@@ -76,19 +88,19 @@ std::string CheckRewriteProperty(const std::string& bytes, const std::string& sc
     const std::string again = scratch + "/again.zip";
     if (!Store(input, bytes))
         return "cannot write the input";
-    const Result<std::vector<std::string>> before = Names(input);
+    const Result<Listed> before = Names(input);
     if (!RewriteOnTwoThreads(input, output, LeftOut).ok())
         return {};
     if (!before)
         return "the rewrite accepted an archive that the reader refuses: " + before.message();
     std::vector<std::string> expected;
-    for (const std::string& name : *before)
-        if (!LeftOut(name))
-            expected.push_back(name);
-    const Result<std::vector<std::string>> after = Names(output);
+    for (std::size_t i = 0; i < before->names.size(); ++i)
+        if (!LeftOut(before->paths[i]))
+            expected.push_back(before->names[i]);
+    const Result<Listed> after = Names(output);
     if (!after)
         return "the new archive does not read back: " + after.message();
-    if (*after != expected)
+    if (after->names != expected)
         return "the new archive holds other entries than the kept ones";
     const Result<RewriteFigures> second = RewriteOnTwoThreads(output, again, [](std::string_view) { return false; });
     if (!second)

@@ -1,7 +1,9 @@
 // Archive shapes that real writers make and that a rewrite must read exactly:
-// each is refused naming the entry, or trimmed to exactly the archive that
-// holds the kept entries, which libzip and unzip then read as well.
+// each is refused naming the entry or the region, or trimmed to exactly the
+// archive that holds the kept entries, which libzip and unzip then read as well.
 
+#include "archive_shapes.h"
+#include "libzip_oracle.h"
 #include "rewrite_property.h"
 #include "support/temp_dir.h"
 #include "support/zip_facts.h"
@@ -16,7 +18,9 @@
 #include <fcntl.h>
 
 #include <functional>
+#include <optional>
 #include <random>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -32,108 +36,59 @@ Result<RewriteFigures> Rewrite(const fs::path& from, const fs::path& to, const R
     return RewriteFile(from.string(), to.string(), options);
 }
 
-bool NamedGone(std::string_view name) { return name.find("gone") != std::string_view::npos; }
-
-std::vector<RawEntry> Kept(const std::vector<RawEntry>& entries)
+// The names a program lists, one a line on its standard output, or nothing
+// when it cannot read the archive.
+std::optional<std::vector<std::string>> ListedBy(std::vector<std::string> argv)
 {
-    std::vector<RawEntry> kept;
-    for (const RawEntry& entry : entries)
-        if (!NamedGone(entry.name))
-            kept.push_back(entry);
-    return kept;
+    TempDir scratch;
+    const fs::path listing = scratch.path() / "listing";
+    argv.insert(argv.begin(), {"/bin/sh", "-c", "out=$1; shift; \"$@\" > \"$out\"", "sh", listing.string()});
+    if (!RunCommand(argv).Succeeded())
+        return std::nullopt;
+    std::vector<std::string> names;
+    std::istringstream lines(ReadFile(listing));
+    for (std::string line; std::getline(lines, line);)
+        names.push_back(line);
+    return names;
 }
 
-std::vector<RawEntry> Mixed()
+std::optional<std::vector<std::string>> PythonNames(const fs::path& archive)
 {
-    std::string text;
-    for (int i = 0; i < 300; ++i)
-        text += "line " + std::to_string(i % 11) + " that deflate shrinks\n";
-    return {
-        RawEntry::File("plugins/"),
-        RawEntry::File("plugins/a.jar", "stored bytes"),
-        RawEntry::File("plugins/gone.jar", text).Deflated(),
-        RawEntry::File("plugins/b.txt", text).Deflated(),
-        RawEntry::File("plugins/gone-too.txt", "x").WithDescriptor(),
-        RawEntry::File("site.xml", "<site/>").WithDescriptor(false),
-    };
+    return ListedBy({"python3", "-c",
+                     "import sys, zipfile\n"
+                     "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                     "    sys.stdout.buffer.write(i.orig_filename.encode('utf-8' if i.flag_bits & 0x800 else "
+                     "'cp437') + b'\\n')\n",
+                     archive.string()});
 }
 
-// A 16-bit count that wrapped: 70,000 entries and no ZIP64 end records.
-std::string WrappedCount()
+std::optional<std::vector<std::string>> UnzipNames(const fs::path& archive)
 {
-    std::vector<RawEntry> entries;
-    for (int i = 0; i < 70000; ++i)
-        entries.push_back(RawEntry::File("p/" + std::to_string(i) + (i % 9 == 0 ? "gone" : ""), "b"));
-    std::string zip = BuildZip(entries);
-    const std::size_t end = zip.size() - 22;
-    std::string record = zip.substr(end);
-    zip.erase(end - 76); // the ZIP64 end record and its locator
-    record[8] = record[10] = static_cast<char>(70000 % 65536 & 0xff);
-    record[9] = record[11] = static_cast<char>((70000 % 65536) >> 8);
-    return zip + record;
+    return ListedBy({"unzip", "-Z1", archive.string()});
 }
 
-const std::string kStub = "#!/bin/sh\necho 'a self-extracting kit'\nexit 0\n";
-// The signature of a ZIP64 locator and 16 bytes: what a reader takes for one
-// when it ends just before an end record.
-const std::string kLocatorLook = std::string("PK\x06\x07", 4) + "0123456789abcdef";
-
-struct Accepted {
-    const char* label;
-    std::function<std::string()> input;
-    std::function<std::string()> expected; // the whole new archive
-    bool unzipClean = true;                // unzip -t passes without a warning
-};
-
-const Accepted kAccepted[] = {
-    {"Plain", [] { return BuildZip(Mixed(), "kit"); }, [] { return BuildZip(Kept(Mixed()), "kit"); }},
-    {"TrailingZeroPadding", [] { return BuildZip(Mixed(), "kit") + std::string(10240 - 700, '\0'); },
-     [] { return BuildZip(Kept(Mixed()), "kit"); }},
-    {"TrailingJunk", [] { return BuildZip(Mixed()) + "appended by a download tool\n"; },
-     [] { return BuildZip(Kept(Mixed())); }},
-    {"WrappedEntryCount", WrappedCount,
-     [] {
-         std::vector<RawEntry> kept;
-         for (int i = 0; i < 70000; ++i)
-             if (i % 9 != 0)
-                 kept.push_back(RawEntry::File("p/" + std::to_string(i), "b"));
-         return BuildZip(kept);
-     }},
-    {"StubWithFileOffsets", [] { return BuildZip(Mixed(), "", false, kStub); },
-     [] { return BuildZip(Kept(Mixed()), "", false, kStub); }},
-    {"StubWithArchiveOffsets", [] { return kStub + BuildZip(Mixed()); },
-     [] { return BuildZip(Kept(Mixed()), "", false, kStub); }},
-    {"LocatorLookInAKeptComment",
-     [] {
-         return BuildZip({RawEntry::File("kept", "k").WithComment(kLocatorLook), RawEntry::File("gone", "g")});
-     },
-     [] { return BuildZip({RawEntry::File("kept", "k").WithComment(kLocatorLook)}, "", true); }},
-    {"LocatorLookInAKeptName",
-     [] {
-         return BuildZip({RawEntry::File("n/" + kLocatorLook, "k"), RawEntry::File("gone", "g")});
-     },
-     [] { return BuildZip({RawEntry::File("n/" + kLocatorLook, "k")}, "", true); }},
-    {"LocatorLookInKeptAttributes",
-     [] {
-         return BuildZip({RawEntry::File("plugins/a.bc", "k").WithAttributes(0x07064b50), RawEntry::File("gone", "g")});
-     },
-     [] { return BuildZip({RawEntry::File("plugins/a.bc", "k").WithAttributes(0x07064b50)}, "", true); }},
-    {"LocatorLookAtTheEndOfAStubWhenAllGo",
-     [] { return BuildZip({RawEntry::File("gone", "g")}, "", false, kStub + kLocatorLook); },
-     [] { return BuildZip({}, "", true, kStub + kLocatorLook); }, false}, // unzip warns of an archive without entries
-};
-
-class AcceptedShape : public testing::TestWithParam<Accepted> {
+class ArchiveShapeTest : public testing::TestWithParam<ArchiveShape> {
 protected:
     TempDir m_dir;
 };
 
-TEST_P(AcceptedShape, GivesExactlyTheArchiveOfTheKeptEntries)
+TEST_P(ArchiveShapeTest, GivesExactlyTheArchiveOfTheKeptEntriesOrIsRefusedNamingWhy)
 {
     const fs::path input = m_dir.path() / "in.zip";
     const fs::path output = m_dir.path() / "out.zip";
-    WriteFile(input, GetParam().input());
+    const std::string bytes = GetParam().input();
+    WriteFile(input, bytes);
     const Result<RewriteFigures> figures = Rewrite(input, output, NamedGone);
+    EXPECT_TRUE(ReadFile(input) == bytes);
+    if (!GetParam().expected) {
+        ASSERT_FALSE(figures.ok()) << "a shape to refuse was rewritten";
+        EXPECT_NE(figures.message().find(GetParam().refusal), std::string::npos) << figures.message();
+        // Nothing that reads as an archive was written (a refusal found while
+        // writing leaves a part, which the caller removes).
+        const UniqueFd written(::open(output.c_str(), O_RDONLY | O_CLOEXEC));
+        EXPECT_FALSE(ReadZipDirectory(written.get()).ok());
+        return;
+    }
     ASSERT_TRUE(figures.ok()) << figures.message();
     const std::string expected = GetParam().expected();
     EXPECT_TRUE(ReadFile(output) == expected) << "the new archive is not the archive of the kept entries";
@@ -143,11 +98,37 @@ TEST_P(AcceptedShape, GivesExactlyTheArchiveOfTheKeptEntries)
     if (GetParam().unzipClean) {
         EXPECT_EQ(UnzipTestStatus(output), 0);
     }
-    EXPECT_EQ(CheckRewriteProperty(GetParam().input(), m_dir.folder()), "");
+    EXPECT_EQ(CheckRewriteProperty(bytes, m_dir.folder()), "");
+
+    // unzip and python3's zipfile, wherever they read it, list the entries
+    // the reader lists: a trim never keeps fewer than they see.
+    const UniqueFd fd(::open(input.c_str(), O_RDONLY | O_CLOEXEC));
+    const Result<ZipDirectory> directory = ReadZipDirectory(fd.get());
+    ASSERT_TRUE(directory.ok()) << directory.message();
+    std::vector<std::string> names;
+    for (const zip::CentralRecord& record : directory->records)
+        names.emplace_back(record.name);
+    if (const auto listed = PythonNames(input)) {
+        EXPECT_EQ(*listed, names);
+    }
+    // unzip shows control characters in names by marks of its own.
+    if (const auto listed = UnzipNames(input)) {
+        EXPECT_EQ(listed->size(), names.size());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, AcceptedShape, testing::ValuesIn(kAccepted),
-                         [](const testing::TestParamInfo<Accepted>& shape) { return std::string(shape.param.label); });
+// What is accepted is read as libzip reads it; what libzip cannot read is refused.
+TEST_P(ArchiveShapeTest, DirectoryIsLibzipsOrARefusal)
+{
+    const std::string bytes = GetParam().input();
+    EXPECT_EQ(DifferenceFromLibzip(bytes), "");
+    EXPECT_EQ(CheckLayoutCoversEveryByte(bytes), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ArchiveShapeTest, testing::ValuesIn(ArchiveShapes()),
+                         [](const testing::TestParamInfo<ArchiveShape>& shape) {
+                             return std::string(shape.param.label);
+                         });
 
 struct Refused {
     const char* label;
@@ -166,7 +147,7 @@ const Refused kRefused[] = {
     {"LocalNameDiffers", [](std::string& z) { z[36 + 31] = 'c'; }, "names another entry"},
 };
 
-TEST(RefusedShape, EveryLocalAndCentralMismatchIsRefusedNamingTheEntry)
+TEST(RefusedShape, EveryLocalAndCentralMismatchIsRefusedNamingTheEntryKeptOrNot)
 {
     for (const Refused& c : kRefused) {
         SCOPED_TRACE(c.label);
@@ -180,9 +161,10 @@ TEST(RefusedShape, EveryLocalAndCentralMismatchIsRefusedNamingTheEntry)
         EXPECT_NE(figures.message().find(c.message), std::string::npos) << figures.message();
         EXPECT_EQ(fs::file_size(dir.path() / "out.zip"), 0u);
         EXPECT_EQ(ReadFile(dir.path() / "in.zip"), bytes);
-        // The same entry left out: nothing of it is read, the rest is whole.
-        EXPECT_TRUE(
-            Rewrite(dir.path() / "in.zip", dir.path() / "out.zip", [](std::string_view n) { return n == "bb"; }).ok());
+        // Left out, it is refused all the same: the directory does not describe the file.
+        const Result<RewriteFigures> without =
+            Rewrite(dir.path() / "in.zip", dir.path() / "out.zip", [](std::string_view n) { return n == "bb"; });
+        EXPECT_EQ(without.message(), figures.message());
     }
 }
 
@@ -310,6 +292,14 @@ const Written kWritten[] = {
          Run({"/bin/sh", "-c", "cd \"$1\" && zip -q -r -P secret \"$2\" .", "sh", (d / "site").string(), a.string()});
      },
      "plugins/kept.txt (encrypted)", false},
+    // Written to a pipe, zip keeps the file's time in an encrypted entry's local CRC-32 field.
+    {"ZipEncryptedToAPipe", "zip",
+     [](const fs::path& d, const fs::path& a) {
+         SiteTree(d / "site");
+         Run({"/bin/sh", "-c", "cd \"$1\" && zip -q -r -P secret - . > \"$2\"", "sh", (d / "site").string(),
+              a.string()});
+     },
+     "plugins/kept.txt (encrypted)", false},
     {"BsdtarDotSlashNames", "bsdtar",
      [](const fs::path& d, const fs::path& a) {
          SiteTree(d / "site");
@@ -364,7 +354,7 @@ TEST(RewriteProperty, HoldsForDamagedVariantsOfEveryShape)
 {
     TempDir dir;
     std::vector<std::string> seeds = {TwoEntries(), BuildZip(Mixed(), "kit", true)};
-    for (const Accepted& shape : kAccepted)
+    for (const ArchiveShape& shape : ArchiveShapes())
         if (std::string_view(shape.label) != "WrappedEntryCount")
             seeds.push_back(shape.input());
     std::mt19937 random(20261221);
@@ -384,7 +374,8 @@ TEST(RewriteProperty, HoldsForDamagedVariantsOfEveryShape)
                 bytes.insert(at(random), bytes.substr(from, 30));
             }
             }
-            const std::string broken = CheckRewriteProperty(bytes, dir.folder());
+            const std::string broken = CheckRewriteProperty(bytes, dir.folder()) + DifferenceFromLibzip(bytes) +
+                                       CheckLayoutCoversEveryByte(bytes);
             ASSERT_EQ(broken, "") << "seed of " << seed.size() << " bytes, round " << round;
         }
     }

@@ -1,5 +1,6 @@
 #include "zip/zip_rewrite.h"
 
+#include "libzip_oracle.h"
 #include "rewrite_property.h"
 #include "support/temp_dir.h"
 #include "support/zip_facts.h"
@@ -178,6 +179,13 @@ TEST_P(ZipShapeTest, DirectoryReadsAsLibzipReadsIt)
         read.entries.push_back(
             {std::string(record.name), record.crc, record.uncompressedSize, record.compressedSize, record.method});
     EXPECT_EQ(read, expected);
+}
+
+TEST_P(ZipShapeTest, DirectoryIsLibzipsWithItsConsistencyChecks)
+{
+    const std::string bytes = ReadFile(GetParam().make(m_dir.path()));
+    EXPECT_EQ(DifferenceFromLibzip(bytes), "");
+    EXPECT_EQ(CheckLayoutCoversEveryByte(bytes), "");
 }
 
 TEST_P(ZipShapeTest, RewriteKeepsTheOtherEntriesByteForByte)
@@ -394,10 +402,30 @@ TEST_P(ZipDamageTest, FailsBeforeWritingAnything)
     ASSERT_FALSE(figures.ok());
     EXPECT_NE(figures.message().find(GetParam().message), std::string::npos) << figures.message();
     EXPECT_EQ(fs::file_size(rewritten), 0u);
+    EXPECT_EQ(DifferenceFromLibzip(GetParam().make()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, ZipDamageTest, testing::ValuesIn(kDamages),
                          [](const testing::TestParamInfo<Damage>& damage) { return std::string(damage.param.label); });
+
+// The entries are chosen by the path unzip extracts them to; the kept ones
+// keep their names as stored.
+TEST(ZipRewriteTest, EntriesAreChosenByThePathUnzipExtractsThemTo)
+{
+    TempDir dir;
+    const fs::path archive = dir.path() / "backslashes.zip";
+    WriteFile(archive, BuildZip({RawEntry::File("plugins\\a.jar", "MS-DOS").MadeOnMsDos(),
+                                 RawEntry::File("plugins\\b.jar", "Unix"), RawEntry::File("plugins/c.jar", "c")}));
+    std::vector<std::string> asked;
+    const Result<RewriteFigures> figures = Rewrite(archive, dir.path() / "new.zip", [&asked](std::string_view path) {
+        asked.emplace_back(path);
+        return path.starts_with("plugins/");
+    });
+    ASSERT_TRUE(figures.ok()) << figures.message();
+    EXPECT_EQ(asked, (std::vector<std::string>{"plugins/a.jar", "plugins\\b.jar", "plugins/c.jar"}));
+    EXPECT_EQ(ReadArchiveFacts(dir.path() / "new.zip").entries.size(), 1u);
+    EXPECT_EQ(ReadArchiveFacts(dir.path() / "new.zip").entries[0].name, "plugins\\b.jar");
+}
 
 TEST(ZipRewriteTest, TheUndamagedFixtureRewritesCleanly)
 {

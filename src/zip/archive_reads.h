@@ -1,0 +1,30 @@
+#pragma once
+
+#include "sys/status.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vorlane {
+
+// The reads of one archive while its directory is read. A failed read is
+// remembered: it ends the whole reading, and is never taken for a sign that
+// another way of reading the file might work.
+class ArchiveReads {
+public:
+    ArchiveReads(int fd, std::uint64_t fileSize) : m_fd(fd), m_fileSize(fileSize) {}
+
+    // Up to size bytes at offset (fewer only at the end of the file).
+    Result<std::string> Read(std::uint64_t offset, std::size_t size);
+
+    bool Failed() const { return m_failed; }
+    std::uint64_t FileSize() const { return m_fileSize; }
+
+private:
+    int m_fd;
+    std::uint64_t m_fileSize;
+    bool m_failed = false;
+};
+
+} // namespace vorlane

@@ -1,0 +1,150 @@
+#include "zip/local_records.h"
+
+#include "zip/zip_texts.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace vorlane {
+namespace {
+
+using namespace zip;
+
+constexpr std::size_t kLongestDescriptor = 24;
+constexpr std::uint64_t kStopCheckEvery = 4096;
+
+// Reads the local headers of entries in file order with few, small reads:
+// a header alone, or with the headers that follow it closely (tiny entries).
+class HeaderReader {
+public:
+    struct Slot {
+        std::uint64_t start = 0;
+        std::size_t expected = 0; // header and the descriptor that may follow, as the central record suggests
+    };
+
+    HeaderReader(ArchiveReads& reads, std::vector<Slot> slots) : m_reads(reads), m_slots(std::move(slots)) {}
+
+    // size bytes at offset, up to the end of the file; slot is the entry
+    // being read, whose followers may share the read.
+    Result<std::string_view> Read(std::uint64_t offset, std::size_t size, std::size_t slot)
+    {
+        if (offset < m_start || offset + size > m_start + m_bytes.size()) {
+            std::uint64_t until = offset + size;
+            for (std::size_t next = slot + 1; next < m_slots.size(); ++next) {
+                const Slot& following = m_slots[next];
+                if (following.start < until || following.start - until > kCloseGap ||
+                    following.start + following.expected - offset > kLongestRead)
+                    break;
+                until = following.start + following.expected;
+            }
+            Result<std::string> read = m_reads.Read(offset, static_cast<std::size_t>(until - offset));
+            if (!read)
+                return read.status();
+            m_start = offset;
+            m_bytes = std::move(*read);
+        }
+        const std::size_t from = static_cast<std::size_t>(offset - m_start);
+        return std::string_view(m_bytes).substr(from, size);
+    }
+
+private:
+    static constexpr std::uint64_t kCloseGap = 2048;
+    static constexpr std::uint64_t kLongestRead = std::uint64_t{64} * 1024;
+    ArchiveReads& m_reads;
+    std::vector<Slot> m_slots;
+    std::uint64_t m_start = 0;
+    std::string m_bytes;
+};
+
+// The local record of a central record, all before the central directory (at limit).
+Result<EntrySpan> LocalSpan(HeaderReader& reader, std::size_t slot, const CentralRecord& record, std::size_t index,
+                            std::uint64_t limit)
+{
+    const auto failure = [&](const std::string& what) {
+        return Status::Failure(EntryLabel(record, index) + ": " + what);
+    };
+    if (record.localOffset >= limit || limit - record.localOffset < kLocalHeaderSize)
+        return failure(std::string(kPointsOutsideEntries));
+    Result<std::string_view> fixed = reader.Read(record.localOffset, kLocalHeaderSize, slot);
+    if (!fixed)
+        return fixed.status();
+    Result<LocalHeader> header = ParseLocalHeaderStart(*fixed);
+    if (!header)
+        return failure(header.message());
+    if (header->headerSize > limit - record.localOffset)
+        return failure("its local header runs into the central directory");
+    Result<std::string_view> rest =
+        reader.Read(record.localOffset + kLocalHeaderSize, header->headerSize - kLocalHeaderSize, slot);
+    if (!rest)
+        return rest.status();
+    if (Status checked = CheckLocalHeaderRest(*rest, record, *header); !checked)
+        return failure(checked.message());
+
+    const std::uint64_t dataStart = record.localOffset + header->headerSize;
+    if (record.compressedSize > limit - dataStart)
+        return failure("its data runs into the central directory");
+    std::uint64_t end = dataStart + record.compressedSize;
+    if (header->flags & kFlagDataDescriptor) {
+        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(kLongestDescriptor, limit - end));
+        Result<std::string_view> following = reader.Read(end, room, slot);
+        if (!following)
+            return following.status();
+        Result<std::size_t> descriptor = DataDescriptorSize(*following, record, *header);
+        if (!descriptor)
+            return failure(descriptor.message());
+        end += *descriptor;
+    }
+    return EntrySpan{record.localOffset, end - record.localOffset, dataStart, index};
+}
+
+} // namespace
+
+Status ReadLocalRecords(ArchiveReads& reads, ZipDirectory& directory, const StopRequested& stop, LocalDamage damage)
+{
+    std::vector<std::size_t> order(directory.records.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&directory](std::size_t a, std::size_t b) {
+        return directory.records[a].localOffset < directory.records[b].localOffset;
+    });
+    std::vector<HeaderReader::Slot> slots;
+    slots.reserve(order.size());
+    for (const std::size_t index : order) {
+        const CentralRecord& record = directory.records[index];
+        const std::size_t expected = kLocalHeaderSize + record.name.size() + (record.size - kCentralHeaderSize) +
+                                     ((record.flags & kFlagDataDescriptor) ? kLongestDescriptor : 0);
+        slots.push_back({record.localOffset, expected});
+    }
+    HeaderReader reader(reads, std::move(slots));
+
+    std::vector<EntrySpan> spans;
+    spans.reserve(order.size());
+    std::uint64_t previousEnd = 0;
+    for (std::size_t slot = 0; slot < order.size(); ++slot) {
+        if (slot % kStopCheckEvery == 0 && stop && stop())
+            return Status::Failure(std::string(kStopped));
+        const std::size_t index = order[slot];
+        Result<EntrySpan> span = LocalSpan(reader, slot, directory.records[index], index, directory.directoryStart);
+        if (!span && (damage == LocalDamage::Refuse || reads.Failed()))
+            return span.status();
+        if (!span) {
+            directory.damaged.push_back({index, span.message()});
+            continue;
+        }
+        if (span->start < previousEnd) {
+            std::string overlap = EntryLabel(directory.records[index], index) + " overlaps the entry before it";
+            if (damage == LocalDamage::Refuse)
+                return Status::Failure(std::move(overlap));
+            if (directory.overlap.empty())
+                directory.overlap = std::move(overlap);
+            continue;
+        }
+        previousEnd = span->start + span->length;
+        spans.push_back(*span);
+    }
+    directory.spans = std::move(spans);
+    std::sort(directory.damaged.begin(), directory.damaged.end(),
+              [](const LocalRecordDamage& a, const LocalRecordDamage& b) { return a.record < b.record; });
+    return Status::Ok();
+}
+
+} // namespace vorlane
