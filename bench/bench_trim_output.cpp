@@ -69,7 +69,7 @@ public:
     std::string Text(std::size_t bytes)
     {
         std::string text;
-        std::geometric_distribution<std::size_t> rank(0.01);
+        std::geometric_distribution<std::size_t> rank(0.04);
         std::uniform_int_distribution<int> digits(0, 9999);
         while (text.size() < bytes) {
             text += m_vocabulary[rank(m_random) % m_vocabulary.size()];

@@ -2,6 +2,7 @@
 
 #include "engine/stage_observer.h"
 #include "operation/kit_check.h"
+#include "operation/kit_clean.h"
 #include "operation/restore_job.h"
 #include "operation/trim_job.h"
 #include "sys/status.h"
@@ -23,8 +24,8 @@ class InterruptGuard;
 
 namespace vorlane::app {
 
-// What one run of the window ended with: a trim, a restore or a check.
-using RunOutcome = std::variant<TrimJobResult, RestoreResult, Result<KitCheck>>;
+// What one run of the window ended with: a trim, a restore, a check or a clean.
+using RunOutcome = std::variant<TrimJobResult, RestoreResult, Result<KitCheck>, CleanResult>;
 
 // Whether a run makes the window's pause of 100 ms at each stage, so that
 // every stage text can be read as the bar steps (a trim does).

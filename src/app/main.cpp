@@ -170,7 +170,10 @@ int main(int argc, char* argv[])
     vorlane::app::MainWindow window(prompts, trace);
     // Before the window shows, so a warning about the tools engine comes first.
     window.Controller().SetEngine(engine);
-    window.Controller().Session().SetLanguage(language);
+    // Given here, it wins over the language chosen in the window last time.
+    if (parser.isSet(languageOption)) {
+        window.Controller().Session().SetLanguage(language);
+    }
     window.show();
     // Chosen as one chosen in the window, with the same checks and messages.
     if (!parser.positionalArguments().isEmpty()) {

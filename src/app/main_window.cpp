@@ -5,6 +5,7 @@
 #include "app/plan_pane.h"
 #include "app/status_line.h"
 #include "app/user_prompts.h"
+#include "app/window_texts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +40,7 @@ const QString kFeaturesLabel = QStringLiteral("Optional Fea&tures:");
 const QString kHint =
     QStringLiteral("Select one or more installfeatures to remove from updateSite.zip (use the Ctrl or Shift key)");
 const QString kNoRecentKit = QStringLiteral("No kit loaded yet");
+const QString kNoLanguages = QStringLiteral("The kit has no language files");
 
 constexpr int kLocationMaxChars = 2048;
 constexpr QSize kFirstSize(720, 460);
@@ -245,9 +247,15 @@ void MainWindow::CreateMenus()
     m_checkKit = AddAction(file, QStringLiteral("&Check Kit"), "checkKitAction", QKeySequence(Qt::CTRL | Qt::Key_K));
     m_checkKit->setStatusTip(QStringLiteral("Reads the whole kit and tells what is wrong with it; changes nothing"));
     connect(m_checkKit, &QAction::triggered, controller, &WindowController::CheckKit);
+    m_saveTrimmed = AddAction(file, QStringLiteral("Save &Trimmed Kit As..."), "saveTrimmedAction",
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    m_saveTrimmed->setStatusTip(QStringLiteral("Writes the kit without the chosen rows into a new folder"));
+    connect(m_saveTrimmed, &QAction::triggered, controller, &WindowController::SaveTrimmedKitAs);
     m_restore = AddAction(file, QStringLiteral("Restore from &Backups..."), "restoreAction",
                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     connect(m_restore, &QAction::triggered, controller, &WindowController::Restore);
+    m_removeBackups = AddAction(file, QStringLiteral("Re&move Backups..."), "removeBackupsAction");
+    connect(m_removeBackups, &QAction::triggered, controller, &WindowController::RemoveBackups);
     file->addSeparator();
     m_saveSelection = AddAction(file, QStringLiteral("&Save Selection..."), "saveSelectionAction", QKeySequence::Save);
     connect(m_saveSelection, &QAction::triggered, controller, &WindowController::SaveSelection);
@@ -283,6 +291,11 @@ void MainWindow::CreateMenus()
         m_features->SetIdColumnShown(shown);
         m_controller.Settings().SetIdColumnShown(shown);
     });
+
+    // The kit's languages, as its install_CODE.properties files give them.
+    m_languageMenu = menuBar()->addMenu(QStringLiteral("Lan&guage"));
+    m_languageMenu->setObjectName(QStringLiteral("languageMenu"));
+    connect(m_languageMenu, &QMenu::aboutToShow, this, &MainWindow::FillLanguageMenu);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
@@ -351,6 +364,23 @@ void MainWindow::FillRecentMenu()
     }
 }
 
+void MainWindow::FillLanguageMenu()
+{
+    m_languageMenu->clear();
+    const QString current = m_controller.Language();
+    for (const NarrowString& code : m_controller.Languages()) {
+        const QString language = QString::fromStdString(code);
+        QAction* choose = m_languageMenu->addAction(language);
+        choose->setCheckable(true);
+        choose->setChecked(language == current);
+        connect(choose, &QAction::triggered, this, [this, language] { m_controller.ChooseLanguage(language); });
+    }
+    if (m_languageMenu->isEmpty()) {
+        m_languageMenu->addAction(m_controller.LoadedKit() == nullptr ? kChooseKitFirst : kNoLanguages)
+            ->setEnabled(false);
+    }
+}
+
 void MainWindow::ShowState(WindowState state)
 {
     const Enabled enabled = EnabledIn(state);
@@ -363,6 +393,9 @@ void MainWindow::ShowState(WindowState state)
     m_reload->setEnabled(enabled.reload);
     m_checkKit->setEnabled(enabled.kitWork);
     m_restore->setEnabled(enabled.restore && m_controller.HasBackups());
+    m_removeBackups->setEnabled(enabled.restore && m_controller.HasBackups());
+    m_saveTrimmed->setEnabled(enabled.kitWork);
+    m_languageMenu->setEnabled(enabled.choose);
     m_openFolder->setEnabled(kit && state != WindowState::Loading);
 
     for (QWidget* widget : {static_cast<QWidget*>(m_filter), static_cast<QWidget*>(m_features)}) {

@@ -44,6 +44,7 @@ private:
     void CreateControls();
     void CreateMenus();
     void FillRecentMenu();
+    void FillLanguageMenu();
     void RestoreGeometry();
     void ShowState(WindowState state);
     void ShowFeatures();
@@ -70,6 +71,9 @@ private:
     QAction* m_reload = nullptr;
     QAction* m_checkKit = nullptr;
     QAction* m_restore = nullptr;
+    QAction* m_saveTrimmed = nullptr;
+    QAction* m_removeBackups = nullptr;
+    QMenu* m_languageMenu = nullptr;
     QAction* m_saveSelection = nullptr;
     QAction* m_loadSelection = nullptr;
     QAction* m_quit = nullptr;

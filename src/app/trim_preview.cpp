@@ -47,6 +47,22 @@ QString PreviewText(const QString& kitFolder, const TrimPlan& plan)
     return text;
 }
 
+QString OutputPreviewText(const QString& kitFolder, const QString& outputFolder, const TrimPlan& plan)
+{
+    QString text = QStringLiteral("Kit folder (left as it is):\n") + kIndent + kitFolder + QLatin1Char('\n');
+    text += QStringLiteral("New folder for the trimmed kit:\n") + kIndent + outputFolder + QLatin1Char('\n');
+    if (plan.entries.empty()) {
+        text += QStringLiteral("\nNo file of updateSite.zip is left out: only the manifest differs.\n");
+    } else {
+        text += QStringLiteral("\nArchive entries left out: %1 (%2 bytes uncompressed, %3)\n")
+                    .arg(plan.entries.size())
+                    .arg(plan.bytes)
+                    .arg(ReadableSize(static_cast<std::int64_t>(plan.bytes)));
+    }
+    text += QStringLiteral("\nThe new folder has no backups and no run record.\n");
+    return text;
+}
+
 QString WithoutPrivateFolders(const QString& message, const QString& tempRoot)
 {
     if (tempRoot.isEmpty()) {

@@ -18,6 +18,10 @@ QString ConfirmationText(const QStringList& names, std::size_t hidden = 0);
 // that no file goes and only the manifest is edited), and the backups' names.
 QString PreviewText(const QString& kitFolder, const TrimPlan& plan);
 
+// The same for a trim into a new folder: the kit stays as it is, the folder
+// gets the trimmed kit without backups.
+QString OutputPreviewText(const QString& kitFolder, const QString& outputFolder, const TrimPlan& plan);
+
 // path relative to the kit folder when it lies in it, else whole.
 QString InKitFolder(const QString& kitFolder, const NarrowString& path);
 

@@ -118,6 +118,17 @@ std::optional<QString> DialogPrompts::ChooseSelectionFile(QWidget* parent, Selec
     return chosen;
 }
 
+std::optional<QString> DialogPrompts::ChooseOutputFolder(QWidget* parent, const QString& startFolder)
+{
+    // A name for a folder that does not exist yet, so a save dialog; nothing is overwritten.
+    const QString chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Save Trimmed Kit As"), startFolder,
+                                                        QString(), nullptr, QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen;
+}
+
 void DialogPrompts::ShowAbout(QWidget* parent)
 {
     AboutBox box(parent);

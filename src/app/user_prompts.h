@@ -42,6 +42,10 @@ public:
     virtual std::optional<QString> ChooseSelectionFile(QWidget* parent, SelectionFileUse use,
                                                        const QString& startFolder) = 0;
 
+    // The new folder that a trimmed kit is written into (it need not exist),
+    // or none when cancelled.
+    virtual std::optional<QString> ChooseOutputFolder(QWidget* parent, const QString& startFolder) = 0;
+
     virtual void ShowAbout(QWidget* parent) = 0;
 
     // The message after a successful run: true when the user asked to open
@@ -89,6 +93,7 @@ public:
     std::optional<QString> ChooseFile(QWidget* parent, const QString& startFolder) override;
     std::optional<QString> ChooseSelectionFile(QWidget* parent, SelectionFileUse use,
                                                const QString& startFolder) override;
+    std::optional<QString> ChooseOutputFolder(QWidget* parent, const QString& startFolder) override;
     void ShowAbout(QWidget* parent) override;
     bool ReportSuccess(QWidget* parent, const QString& text) override;
     [[nodiscard]] bool OpenFolder(const QString& folder) override;

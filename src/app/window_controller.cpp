@@ -7,11 +7,13 @@
 #include "app/user_prompts.h"
 #include "app/window_texts.h"
 #include "engine/engine_texts.h"
+#include "l10n/kit_languages.h"
 #include "manifest/kit.h"
 #include "manifest/manifest_texts.h"
 #include "operation/restore_plan.h"
 #include "operation/restore_text.h"
 #include "operation/selection_file.h"
+#include "operation/trim_into_folder.h"
 #include "vorlane/version.h"
 
 #include <QDir>
@@ -123,6 +125,9 @@ WindowController::WindowController(UserPrompts& prompts, PropertiesTrace trace, 
     : QObject(parent), m_prompts(prompts), m_trace(std::move(trace))
 {
     m_planText = kNoKitNote;
+    if (const QString language = m_settings.Language(); IsLanguageCode(language.toStdString())) {
+        m_session.SetLanguage(language.toStdString());
+    }
     // The kit of last time is offered, not loaded: Enter in the field loads it.
     const QString lastKit = m_settings.LastKit();
     if (!lastKit.isEmpty() && QFileInfo(lastKit).isDir()) {
@@ -451,18 +456,11 @@ void WindowController::Process()
         Tell(kChooseKitFirst, MessageKind::Refusal);
         return;
     }
-    if (m_state != WindowState::Loaded) {
+    const std::optional<std::vector<WideString>> chosen = IdsToRemove();
+    if (!chosen) {
         return;
     }
-    if (const std::optional<QString> mismatch = LocationMismatch()) {
-        Tell(*mismatch, MessageKind::Refusal);
-        return;
-    }
-    const std::vector<WideString> ids = ChosenIds();
-    if (ids.empty()) {
-        Tell(kNothingSelected, MessageKind::Refusal);
-        return;
-    }
+    const std::vector<WideString>& ids = *chosen;
     QStringList names;
     for (const WideString& id : ids) {
         names.append(m_namesById.value(QString::fromStdU16String(id)));
@@ -491,6 +489,161 @@ void WindowController::Process()
     static_cast<void>(StartRun(
         RunKind::Trim, [job](StageObserver& observer) { return RunOutcome(std::move(*job).Run(observer)); },
         StagePause::Each)); // no run is in progress in the loaded state
+}
+
+std::optional<std::vector<WideString>> WindowController::IdsToRemove()
+{
+    if (m_state == WindowState::NoKit || m_state == WindowState::Failed) {
+        Tell(kChooseKitFirst, MessageKind::Refusal);
+        return std::nullopt;
+    }
+    if (m_state != WindowState::Loaded) {
+        return std::nullopt;
+    }
+    if (const std::optional<QString> mismatch = LocationMismatch()) {
+        Tell(*mismatch, MessageKind::Refusal);
+        return std::nullopt;
+    }
+    std::vector<WideString> ids = ChosenIds();
+    if (ids.empty()) {
+        Tell(kNothingSelected, MessageKind::Refusal);
+        return std::nullopt;
+    }
+    return ids;
+}
+
+void WindowController::SaveTrimmedKitAs()
+{
+    const std::optional<std::vector<WideString>> ids = IdsToRemove();
+    if (!ids) {
+        return;
+    }
+    // Beside the kit, where a trimmed copy usually goes.
+    const QString startFolder = QFileInfo(QDir::cleanPath(LoadedKitFolder())).absolutePath();
+    const std::optional<QString> folder = m_prompts.ChooseOutputFolder(m_dialogParent, startFolder);
+    if (!folder) {
+        return;
+    }
+    const NarrowString outputPath = OutputFolderPath(FileSystemPathOf(AbsoluteClean(*folder)));
+    PreparedTrim prepared = m_session.PrepareTrim(*ids, outputPath);
+    if (!prepared.choice.unknown.empty() || !prepared.job) {
+        Tell(QString::fromStdString(prepared.job.message()), MessageKind::Refusal);
+        return;
+    }
+    if (!prepared.plan) {
+        Tell(kArchiveUnreadable + QString::fromStdString(prepared.plan.message()) + kNothingWasChanged,
+             MessageKind::Failure);
+        return;
+    }
+    QStringList names;
+    for (const WideString& id : *ids) {
+        names.append(m_namesById.value(QString::fromStdU16String(id)));
+    }
+    const QString output = ShownPath(outputPath);
+    if (!m_prompts.Confirm(m_dialogParent, ConfirmationText(names, HiddenChosen()),
+                           OutputPreviewText(LoadedKitFolder(), output, *prepared.plan))) {
+        return;
+    }
+    auto job = std::make_shared<TrimJob>(std::move(prepared.job).value());
+    if (StartRun(
+            RunKind::Trim, [job](StageObserver& observer) { return RunOutcome(std::move(*job).Run(observer)); },
+            StagePause::Each)) {
+        m_outputFolder = output;
+    }
+}
+
+void WindowController::OnOutputCompleted(const QString& output)
+{
+    // The kit is as it was: nothing to read again.
+    SetState(WindowState::Loaded);
+    SetStatus(kOutputDoneStatus.arg(output));
+    if (!Quiet() && m_prompts.ReportSuccess(m_dialogParent, kOutputDone.arg(output, LoadedKitFolder())) &&
+        !m_prompts.OpenFolder(output)) {
+        Tell(kNoFileManager.arg(output), MessageKind::Failure);
+    }
+}
+
+void WindowController::RemoveBackups()
+{
+    const Kit* kit = LoadedKit();
+    if (m_state != WindowState::Loaded || kit == nullptr) {
+        return;
+    }
+    Result<CleanPlan> plan = PlanClean(kit->Location());
+    if (!plan) {
+        Tell(QString::fromStdString(plan.message()), MessageKind::Failure);
+        return;
+    }
+    if (plan->files.empty()) {
+        Tell(kNothingToClean, MessageKind::Refusal);
+        return;
+    }
+    QString question = kCleanQuestion;
+    for (const CleanedFile& file : plan->files) {
+        question += QStringLiteral("     ") + InKitFolder(LoadedKitFolder(), file.path) + QLatin1Char('\n');
+    }
+    question += kCleanFrees.arg(ReadableSize(static_cast<std::int64_t>(plan->bytesFreed))).arg(plan->bytesFreed);
+    if (!m_prompts.Confirm(m_dialogParent, question, QString())) {
+        return;
+    }
+    auto confirmed = std::make_shared<CleanPlan>(std::move(plan).value());
+    if (StartRun(
+            RunKind::Clean, [confirmed](StageObserver& observer) { return RunOutcome(CleanKit(*confirmed, observer)); },
+            StagePause::None)) {
+        SetStatus(kCleaningStatus);
+    }
+}
+
+void WindowController::OnCleanFinished(const CleanResult& result)
+{
+    SetState(WindowState::Loaded); // the backups are gone, or back
+    switch (result.status) {
+    case JobStatus::Completed:
+        SetStatus(kCleanedStatus.arg(result.plan.files.size())
+                      .arg(ReadableSize(static_cast<std::int64_t>(result.plan.bytesFreed))));
+        if (!result.warning.empty() && !Quiet()) {
+            Tell(QString::fromStdString(result.warning), MessageKind::Note);
+        }
+        break;
+    case JobStatus::Cancelled:
+        SetStatus(kCancelledStatus);
+        break;
+    default: {
+        const QString message = QString::fromStdString(result.outcome.message());
+        SetStatus(StatusLineOf(message));
+        if (!Quiet()) {
+            Tell(message, result.status == JobStatus::Failed ? MessageKind::Failure : MessageKind::Refusal);
+        }
+        break;
+    }
+    }
+    emit CleanFinished(result.status);
+}
+
+std::vector<NarrowString> WindowController::Languages()
+{
+    const Kit* kit = LoadedKit();
+    return kit == nullptr ? std::vector<NarrowString>{} : KitLanguages(kit->Location());
+}
+
+void WindowController::ChooseLanguage(const QString& code)
+{
+    if (!IsLanguageCode(code.toStdString()) ||
+        (m_state != WindowState::Loaded && m_state != WindowState::NoKit && m_state != WindowState::Failed)) {
+        return;
+    }
+    m_session.SetLanguage(code.toStdString());
+    m_settings.SetLanguage(code);
+    if (LoadedKit() == nullptr) {
+        return;
+    }
+    // The same kit and rows under other names: the choice stays.
+    const std::set<WideString> chosen = m_chosen;
+    const NarrowString location = LoadedKit()->Location();
+    if (LoadKit(location)) {
+        SetChosen(chosen);
+        emit ChosenChanged();
+    }
 }
 
 void WindowController::Cancel()
@@ -598,6 +751,8 @@ void WindowController::OnRunFinished(const RunOutcome& outcome)
         OnRestoreFinished(*restore);
     } else if (const auto* check = std::get_if<Result<KitCheck>>(&outcome)) {
         OnCheckFinished(*check);
+    } else if (const auto* clean = std::get_if<CleanResult>(&outcome)) {
+        OnCleanFinished(*clean);
     }
     m_quitAfterRun = false;
     if (!EndIfSignalled(m_runner.EndSignal()) && quit && kind != RunKind::None) {
@@ -609,9 +764,15 @@ void WindowController::OnTrimFinished(const TrimJobResult& result)
 {
     const QString message = WithoutPrivateFolders(QString::fromStdString(result.outcome.message()),
                                                   ShownPath(m_session.ToolsSettings().tempRoot));
+    const QString output = m_outputFolder;
+    m_outputFolder.clear();
     switch (result.status) {
     case JobStatus::Completed:
-        OnTrimCompleted(result);
+        if (!output.isEmpty()) {
+            OnOutputCompleted(output);
+        } else {
+            OnTrimCompleted(result);
+        }
         break;
     case JobStatus::Cancelled:
         SetState(WindowState::Loaded);

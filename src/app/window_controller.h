@@ -48,7 +48,7 @@ struct Enabled {
 Enabled EnabledIn(WindowState state);
 
 // The kind of run in progress.
-enum class RunKind { None, Trim, Restore, Check };
+enum class RunKind { None, Trim, Restore, Check, Clean };
 
 // The window's logic without a widget: the kit and the one selection, the
 // plan of that selection, the runs (trim, restore, check, each a job of the
@@ -132,6 +132,17 @@ public:
     void Restore();
     // Checks the loaded kit on a worker thread; CheckFinished tells the end.
     void CheckKit();
+    // Writes the kit trimmed of the chosen rows into a new folder, leaving
+    // the kit as it is.
+    void SaveTrimmedKitAs();
+    // Removes the kit's backups and run records after asking.
+    void RemoveBackups();
+    // The languages the loaded kit has names in (its install_CODE.properties).
+    std::vector<NarrowString> Languages();
+    QString Language() const { return QString::fromStdString(m_session.Language()); }
+    // Shows the names in that language from now on (remembered), reading the
+    // loaded kit again with the choice kept.
+    void ChooseLanguage(const QString& code);
     void SaveSelection();
     void LoadSelection();
     void OpenKitFolder();
@@ -157,6 +168,7 @@ signals:
     void TrimFinished(vorlane::JobStatus status);
     void RestoreFinished(bool ok);
     void CheckFinished(bool clean);
+    void CleanFinished(vorlane::JobStatus status);
 
 private:
     void SetStatus(const QString& text);
@@ -175,6 +187,10 @@ private:
     void OnTrimRefused(const TrimJobResult& result, const QString& message);
     void OnRestoreFinished(const RestoreResult& result);
     void OnCheckFinished(const Result<KitCheck>& check);
+    void OnCleanFinished(const CleanResult& result);
+    void OnOutputCompleted(const QString& output);
+    // The chosen ids and their names, or none after telling why nothing can be removed.
+    std::optional<std::vector<WideString>> IdsToRemove();
     void StepProgress();
     void SetProgress(int value, bool busy);
     void OnBytesDone(std::uint64_t done, std::uint64_t total);
@@ -214,6 +230,7 @@ private:
     int m_progressStage = 0;
     int m_endSignal = 0;
     bool m_quitAfterRun = false;
+    QString m_outputFolder; // of the trim in progress into a new folder
 };
 
 } // namespace vorlane::app

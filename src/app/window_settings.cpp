@@ -7,6 +7,7 @@ const QString kRecentKitsKey = QStringLiteral("kit/recent");
 const QString kGeometryKey = QStringLiteral("window/geometry");
 const QString kListHeaderKey = QStringLiteral("window/listHeader");
 const QString kStateKey = QStringLiteral("window/state");
+const QString kLanguageKey = QStringLiteral("kit/language");
 const QString kIdColumnKey = QStringLiteral("list/idColumn");
 const QString kSelectionFolderKey = QStringLiteral("selection/folder");
 constexpr qsizetype kRecentKitsKept = 8;
@@ -47,6 +48,10 @@ void WindowSettings::SetGeometry(const QByteArray& geometry, const QByteArray& s
 QByteArray WindowSettings::ListHeader() const { return m_settings.value(kListHeaderKey).toByteArray(); }
 
 void WindowSettings::SetListHeader(const QByteArray& state) { m_settings.setValue(kListHeaderKey, state); }
+
+QString WindowSettings::Language() const { return m_settings.value(kLanguageKey).toString(); }
+
+void WindowSettings::SetLanguage(const QString& code) { m_settings.setValue(kLanguageKey, code); }
 
 bool WindowSettings::IdColumnShown() const { return m_settings.value(kIdColumnKey, false).toBool(); }
 

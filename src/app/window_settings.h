@@ -27,6 +27,10 @@ public:
     QByteArray ListHeader() const;
     void SetListHeader(const QByteArray& state);
 
+    // The language of the kits' names (empty: the default).
+    QString Language() const;
+    void SetLanguage(const QString& code);
+
     bool IdColumnShown() const;
     void SetIdColumnShown(bool shown);
 

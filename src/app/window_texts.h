@@ -60,4 +60,14 @@ inline const QString kCheckCleanStatus = QStringLiteral("The kit was checked: no
 inline const QString kCheckOneFinding = QStringLiteral("The kit was checked: 1 finding.");
 inline const QString kCheckFindingsStatus = QStringLiteral("The kit was checked: %1 findings.");
 
+inline const QString kOutputDone = QStringLiteral("The trimmed kit was written to\n     %1\n\nThe kit in\n     %2\nis "
+                                                  "as it was.");
+inline const QString kOutputDoneStatus = QStringLiteral("The trimmed kit was written to %1");
+inline const QString kNothingToClean = QStringLiteral("The kit has no backups or run records to remove.");
+inline const QString kCleanQuestion =
+    QStringLiteral("Remove these backups and run records from the kit? Afterwards no removal can be restored.\n");
+inline const QString kCleanFrees = QStringLiteral("\nThis frees %1 (%2 bytes).");
+inline const QString kCleaningStatus = QStringLiteral("Removing the backups and run records...");
+inline const QString kCleanedStatus = QStringLiteral("Removed %1 backups and run records, freeing %2.");
+
 } // namespace vorlane::app

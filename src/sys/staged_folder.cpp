@@ -74,20 +74,26 @@ StepResult StagedFolder::Commit(mode_t mode)
     const UniqueFd built(::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!built.valid())
         return NotDone(m_path, errno);
-    // One sync of the file system makes every file and folder in it durable
-    // at once, where a sync of each would cost a wait per file.
-    if (::fchmod(built.get(), mode & 07777) != 0 || ::syncfs(built.get()) != 0)
+    // A folder moves to another parent only while its owner may write it:
+    // a read-only mode is given once it has its name. One sync of the file
+    // system makes every file and folder in it durable at once, where a sync
+    // of each would cost a wait per file.
+    const mode_t bits = mode & 07777;
+    if (::fchmod(built.get(), bits | S_IWUSR) != 0 || ::syncfs(built.get()) != 0)
         return StepResult::NotDone(Status::Failure(std::string(kCannotSync) + " " + m_path + ": " + ErrnoText(errno)));
     StepResult renamed = Rename();
     if (!renamed.Happened())
         return renamed;
+    if ((bits & S_IWUSR) == 0 && ::fchmod(built.get(), bits) != 0)
+        renamed = StepResult::NotDurable(
+            Status::Failure(m_target + " was made, but its permissions cannot be set: " + ErrnoText(errno)));
     const NarrowString area = std::exchange(m_area.path, {});
     m_path.clear();
     // Best effort: an area left behind holds only its mark, and the next
     // sweep of the folder removes it.
     static_cast<void>(RemoveEmptyPrivateDirectory(area));
     m_area.lock = UniqueFd();
-    if (Status synced = SyncFolder(ParentOf(m_target)); !synced)
+    if (Status synced = SyncFolder(ParentOf(m_target)); !synced && renamed.ok())
         return StepResult::NotDurable(Status::Failure(m_target + " was made, but " + synced.message()));
     return renamed;
 }

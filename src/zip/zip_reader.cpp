@@ -105,6 +105,9 @@ Result<ZipDirectory> ReadDirectoryFor(ArchiveReads& reads, std::string_view tail
     if (!records)
         return records.status();
     directory.records = std::move(*records);
+    // Without entries nothing shows that the offsets count from elsewhere.
+    if (directory.records.empty() && directory.base != 0)
+        return Status::Failure(std::string(kDirectoryEndMisplaced));
     directory.leadingSize = directory.directoryStart;
     for (std::size_t index = 0; index < directory.records.size(); ++index) {
         CentralRecord& record = directory.records[index];

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -104,6 +105,10 @@ private slots:
     void filterKeepsTheChoice();
     void checkNamesEveryDamagedEntry_data();
     void checkNamesEveryDamagedEntry();
+    void trimmedKitGoesIntoANewFolder_data();
+    void trimmedKitGoesIntoANewFolder();
+    void backupsAreRemoved();
+    void languageRenamesTheRowsAndKeepsTheChoice();
     void cancelledRestoreLeavesTheKitAsItWas_data();
     void cancelledRestoreLeavesTheKitAsItWas();
 };
@@ -151,6 +156,15 @@ void WindowControllerTest::eventInState_data()
     row("loaded", "type another folder and process", WindowState::Loaded,
         QStringLiteral("The location field names another folder"), int(MessageKind::Refusal));
     row("loaded", "cancel", WindowState::Loaded);
+    row("loaded", "remove backups", WindowState::Loaded, vorlane::app::kNothingToClean, int(MessageKind::Refusal));
+    row("loaded", "save trimmed kit as, cancelled", WindowState::Loaded);
+    row("loaded", "save trimmed kit as, nothing chosen", WindowState::Loaded, vorlane::app::kNothingSelected,
+        int(MessageKind::Refusal));
+    row("no kit", "save trimmed kit as, cancelled", WindowState::NoKit, vorlane::app::kChooseKitFirst,
+        int(MessageKind::Refusal));
+    row("no kit", "remove backups", WindowState::NoKit);
+    row("running", "remove backups", WindowState::Running);
+    row("running", "save trimmed kit as, cancelled", WindowState::Running);
 
     row("running", "choose the kit", WindowState::Running);
     row("running", "process", WindowState::Running);
@@ -222,6 +236,16 @@ void WindowControllerTest::eventInState()
         controller.SetChosen({spell.begin(), spell.end()});
         controller.SetLocation(Folder(test.notAKit));
         controller.Process();
+    } else if (event == QLatin1String("remove backups")) {
+        controller.RemoveBackups();
+    } else if (event == QLatin1String("save trimmed kit as, cancelled")) {
+        if (state == QLatin1String("loaded")) {
+            controller.SetChosen({spell.begin(), spell.end()});
+        }
+        controller.SaveTrimmedKitAs();
+    } else if (event == QLatin1String("save trimmed kit as, nothing chosen")) {
+        test.prompts.outputFolders = {Folder(test.tempRoot) + QStringLiteral("out")};
+        controller.SaveTrimmedKitAs();
     } else if (event == QLatin1String("check")) {
         controller.CheckKit();
     } else if (event == QLatin1String("restore")) {
@@ -396,6 +420,169 @@ void WindowControllerTest::checkNamesEveryDamagedEntry()
     QCOMPARE(controller.StatusText(),
              findings == 1 ? vorlane::app::kCheckOneFinding : vorlane::app::kCheckFindingsStatus.arg(findings));
     QVERIFY(findings >= static_cast<std::size_t>(damaged.size()) + 1);
+}
+
+void WindowControllerTest::trimmedKitGoesIntoANewFolder_data()
+{
+    QTest::addColumn<QString>("output"); // the folder chosen, relative to a fresh folder; empty: cancelled
+    QTest::addColumn<bool>("exists");    // made, with a file in it, before
+    QTest::addColumn<bool>("written");
+    QTest::newRow("a new folder") << "trimmed" << false << true;
+    QTest::newRow("a folder that is not empty") << "trimmed" << true << false;
+    QTest::newRow("a folder under one that is missing") << "missing/trimmed" << false << false;
+    QTest::newRow("cancelled") << QString() << false << false;
+}
+
+void WindowControllerTest::trimmedKitGoesIntoANewFolder()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, exists);
+    QFETCH(bool, written);
+    ControllerUnderTest test;
+    QVERIFY(test.kitOk);
+    WindowController& controller = test.controller;
+    const QString kit = Folder(test.kit);
+    controller.ChooseKit(kit);
+    controller.SetLocation(kit);
+    controller.SetChosen({u"com.example.spell"});
+    const auto before = vorlane::test::FolderSnapshot(kit);
+    QTemporaryDir parent;
+    const QString folder = Folder(parent) + output;
+    if (exists) {
+        QVERIFY(QDir().mkpath(folder));
+        QFile other(folder + QStringLiteral("/other.txt"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+    }
+    if (!output.isEmpty()) {
+        test.prompts.outputFolders = {folder};
+    }
+
+    QSignalSpy trimmed(&controller, &WindowController::TrimFinished);
+    controller.SaveTrimmedKitAs();
+    QCOMPARE(controller.State(), written ? WindowState::Running : WindowState::Loaded);
+    if (written) {
+        QCOMPARE(test.prompts.confirmations.size(), 1);
+        QVERIFY2(test.prompts.confirmations.constFirst().contains(
+                     QStringLiteral("New folder for the trimmed kit:\n     ") + folder),
+                 qPrintable(test.prompts.confirmations.constFirst()));
+        QVERIFY(trimmed.wait(kRunTimeoutMs));
+        QCOMPARE(qvariant_cast<vorlane::JobStatus>(trimmed.takeFirst().at(0)), vorlane::JobStatus::Completed);
+        QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
+        QCOMPARE(test.prompts.successReports.size(), 1);
+        QVERIFY(controller.StatusText().startsWith(QStringLiteral("The trimmed kit was written to ")));
+        // The new folder has the trimmed kit and nothing of runs; the list is the kit's still.
+        QVERIFY(QFile::exists(folder + QStringLiteral("/updateSite.zip")));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/Copy of updateSite.zip")));
+        QFile manifest(folder + QStringLiteral("/deploy/install.xml"));
+        QVERIFY(manifest.open(QIODevice::ReadOnly));
+        QVERIFY(!manifest.readAll().contains("com.example.spell"));
+        const QStringList entries = vorlane::test::ArchiveEntryNames(folder + QStringLiteral("/updateSite.zip"));
+        QVERIFY(!entries.join(QLatin1Char(' ')).contains(QStringLiteral("org.sample.spell")));
+        QCOMPARE(controller.Rows().size(), std::size_t(5));
+    } else {
+        QCOMPARE(test.prompts.confirmations.size(), 0);
+        QCOMPARE(test.prompts.messages.size(), output.isEmpty() ? 0 : 1);
+        if (!output.isEmpty()) {
+            QCOMPARE(test.prompts.messageKinds.constFirst(), MessageKind::Refusal);
+        }
+        if (!output.isEmpty()) {
+            QCOMPARE(QFileInfo::exists(folder), exists);
+        }
+    }
+    QVERIFY2(vorlane::test::FolderSnapshot(kit) == before, "the kit, byte for byte");
+}
+
+void WindowControllerTest::backupsAreRemoved()
+{
+    ControllerUnderTest test;
+    QVERIFY(test.kitOk);
+    WindowController& controller = test.controller;
+    const QString kit = Folder(test.kit);
+    controller.ChooseKit(kit);
+    controller.SetLocation(kit);
+
+    // Nothing to remove yet: said, and nothing asked.
+    controller.RemoveBackups();
+    QCOMPARE(test.prompts.messages, QStringList{vorlane::app::kNothingToClean});
+    QCOMPARE(test.prompts.messageKinds.constFirst(), MessageKind::Refusal);
+    QVERIFY(test.prompts.confirmations.isEmpty());
+    test.prompts.messages.clear();
+
+    controller.SetChosen({u"com.example.spell"});
+    QSignalSpy trimmed(&controller, &WindowController::TrimFinished);
+    controller.Process();
+    QVERIFY(trimmed.wait(kRunTimeoutMs));
+    QVERIFY(controller.HasBackups());
+    QVERIFY(QFile::exists(kit + QStringLiteral("Copy of updateSite.zip")));
+    const qsizetype asked = test.prompts.confirmations.size();
+
+    // Answered no: the backups stay.
+    test.prompts.confirmAnswer = false;
+    controller.RemoveBackups();
+    QCOMPARE(test.prompts.confirmations.size(), asked + 1);
+    const QString question = test.prompts.confirmations.last();
+    QVERIFY2(question.contains(QStringLiteral("\n     Copy of updateSite.zip\n")), qPrintable(question));
+    QVERIFY2(question.contains(QStringLiteral("\n     deploy/Copy of install.xml\n")), qPrintable(question));
+    QVERIFY(QFile::exists(kit + QStringLiteral("Copy of updateSite.zip")));
+
+    test.prompts.confirmAnswer = true;
+    QSignalSpy cleaned(&controller, &WindowController::CleanFinished);
+    controller.RemoveBackups();
+    QCOMPARE(controller.Running(), RunKind::Clean);
+    QVERIFY(cleaned.wait(kRunTimeoutMs));
+    QCOMPARE(qvariant_cast<vorlane::JobStatus>(cleaned.takeFirst().at(0)), vorlane::JobStatus::Completed);
+    QVERIFY2(test.prompts.messages.isEmpty(), qPrintable(test.prompts.messages.join(QLatin1Char('\n'))));
+    QVERIFY(!controller.HasBackups());
+    QVERIFY(!QFile::exists(kit + QStringLiteral("Copy of updateSite.zip")));
+    QVERIFY(!QFile::exists(kit + QStringLiteral("deploy/Copy of install.xml")));
+    QVERIFY2(controller.StatusText().startsWith(QStringLiteral("Removed ")), qPrintable(controller.StatusText()));
+    QCOMPARE(controller.State(), WindowState::Loaded);
+}
+
+void WindowControllerTest::languageRenamesTheRowsAndKeepsTheChoice()
+{
+    ControllerUnderTest test;
+    QVERIFY(test.kitOk);
+    const QString kit = Folder(test.kit);
+    for (const auto& [code, text] :
+         {std::pair{"de", "spell.name=Rechtschreibung\n"}, std::pair{"pt_BR", "spell.name=Ortografia\n"}}) {
+        QFile file(kit + QStringLiteral("deploy/install_%1.properties").arg(QString::fromLatin1(code)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    WindowController& controller = test.controller;
+    controller.ChooseKit(kit);
+    QCOMPARE(controller.Languages(), (std::vector<vorlane::NarrowString>{"de", "en", "pt_BR"}));
+    controller.SetChosen({u"com.example.spell", u"com.example.charts"});
+    const auto nameOf = [&controller](const vorlane::WideString& id) {
+        for (const vorlane::app::FeatureRow& row : controller.Rows()) {
+            if (row.feature.id == id) {
+                return QString::fromStdU16String(row.feature.displayName);
+            }
+        }
+        return QString();
+    };
+    QCOMPARE(nameOf(u"com.example.spell"), QStringLiteral("Spell checker"));
+
+    // The first file of the chain that is there gives every name: pt_BR's own.
+    for (const auto& [code, name] :
+         {std::pair{"de", "Rechtschreibung"}, std::pair{"pt_BR", "Ortografia"}, std::pair{"en", "Spell checker"}}) {
+        controller.ChooseLanguage(QString::fromLatin1(code));
+        QCOMPARE(controller.Language(), QString::fromLatin1(code));
+        QCOMPARE(nameOf(u"com.example.spell"), QString::fromLatin1(name));
+        QCOMPARE(nameOf(u"com.example.editor"), QString::fromLatin1(code) == QLatin1String("en")
+                                                    ? QStringLiteral("Editor")
+                                                    : QStringLiteral("%editor.name"));
+        QCOMPARE(controller.Chosen(), (std::set<vorlane::WideString>{u"com.example.spell", u"com.example.charts"}));
+    }
+    // A code that could name another file is not taken; the choice is remembered.
+    controller.ChooseLanguage(QStringLiteral("../x"));
+    QCOMPARE(controller.Language(), QStringLiteral("en"));
+    controller.ChooseLanguage(QStringLiteral("de"));
+    vorlane::test::ScriptedPrompts prompts;
+    WindowController next(prompts, {});
+    QCOMPARE(next.Language(), QStringLiteral("de"));
+    QVERIFY(test.prompts.messages.isEmpty());
 }
 
 void WindowControllerTest::cancelledRestoreLeavesTheKitAsItWas_data()

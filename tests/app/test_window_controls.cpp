@@ -97,16 +97,16 @@ void WindowControlsTest::windowStartsAsDescribed()
     for (const QAction* menu : window.menuBar()->actions()) {
         menus.append(menu->text());
     }
-    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Help"}));
+    QCOMPARE(menus, (QStringList{"&File", "&Edit", "Lan&guage", "&Help"}));
     QStringList fileEntries;
     for (const QAction* action : window.findChild<QMenu*>(QStringLiteral("fileMenu"))->actions()) {
         if (!action->isSeparator()) {
             fileEntries.append(action->text());
         }
     }
-    QCOMPARE(fileEntries,
-             (QStringList{"&Open Kit...", "Open &Recent", "Re&load", "&Check Kit", "Restore from &Backups...",
-                          "&Save Selection...", "Loa&d Selection...", "Open Kit &Folder", "&Quit"}));
+    QCOMPARE(fileEntries, (QStringList{"&Open Kit...", "Open &Recent", "Re&load", "&Check Kit",
+                                       "Save &Trimmed Kit As...", "Restore from &Backups...", "Re&move Backups...",
+                                       "&Save Selection...", "Loa&d Selection...", "Open Kit &Folder", "&Quit"}));
     QCOMPARE(window.findChild<QAction*>(QStringLiteral("openKitAction"))->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(window.findChild<QAction*>(QStringLiteral("reloadAction"))->shortcut(), QKeySequence(Qt::Key_F5));
     QCOMPARE(window.findChild<QAction*>(QStringLiteral("quitAction"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -64,6 +64,14 @@ std::optional<QString> ScriptedPrompts::ChooseSelectionFile(QWidget*, app::Selec
     return selectionFiles.takeFirst();
 }
 
+std::optional<QString> ScriptedPrompts::ChooseOutputFolder(QWidget*, const QString&)
+{
+    if (outputFolders.isEmpty()) {
+        return std::nullopt;
+    }
+    return outputFolders.takeFirst();
+}
+
 void ScriptedPrompts::ShowAbout(QWidget*) { ++aboutRequests; }
 
 bool ScriptedPrompts::ReportSuccess(QWidget*, const QString& text)

@@ -24,6 +24,7 @@ public:
     std::optional<QString> ChooseFile(QWidget* parent, const QString& startFolder) override;
     std::optional<QString> ChooseSelectionFile(QWidget* parent, app::SelectionFileUse use,
                                                const QString& startFolder) override;
+    std::optional<QString> ChooseOutputFolder(QWidget* parent, const QString& startFolder) override;
     void ShowAbout(QWidget* parent) override;
     bool ReportSuccess(QWidget* parent, const QString& text) override;
     bool OpenFolder(const QString& folder) override;
@@ -35,6 +36,8 @@ public:
     bool fileManagerStarts = true;
     // Selection files to answer with, in order; none left means cancelled.
     QList<QString> selectionFiles;
+    // Output folders to answer with, in order; none left means cancelled.
+    QList<QString> outputFolders;
 
     QStringList messages;
     QList<QWidget*> messageParents;

@@ -4,6 +4,7 @@
 #include "cli/json_vocabulary.h"
 #include "cli/test_kit.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -224,6 +225,38 @@ TEST(TrimIntoFolderEdges, AnEmptyFolderIsTakenAndADryRunMakesNothing)
     EXPECT_EQ(run.out, "Trimmed kit written to " + output.string() + "\n");
     EXPECT_TRUE(fs::exists(output / "updateSite.zip"));
     EXPECT_TRUE(fs::exists(output / "deploy" / "install.xml"));
+}
+
+// Permission bits hold for an ordinary user only: the kit is read-only for
+// the run, and its read-only folders come over as they are.
+TEST(TrimIntoFolderEdges, AReadOnlyKitGivesAWholeNewFolderWithItsModes)
+{
+    TempDir temp;
+    const fs::path kit = temp.path() / "kit";
+    MakeKit(kit);
+    const fs::path output = temp.path() / "out";
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(kit))
+        if (!entry.is_symlink())
+            entries.push_back(entry.path());
+    entries.push_back(kit);
+    for (const fs::path& entry : entries)
+        ::chmod(entry.c_str(), fs::is_directory(entry) ? 0555 : 0444);
+    const auto before = TreeState(kit);
+
+    const WorkResult run = RunUnprivileged({temp.path()}, [&] {
+        const ProgramRun trimmed = RunCli({"trim", kit.string(), "Opt.A", "--output", output.string(), "--yes"});
+        return WorkResult(trimmed.exitStatus == 0, trimmed.err);
+    });
+    ASSERT_TRUE(run.ok) << run.message;
+    EXPECT_EQ(TreeState(kit), before);
+    const auto made = TreeState(output);
+    EXPECT_EQ(made.at("deploy").substr(0, 4), "365 ") << "0555";
+    EXPECT_EQ(made.at("setup/jre/lib").substr(0, 4), "365 ");
+    struct stat info {};
+    ASSERT_EQ(::stat(output.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0555u);
+    EXPECT_NE(made.at("deploy/install.xml"), before.at("deploy/install.xml"));
 }
 
 } // namespace

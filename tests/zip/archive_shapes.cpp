@@ -190,6 +190,13 @@ std::vector<ArchiveShape> MakeShapes()
                              std::string(500, 'c'), false, stub);
          },
          nullptr, "the new archive would hold an end record at byte 10 whose comment covers its own end record"},
+        {"EmptyArchiveBehindBytesItsOffsetDoesNotCount",
+         [] {
+             std::string z = BuildZip({}, "", false, kStub);
+             Patch32(z, z.size() - 22 + 16, 0);
+             return z;
+         },
+         nullptr, "the central directory does not end where the end records begin"},
         {"LocalZip64SizeDisagrees", [] { return Zip64Sizes(3); }, nullptr,
          "entry 1 (kept): its local header gives a size of 3 bytes, the central directory 2"},
     };
