@@ -33,6 +33,23 @@ constexpr int kRunTimeoutMs = 120000;
 
 QString Folder(const QTemporaryDir& dir) { return dir.path() + QLatin1Char('/'); }
 
+// Starts the window program (window_signal_helper) on kit, offscreen, to
+// remove com.example.spell and send itself signalNumber at the atStage-th
+// stage; with ignored, the signal is ignored as the program starts (as nohup
+// and a shell's "&" start it).
+void StartSignalHelper(QProcess& window, const QTemporaryDir& kit, const QTemporaryDir& home, int atStage,
+                       int signalNumber, bool ignored)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    window.setProcessEnvironment(environment);
+    if (ignored)
+        window.setChildProcessModifier([signalNumber] { std::signal(signalNumber, SIG_IGN); });
+    window.start(QStringLiteral(WINDOW_SIGNAL_HELPER), {kit.path(), QStringLiteral("com.example.spell"),
+                                                        QString::number(atStage), QString::number(signalNumber)});
+}
+
 class Silent : public vorlane::StageObserver {
     void AdvanceStage(const std::string&) override {}
 };
@@ -265,12 +282,7 @@ void WindowJobTest::signalEndsTheWindowProcessWithTheKitWhole()
     const QMap<QString, QByteArray> before = vorlane::test::FolderSnapshot(kit.path());
 
     QProcess window;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    window.setProcessEnvironment(environment);
-    window.start(QStringLiteral(WINDOW_SIGNAL_HELPER), {kit.path(), QStringLiteral("com.example.spell"),
-                                                        QString::number(atStage), QString::number(signalNumber)});
+    StartSignalHelper(window, kit, home, atStage, signalNumber, false);
     QVERIFY(window.waitForStarted());
     // Ends by itself, no box waiting for anyone.
     QVERIFY2(window.waitForFinished(kRunTimeoutMs), "the window program did not end");
@@ -312,14 +324,7 @@ void WindowJobTest::signalIgnoredAtStartUpLetsTheRunComplete()
     QVERIFY2(vorlane::test::WriteKit(kit.path(), vorlane::test::StandardKit(), &error), qPrintable(error));
 
     QProcess window;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    window.setProcessEnvironment(environment);
-    // As nohup and a shell's "&" start a program: the signal ignored.
-    window.setChildProcessModifier([signalNumber] { std::signal(signalNumber, SIG_IGN); });
-    window.start(QStringLiteral(WINDOW_SIGNAL_HELPER), {kit.path(), QStringLiteral("com.example.spell"),
-                                                        QString::number(atStage), QString::number(signalNumber)});
+    StartSignalHelper(window, kit, home, atStage, signalNumber, true);
     QVERIFY(window.waitForStarted());
     QVERIFY2(window.waitForFinished(kRunTimeoutMs), "the window program did not end");
     QVERIFY2(window.exitStatus() == QProcess::NormalExit, window.readAllStandardError().constData());

@@ -480,6 +480,9 @@ std::string CheckStickyFault(const Profile& profile, const CaseFolder& folder, c
         problems << "exit 6 without naming what is left: " << stopped.err;
     if (stopped.exitStatus != 0 && stopped.exitStatus != 1 && stopped.exitStatus != 6)
         problems << "exit status " << stopped.exitStatus << ": " << stopped.err;
+    // The message is sentences on one line: none run together, none doubled blanks.
+    if (stopped.err.find("  ") != std::string::npos || stopped.err.find(".;") != std::string::npos)
+        problems << "a message that runs its sentences together: " << stopped.err;
     const Outcome listed = RunWith({"list", folder.kit.string()}, {"TMPDIR=" + folder.tmp.string()}, folder.logs);
     const Snapshot now = KitState(folder.kit);
     if (listed.exitStatus != 0)
