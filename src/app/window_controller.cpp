@@ -774,14 +774,18 @@ void WindowController::OnTrimFinished(const TrimJobResult& result)
             OnTrimCompleted(result);
         }
         break;
-    case JobStatus::Cancelled:
-        SetState(WindowState::Loaded);
-        SetStatus(kCancelledStatus);
-        break;
     case JobStatus::KitBusy:
     case JobStatus::KitChanged:
         OnTrimRefused(result, message);
         break;
+    case JobStatus::Cancelled:
+        // Said to be put back only when it was; else told as a failure is.
+        if (result.left.kind != KitLeft::NotWhole) {
+            SetState(WindowState::Loaded);
+            SetStatus(kCancelledStatus);
+            break;
+        }
+        [[fallthrough]];
     case JobStatus::Refused: // only a restore is refused
     case JobStatus::Failed:
         // The kit was put back as it was: back to the state after choosing
@@ -841,7 +845,7 @@ void WindowController::OnTrimRefused(const TrimJobResult& result, const QString&
 void WindowController::OnRestoreFinished(const RestoreResult& result)
 {
     const bool ok = result.status == JobStatus::Completed;
-    if (result.status == JobStatus::Cancelled) {
+    if (result.status == JobStatus::Cancelled && result.left.kind != KitLeft::NotWhole) {
         SetState(WindowState::Loaded);
         SetStatus(kCancelledStatus);
     } else if (!ok) {

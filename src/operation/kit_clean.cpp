@@ -115,7 +115,7 @@ private:
         m_step = what;
         if (m_observer.CancelRequested()) {
             m_cancelled = true;
-            return Status::Failure("Cancelled before " + m_step + ".");
+            return Status::Failure(std::string(kCancelled) + std::string(kBeforeStage) + " " + m_step + ".");
         }
         m_observer.AdvanceStage(m_step);
         return Status::Ok();

@@ -189,14 +189,15 @@ private:
     TrimJobResult Stopped(std::string_view stage, const Status& why)
     {
         CleanUp();
-        return Refuse(JobStatus::Failed, Status::Failure("Failed at \"" + std::string(stage) + "\":\n" + why.message() +
-                                                         "\n\n" + OutcomeText()));
+        return Refuse(JobStatus::Failed,
+                      Status::Failure(std::string(kFailedAt) + std::string(stage) + std::string(kFailedAtEnd) +
+                                      why.message() + "\n\n" + OutcomeText()));
     }
 
     TrimJobResult Stopped(std::string_view stage, std::string_view when)
     {
         CleanUp();
-        return Refuse(JobStatus::Cancelled, Status::Failure("Cancelled " + std::string(when) + " \"" +
+        return Refuse(JobStatus::Cancelled, Status::Failure(std::string(kCancelled) + std::string(when) + " \"" +
                                                             std::string(stage) + "\".\n\n" + OutcomeText()));
     }
 

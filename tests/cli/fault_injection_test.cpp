@@ -150,6 +150,15 @@ std::vector<std::string> ArgsFor(const Scenario& scenario, const fs::path& kit)
     return args;
 }
 
+// Runs the scenario's command on the case's kit with the fault library
+// loaded and set by faults.
+Outcome RunFaulted(const Scenario& scenario, const CaseFolder& folder, const std::vector<std::string>& faults)
+{
+    std::vector<std::string> env = {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions};
+    env.insert(env.end(), faults.begin(), faults.end());
+    return RunWith(ArgsFor(scenario, folder.kit), env, folder.logs);
+}
+
 // The starting kits, made once so that every case starts from the same bytes.
 struct Templates {
     explicit Templates(const fs::path& root) : plain(root / "plain" / "kit"), trimmed(root / "trimmed" / "kit")
@@ -319,11 +328,10 @@ TEST(FaultInjection, EveryFailedCallLeavesTheKitWholeOrAsItWasAndEveryKillIsReco
                     const CaseFolder folder(root);
                     Prepare(scenario, templates, folder);
                     const Snapshot bytesBefore = FolderSnapshot(folder.kit);
-                    const Outcome run = RunWith(ArgsFor(scenario, folder.kit),
-                                                {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions,
-                                                 "VORLANE_FAULT_KIND=" + kind, "VORLANE_FAULT_AT=" + std::to_string(k),
-                                                 "VORLANE_FAULT_ERRNO=" + std::to_string(error)},
-                                                folder.logs);
+                    const Outcome run =
+                        RunFaulted(scenario, folder,
+                                   {"VORLANE_FAULT_KIND=" + kind, "VORLANE_FAULT_AT=" + std::to_string(k),
+                                    "VORLANE_FAULT_ERRNO=" + std::to_string(error)});
                     return CheckStopped(scenario, profile, folder, bytesBefore, run, false,
                                         scenario.name + " with " + kind + " #" + std::to_string(k) + " failing");
                 });
@@ -520,11 +528,9 @@ TEST(FaultInjection, AFaultThatNeverStopsIsToldAsItIsAndTheNextCommandPutsTheKit
                     const CaseFolder folder(root);
                     Prepare(scenario, templates, folder);
                     const Snapshot bytesBefore = FolderSnapshot(folder.kit);
-                    const Outcome run = RunWith(ArgsFor(scenario, folder.kit),
-                                                {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions,
-                                                 "VORLANE_FAULT_KIND=" + kind, "VORLANE_FAULT_AT=" + std::to_string(k),
-                                                 "VORLANE_FAULT_STICKY=1"},
-                                                folder.logs);
+                    const Outcome run = RunFaulted(scenario, folder,
+                                                   {"VORLANE_FAULT_KIND=" + kind,
+                                                    "VORLANE_FAULT_AT=" + std::to_string(k), "VORLANE_FAULT_STICKY=1"});
                     return CheckStickyFault(profile, folder, bytesBefore, run,
                                             scenario.name + " with every " + kind + " from #" + std::to_string(k) +
                                                 " failing");
@@ -576,11 +582,9 @@ TEST(FaultInjection, AnIOErrorOnTheKitFolderIsAFailureThatNamesTheCall)
         Prepare(scenario, templates, folder);
         const Snapshot before = FolderSnapshot(folder.kit);
         const Outcome run =
-            RunWith(ArgsFor(scenario, folder.kit),
-                    {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions, "VORLANE_FAULT_KIND=" + c.kind,
-                     "VORLANE_FAULT_AT=1", "VORLANE_FAULT_STICKY=1", "VORLANE_FAULT_PATH=" + folder.kit.string(),
-                     "VORLANE_FAULT_ERRNO=" + std::to_string(c.error)},
-                    folder.logs);
+            RunFaulted(scenario, folder,
+                       {"VORLANE_FAULT_KIND=" + c.kind, "VORLANE_FAULT_AT=1", "VORLANE_FAULT_STICKY=1",
+                        "VORLANE_FAULT_PATH=" + folder.kit.string(), "VORLANE_FAULT_ERRNO=" + std::to_string(c.error)});
         EXPECT_EQ(run.exitStatus, 1) << label << ": " << run.err;
         EXPECT_NE(run.err.find(c.named + " " + folder.kit.string()), std::string::npos) << label << ": " << run.err;
         EXPECT_NE(run.err.find(c.error == EIO ? io : full), std::string::npos) << label << ": " << run.err;
@@ -607,10 +611,7 @@ TEST(PowerLoss, ARestoresCleanUpSyncsBeforeItsMarkGoesAndTheNextCommandRemovesWh
         const CaseFolder folder(temp.path() / "traced");
         Prepare(restore, templates, folder);
         const fs::path trace = folder.logs / "trace";
-        const Outcome run = RunWith(
-            ArgsFor(restore, folder.kit),
-            {"TMPDIR=" + folder.tmp.string(), Preload(), kSanitizerOptions, "VORLANE_FAULT_TRACE=" + trace.string()},
-            folder.logs);
+        const Outcome run = RunFaulted(restore, folder, {"VORLANE_FAULT_TRACE=" + trace.string()});
         ASSERT_EQ(run.exitStatus, 0) << run.err;
         const std::vector<std::string> lines = LinesOf(ReadFile(trace));
         std::size_t folders = 0;

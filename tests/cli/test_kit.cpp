@@ -21,16 +21,6 @@ struct ZipCloser {
 
 } // namespace
 
-std::map<std::string, std::string> FolderSnapshot(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string relative = fs::relative(entry.path(), folder).string();
-        files[relative] = entry.is_directory() ? std::string("<folder>") : ReadFile(entry.path());
-    }
-    return files;
-}
-
 std::string CaseName(const std::string& description)
 {
     std::string name;

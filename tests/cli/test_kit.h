@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/kit_builder.h"
+#include "support/tree_helpers.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -10,10 +11,6 @@
 #include <vector>
 
 namespace vorlane::test {
-
-// Every file below folder (relative path to bytes), to tell whether a kit
-// changed at all.
-std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& folder);
 
 // The lines of a text, without their line breaks.
 std::vector<std::string> LinesOf(const std::string& text);

@@ -41,27 +41,6 @@ ArchiveEntries Site()
             {"site.xml", "<site/>"}};
 }
 
-// Every entry below folder: a folder with its permission bits, a link with
-// its target, a file with its bits and bytes. Links are not followed.
-std::map<std::string, std::string> TreeState(const fs::path& folder)
-{
-    std::map<std::string, std::string> state;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::path& path = it->path();
-        struct stat info {};
-        EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-        const std::string mode = std::to_string(info.st_mode & 07777) + " ";
-        const std::string relative = fs::relative(path, folder).string();
-        if (S_ISLNK(info.st_mode))
-            state[relative] = "link " + fs::read_symlink(path).string();
-        else if (S_ISDIR(info.st_mode))
-            state[relative] = mode + "folder";
-        else
-            state[relative] = mode + ReadFile(path);
-    }
-    return state;
-}
-
 // What runs leave in a kit: backups, run records.
 bool IsRunFile(const std::string& relative)
 {
@@ -106,7 +85,7 @@ TEST_P(TrimIntoFolder, MakesWhatATrimInPlaceMakesWithoutBackupsAndLeavesTheKitAs
     WriteFile(temp.path() / "selection.txt", "Opt.A  # alpha\n");
     const fs::path copy = temp.path() / "copy";
     ASSERT_EQ(RunProgram({"/bin/cp", "-a", kit.string(), copy.string()}).exitStatus, 0);
-    const auto kitBefore = TreeState(kit);
+    const auto kitBefore = SnapshotTree(kit);
 
     std::vector<std::string> args{"trim", kit.string()};
     args.insert(args.end(), c.choice.begin(), c.choice.end());
@@ -124,10 +103,10 @@ TEST_P(TrimIntoFolder, MakesWhatATrimInPlaceMakesWithoutBackupsAndLeavesTheKitAs
     const ProgramRun reference = RunCli(inPlace);
     ASSERT_EQ(reference.exitStatus, 0) << reference.err;
 
-    EXPECT_EQ(TreeState(kit), kitBefore);
-    auto expected = TreeState(copy);
+    EXPECT_EQ(SnapshotTree(kit), kitBefore);
+    auto expected = SnapshotTree(copy);
     std::erase_if(expected, [](const auto& item) { return IsRunFile(item.first); });
-    auto made = TreeState(temp.path() / "out");
+    auto made = SnapshotTree(temp.path() / "out");
     if (!c.archiveBytesEqual) {
         EXPECT_EQ(EntrySizes(temp.path() / "out" / "updateSite.zip"), EntrySizes(copy / "updateSite.zip"));
         expected.erase("updateSite.zip");
@@ -181,7 +160,7 @@ TEST_P(RefusedOutput, ExitsWithTwoAndChangesNothing)
     else if (c.existing == "link")
         fs::create_directory_symlink(temp.path() / "elsewhere", output);
     fs::create_directories(temp.path() / "elsewhere");
-    const auto before = TreeState(temp.path());
+    const auto before = SnapshotTree(temp.path());
 
     for (const bool dryRun : {true, false}) {
         std::vector<std::string> args{"trim", kit.string(), "Opt.A", "--output", output.string(), "--yes", "--json"};
@@ -191,7 +170,7 @@ TEST_P(RefusedOutput, ExitsWithTwoAndChangesNothing)
         EXPECT_EQ(run.exitStatus, 2) << run.err;
         EXPECT_NE(run.err.find(c.messagePart), std::string::npos) << run.err;
         EXPECT_EQ(nlohmann::json::parse(run.out).at("error").at("code"), "output-refused");
-        EXPECT_EQ(TreeState(temp.path()), before);
+        EXPECT_EQ(SnapshotTree(temp.path()), before);
     }
 }
 
@@ -242,17 +221,17 @@ TEST(TrimIntoFolderEdges, AReadOnlyKitGivesAWholeNewFolderWithItsModes)
     entries.push_back(kit);
     for (const fs::path& entry : entries)
         ::chmod(entry.c_str(), fs::is_directory(entry) ? 0555 : 0444);
-    const auto before = TreeState(kit);
+    const auto before = SnapshotTree(kit);
 
     const WorkResult run = RunUnprivileged({temp.path()}, [&] {
         const ProgramRun trimmed = RunCli({"trim", kit.string(), "Opt.A", "--output", output.string(), "--yes"});
         return WorkResult(trimmed.exitStatus == 0, trimmed.err);
     });
     ASSERT_TRUE(run.ok) << run.message;
-    EXPECT_EQ(TreeState(kit), before);
-    const auto made = TreeState(output);
-    EXPECT_EQ(made.at("deploy").substr(0, 4), "365 ") << "0555";
-    EXPECT_EQ(made.at("setup/jre/lib").substr(0, 4), "365 ");
+    EXPECT_EQ(SnapshotTree(kit), before);
+    const auto made = SnapshotTree(output);
+    for (const char* folder : {"deploy", "setup/jre/lib"})
+        EXPECT_EQ(PermissionsOf(output / folder), fs::perms(0555)) << folder;
     struct stat info {};
     ASSERT_EQ(::stat(output.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0555u);

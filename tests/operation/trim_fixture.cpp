@@ -68,24 +68,4 @@ bool ArchiveHoldsLink(const fs::path& archive, const std::string& name, const st
            EntryBytes(opened.get(), static_cast<zip_uint64_t>(index)) == target;
 }
 
-TreeSnapshot SnapshotTree(const fs::path& folder)
-{
-    TreeSnapshot snapshot;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::path& path = it->path();
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0)
-            throw std::runtime_error("cannot stat " + path.string());
-        std::string description = std::to_string(info.st_mode) + ":";
-        if (S_ISLNK(info.st_mode))
-            description += "link:" + fs::read_symlink(path).string();
-        else if (S_ISREG(info.st_mode))
-            description += "file:" + ReadFile(path);
-        else if (S_ISDIR(info.st_mode))
-            description += "folder";
-        snapshot[fs::relative(path, folder).string()] = description;
-    }
-    return snapshot;
-}
-
 } // namespace vorlane::test

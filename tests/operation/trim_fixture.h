@@ -2,6 +2,7 @@
 
 #include "engine/stage_observer.h"
 #include "support/kit_builder.h"
+#include "support/tree_helpers.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -16,11 +17,6 @@ std::vector<std::string> ArchiveNames(const std::filesystem::path& archive);
 
 // True when the archive entry is stored as a symbolic link to target.
 bool ArchiveHoldsLink(const std::filesystem::path& archive, const std::string& name, const std::string& target);
-
-// Every entry below a folder (links not followed): type, permission bits and
-// bytes (or link target), so two snapshots differ when anything changed.
-using TreeSnapshot = std::map<std::string, std::string>;
-TreeSnapshot SnapshotTree(const std::filesystem::path& folder);
 
 // Records the status texts of a run.
 class RecordingObserver : public StageObserver {

@@ -81,6 +81,16 @@ Result<RewriteFigures> RewriteFile(const std::string& from, const std::string& t
     return RewriteArchive(source.get(), target.get(), options);
 }
 
+Result<RewriteFigures> Rewrite(const std::filesystem::path& from, const std::filesystem::path& to,
+                               const RemovesEntry& removes, bool verify, const StopRequested& stop)
+{
+    RewriteOptions options;
+    options.removes = removes;
+    options.verify = verify;
+    options.stop = stop;
+    return RewriteFile(from.string(), to.string(), options);
+}
+
 std::string CheckRewriteProperty(const std::string& bytes, const std::string& scratch)
 {
     const std::string input = scratch + "/input.zip";

@@ -27,15 +27,6 @@ namespace fs = std::filesystem;
 namespace vorlane::test {
 namespace {
 
-Result<RewriteFigures> Rewrite(const fs::path& from, const fs::path& to, const RemovesEntry& removes,
-                               bool verify = true)
-{
-    RewriteOptions options;
-    options.removes = removes;
-    options.verify = verify;
-    return RewriteFile(from.string(), to.string(), options);
-}
-
 // The names a program lists, one a line on its standard output, or nothing
 // when it cannot read the archive.
 std::optional<std::vector<std::string>> ListedBy(std::vector<std::string> argv)

@@ -154,15 +154,6 @@ ZipDirectory ReadDirectory(const fs::path& archive)
     return std::move(*directory);
 }
 
-Result<RewriteFigures> Rewrite(const fs::path& from, const fs::path& to, const RemovesEntry& removes,
-                               const StopRequested& stop = {})
-{
-    RewriteOptions options;
-    options.removes = removes;
-    options.stop = stop;
-    return RewriteFile(from.string(), to.string(), options);
-}
-
 class ZipShapeTest : public testing::TestWithParam<Shape> {
 protected:
     TempDir m_dir;
@@ -282,7 +273,7 @@ TEST(ZipRewriteTest, AStopRequestEndsTheRewriteWithAFailure)
     const fs::path archive = Crafted(dir.path(), ManyEntries());
     int asked = 0;
     const Result<RewriteFigures> figures =
-        Rewrite(archive, dir.path() / "new.zip", Removed, [&asked] { return ++asked == 3; });
+        Rewrite(archive, dir.path() / "new.zip", Removed, true, [&asked] { return ++asked == 3; });
     ASSERT_FALSE(figures.ok());
     EXPECT_EQ(figures.message(), kRewriteStopped);
     EXPECT_EQ(asked, 3);
