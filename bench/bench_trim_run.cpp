@@ -507,16 +507,22 @@ double OnOneCore(const std::function<double()>& work)
     return seconds;
 }
 
+struct RestoreTimes {
+    double whole = 0;   // planned, confirmed and carried out, as "vorlane-cli restore -y" does
+    double carried = 0; // carried out only, after the confirmation
+};
+
 // Plans and carries out the restore of the kit's last run.
-double TimeRestore(const GeneratedKit& kit)
+RestoreTimes TimeRestore(const GeneratedKit& kit)
 {
     const Clock::time_point start = Clock::now();
     const Result<RestorePlan> plan = PlanRestore(kit.kit);
     Require(plan.ok(), "cannot plan the restore: " + plan.message());
+    const Clock::time_point confirmed = Clock::now();
     TimingObserver observer;
     const RestoreResult restored = RestoreKit(kit.kit, *plan, observer);
     Require(restored.status == JobStatus::Completed, "the restore failed: " + restored.outcome.message());
-    return SecondsSince(start);
+    return {SecondsSince(start), SecondsSince(confirmed)};
 }
 
 // The whole default run, the run on one core and the restore, each against
@@ -528,13 +534,15 @@ void AgainstTheFloor(const std::string& root, int megabytes, int rounds)
     // About 156 KB of archive per update-site feature of 17 files of 17.6 KB.
     const Clock::time_point generating = Clock::now();
     const GeneratedKit kit = Generate(folder, std::max(10, megabytes * 32 / 5), 17600);
-    std::vector<double> whole, oneCore, restore, floor;
+    std::vector<double> whole, oneCore, restore, restoreCarried, floor;
     for (int round = 0; round < rounds; ++round) {
         FreshKit(kit);
         TimingObserver observer;
         whole.push_back(TimeRun(kit, EngineKind::Direct, observer));
         Settle();
-        restore.push_back(TimeRestore(kit));
+        const RestoreTimes restored = TimeRestore(kit);
+        restore.push_back(restored.whole);
+        restoreCarried.push_back(restored.carried);
         FreshKit(kit);
         oneCore.push_back(OnOneCore([&] {
             TimingObserver pinned;
@@ -550,7 +558,8 @@ void AgainstTheFloor(const std::string& root, int megabytes, int rounds)
                 Median(oneCore), Median(restore));
     std::printf("  whole run / copy+fsync:       %8.3f (aim <= 1.0, bar <= 1.1)\n", Median(whole) / copy);
     std::printf("  one core / copy+fsync:        %8.3f (aim <= 1.5)\n", Median(oneCore) / copy);
-    std::printf("  restore / copy+fsync:         %8.3f (aim <= 1.2)\n", Median(restore) / copy);
+    std::printf("  restore / copy+fsync:         %8.3f (aim <= 1.2); carried out after the confirmation %.3f\n",
+                Median(restore) / copy, Median(restoreCarried) / copy);
     Require(RemoveDirectoryTree(folder, DotFolders::Include), "cannot remove " + folder);
 }
 

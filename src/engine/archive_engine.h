@@ -4,6 +4,7 @@
 #include "engine/stage_observer.h"
 #include "sys/status.h"
 #include "sys/strings.h"
+#include "zip/zip_reader.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,11 @@ struct ArchiveTask {
     NarrowString archivePath; // kitFolder + updateSite.zip
     std::vector<WideString> deletePrefixes;
     int newArchive = -1; // an empty file, open for writing, that the run puts in the archive's place
+    // The archive, open for reading, and its directory, as the run read them
+    // under the kit lock: an engine that reads the archive starts from these
+    // (-1 and none: it opens and reads it itself).
+    int archive = -1;
+    std::shared_ptr<const ZipDirectory> directory{};
 };
 
 // A step of the run's own that a stage of the engine carries: the archive's
@@ -62,7 +68,7 @@ struct ArchiveFigures {
     std::string note;               // what the user should know of a rewrite that worked; may be empty
     // The SHA-256 of the new archive as the engine read it back once written;
     // empty when the engine did not, and the run hashes the file itself.
-    std::string newArchiveSha256;
+    std::string newArchiveSha256{};
     std::uint64_t newArchiveSize = 0;
 };
 

@@ -55,12 +55,16 @@ public:
 private:
     Status WriteArchive()
     {
-        UniqueFd source(::open(m_task.archivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-        struct stat info {};
-        if (!source.valid() || ::fstat(source.get(), &info) != 0)
-            return Status::Failure(std::string(kCannotOpen) + " " + m_task.archivePath + ": " + ErrnoText(errno));
-        if (!S_ISREG(info.st_mode))
-            return Status::Failure(m_task.archivePath + std::string(kIsNotRegularFile));
+        UniqueFd opened;
+        if (m_task.archive < 0) {
+            opened = UniqueFd(::open(m_task.archivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+            struct stat info {};
+            if (!opened.valid() || ::fstat(opened.get(), &info) != 0)
+                return Status::Failure(std::string(kCannotOpen) + " " + m_task.archivePath + ": " + ErrnoText(errno));
+            if (!S_ISREG(info.st_mode))
+                return Status::Failure(m_task.archivePath + std::string(kIsNotRegularFile));
+        }
+        const int source = m_task.archive < 0 ? opened.get() : m_task.archive;
         const PrefixMatcher matcher(m_task.deletePrefixes);
         RewriteOptions options;
         options.removes = [&matcher](std::string_view name) { return matcher.SelectsFile(name); };
@@ -70,7 +74,9 @@ private:
         options.threads = m_settings.threads;
         options.afterPiece = m_settings.afterPiece;
         // Not synced here: the run's commit syncs it, while writeback has long begun.
-        const Result<RewriteFigures> figures = RewriteArchive(source.get(), m_task.newArchive, options);
+        const Result<RewriteFigures> figures =
+            m_task.directory ? RewriteArchive(source, *m_task.directory, m_task.newArchive, options)
+                             : RewriteArchive(source, m_task.newArchive, options);
         if (!figures)
             return Status::Failure(std::string(kCannotRewrite) + m_task.archivePath + ": " + figures.message());
         m_figures = {figures->entriesRemoved, figures->bytesRemoved,

@@ -88,7 +88,7 @@ public:
         return CleanUp();
     }
 
-    ArchiveFigures Figures() const override { return {m_removedEntries, m_removedBytes, {}, {}, 0}; }
+    ArchiveFigures Figures() const override { return {m_removedEntries, m_removedBytes, {}}; }
 
 private:
     Status RunScript(const NarrowString& name, const std::vector<WideString>& lines,

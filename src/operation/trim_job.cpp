@@ -11,6 +11,7 @@
 #include "operation/trim_into_folder.h"
 #include "plan/archive_selection.h"
 #include "plan/planning.h"
+#include "plan/prefix_deletion.h"
 #include "sys/atomic_file.h"
 #include "sys/file_ops.h"
 #include "sys/sys_texts.h"
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <future>
 #include <optional>
@@ -51,6 +53,20 @@ public:
 private:
     std::future<Result<FileFingerprint>> m_future;
 };
+
+// True when the prefixes take an entry of the directory, by the rule the
+// engines delete by.
+bool SelectsAnyEntry(const ZipDirectory& directory, const std::vector<WideString>& prefixes)
+{
+    const PrefixMatcher matcher(prefixes);
+    return std::any_of(directory.records.begin(), directory.records.end(),
+                       [&matcher](const zip::CentralRecord& record) {
+                           ArchiveFile file;
+                           file.name = NarrowString(record.name);
+                           file.backslashFolders = zip::HasBackslashFolders(record);
+                           return matcher.SelectsFile(ExtractedPath(file));
+                       });
+}
 
 class TrimSteps {
 public:
@@ -85,7 +101,7 @@ public:
         // The engine's own refusal, before anything is done.
         Result<std::unique_ptr<ArchiveRewrite>> begun =
             m_engine.Begin(ArchiveTask{m_input.kitFolder, m_archivePath, m_result.deletePrefixes,
-                                       m_newArchive ? m_newArchive->fd() : -1},
+                                       m_newArchive ? m_newArchive->fd() : -1, m_archive.get(), m_directory},
                            m_observer);
         if (!begun)
             return Refuse(JobStatus::Failed, begun.status());
@@ -173,11 +189,20 @@ private:
         // Nothing leaves the archive: it keeps its bytes, and its backup is
         // a second name of the same file. An archive that holds no readable
         // directory fails at the engine's stage that reads it, with its
-        // reason; a failed read stops the run here.
-        const Result<ArchiveSelection> selected = SelectArchiveEntries(m_archivePath, m_result.deletePrefixes);
-        if (IsReadFailure(selected.status()))
-            return selected.status();
-        m_keepArchive = selected && selected->entries.empty();
+        // reason; a failed read stops the run here. The engine starts from
+        // the directory read here, of this descriptor.
+        m_archive = UniqueFd(::open(m_archivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        struct stat opened {};
+        if (m_archive.valid() && ::fstat(m_archive.get(), &opened) == 0 && S_ISREG(opened.st_mode)) {
+            Result<ZipDirectory> directory = ReadZipDirectory(m_archive.get());
+            if (directory)
+                m_directory = std::make_shared<const ZipDirectory>(std::move(directory).value());
+            else if (IsReadFailure(directory.status()))
+                return Status::Failure(std::string(kCannotRead) + " " + m_archivePath + ": " + directory.message());
+        }
+        if (!m_directory)
+            m_archive = UniqueFd();
+        m_keepArchive = m_directory && !SelectsAnyEntry(*m_directory, m_result.deletePrefixes);
         m_archiveBackup = FreeBackupPath(m_input.kitFolder, NarrowString(kArchiveName));
         m_manifestBackup = FreeBackupPath(m_deployFolder, m_manifestPath.substr(m_deployFolder.size()));
         m_recordName = RunRecordName(m_archiveBackup.substr(m_input.kitFolder.size()));
@@ -220,8 +245,11 @@ private:
             return journal.status();
         m_journal = std::move(journal).value();
 
-        // The original is hashed for the run record while the run goes on.
-        UniqueFd original(::open(m_archivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        // The original is hashed for the run record while the run goes on:
+        // the file the engine reads, where the run has it open.
+        UniqueFd original(m_archive.valid()
+                              ? ::dup(m_archive.get())
+                              : ::open(m_archivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         if (!original.valid())
             return Status::Failure(std::string(kCannotOpen) + " " + m_archivePath + ": " + ErrnoText(errno));
         m_archiveBefore.Start(std::move(original), m_archiveBackup);
@@ -375,6 +403,8 @@ private:
     NarrowString m_archiveBackup;
     NarrowString m_manifestBackup;
     NarrowString m_recordName;
+    UniqueFd m_archive;
+    std::shared_ptr<const ZipDirectory> m_directory;
     std::optional<AtomicFile> m_newArchive;
     std::optional<KitJournal> m_journal;
     FileFingerprint m_manifestBefore;

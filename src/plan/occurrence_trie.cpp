@@ -49,11 +49,16 @@ void OccurrenceTrie::LinkFailures(std::vector<Node>& order)
 
 void OccurrenceTrie::MarkOccurrencesIn(const std::vector<std::u16string>& texts)
 {
+    MarkOccurrencesIn(std::vector<std::u16string_view>(texts.begin(), texts.end()));
+}
+
+void OccurrenceTrie::MarkOccurrencesIn(const std::vector<std::u16string_view>& texts)
+{
     std::vector<Node> order;
     LinkFailures(order);
     m_occurs.assign(m_nodes.size(), 0);
     // Each position marks the longest pattern part that ends there...
-    for (const std::u16string& text : texts) {
+    for (const std::u16string_view text : texts) {
         Node node = kRoot;
         for (const char16_t symbol : text) {
             for (;;) {

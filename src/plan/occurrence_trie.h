@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorlane {
@@ -27,6 +28,7 @@ public:
     // Once every pattern is in: marks each node whose text is a contiguous
     // part of one of the texts.
     void MarkOccurrencesIn(const std::vector<std::u16string>& texts);
+    void MarkOccurrencesIn(const std::vector<std::u16string_view>& texts);
 
     bool Occurs(Node node) const { return m_occurs[node] != 0; }
 

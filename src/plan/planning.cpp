@@ -9,10 +9,12 @@ namespace vorlane {
 
 namespace {
 
-std::size_t TotalLength(const std::vector<WideString>& ids)
+// Ids are WideStrings, or views of those of the installfeature records.
+template <typename Ids>
+std::size_t TotalLength(const Ids& ids)
 {
     std::size_t length = 0;
-    for (const WideString& id : ids)
+    for (const auto& id : ids)
         length += id.size();
     return length;
 }
@@ -21,9 +23,8 @@ std::size_t TotalLength(const std::vector<WideString>& ids)
 // order) that no remaining id contains, if it has one. Every candidate is a
 // leading part of its chosen id, so all of them fit in one trie; a single
 // pass over the remaining ids then tells which candidates they contain.
-template <typename Take>
-void FirstFreeCandidatesByTrie(const std::vector<WideString>& chosen, const std::vector<WideString>& remaining,
-                               const Take& take)
+template <typename Ids, typename Take>
+void FirstFreeCandidatesByTrie(const Ids& chosen, const Ids& remaining, const Take& take)
 {
     struct Candidate {
         std::size_t end;
@@ -34,7 +35,7 @@ void FirstFreeCandidatesByTrie(const std::vector<WideString>& chosen, const std:
     std::vector<Candidate> candidates;
     std::vector<std::size_t> firstCandidate;
     firstCandidate.reserve(chosen.size() + 1);
-    for (const WideString& id : chosen) {
+    for (const std::u16string_view id : chosen) {
         firstCandidate.push_back(candidates.size());
         const auto firstDot = id.find(u'.');
         if (firstDot == WideString::npos)
@@ -59,15 +60,13 @@ void FirstFreeCandidatesByTrie(const std::vector<WideString>& chosen, const std:
 
 // The same from an index of the remaining ids, when they are the fewer (a
 // selection that keeps only a few): each candidate is looked up in it.
-template <typename Take>
-void FirstFreeCandidatesByIndex(const std::vector<WideString>& chosen, const std::vector<WideString>& remaining,
-                                const Take& take)
+template <typename Ids, typename Take>
+void FirstFreeCandidatesByIndex(const Ids& chosen, const Ids& remaining, const Take& take)
 {
     SubstringIndex kept;
-    for (const WideString& id : remaining)
+    for (const std::u16string_view id : remaining)
         kept.Add(id);
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-        const WideString& id = chosen[i];
+    for (const std::u16string_view id : chosen) {
         const auto firstDot = id.find(u'.');
         if (firstDot == WideString::npos)
             continue;
@@ -81,10 +80,8 @@ void FirstFreeCandidatesByIndex(const std::vector<WideString>& chosen, const std
     }
 }
 
-} // namespace
-
-void CollectDeletePrefixes(const std::vector<WideString>& chosenRequirementIds,
-                           const std::vector<WideString>& remainingRequirementIds, std::vector<WideString>& prefixes)
+template <typename Ids>
+void CollectPrefixes(const Ids& chosen, const Ids& remaining, std::vector<WideString>& prefixes)
 {
     // The list grows while it is searched, so it gets an index that grows too.
     SubstringIndex taken;
@@ -99,30 +96,53 @@ void CollectDeletePrefixes(const std::vector<WideString>& chosenRequirementIds,
     // Either way the work grows with the total length of the ids rather than
     // with the product of their numbers; the structure is built over the
     // shorter side.
-    if (TotalLength(remainingRequirementIds) < TotalLength(chosenRequirementIds))
-        FirstFreeCandidatesByIndex(chosenRequirementIds, remainingRequirementIds, take);
+    if (TotalLength(remaining) < TotalLength(chosen))
+        FirstFreeCandidatesByIndex(chosen, remaining, take);
     else
-        FirstFreeCandidatesByTrie(chosenRequirementIds, remainingRequirementIds, take);
+        FirstFreeCandidatesByTrie(chosen, remaining, take);
 }
+
+} // namespace
+
+void CollectDeletePrefixes(const std::vector<WideString>& chosenRequirementIds,
+                           const std::vector<WideString>& remainingRequirementIds, std::vector<WideString>& prefixes)
+{
+    CollectPrefixes(chosenRequirementIds, remainingRequirementIds, prefixes);
+}
+
+namespace {
+
+// The split of SplitRequirements into two lists of any kind of string.
+template <typename Ids>
+void Split(const InstallFeatureMap& allFeatures, const std::vector<WideString>& selectedIds, Ids& chosen,
+           Ids& remaining)
+{
+    const std::unordered_set<WideString> selected(selectedIds.begin(), selectedIds.end());
+    for (const auto& [id, feature] : allFeatures) {
+        Ids& target = selected.contains(id) ? chosen : remaining;
+        for (const auto& [requirementId, requirement] : feature.requirements)
+            target.emplace_back(requirementId);
+    }
+}
+
+} // namespace
 
 RequirementSplit SplitRequirements(const InstallFeatureMap& allFeatures, const std::vector<WideString>& selectedIds)
 {
-    const std::unordered_set<WideString> selected(selectedIds.begin(), selectedIds.end());
     RequirementSplit split;
-    for (const auto& [id, feature] : allFeatures) {
-        std::vector<WideString>& target = selected.contains(id) ? split.chosen : split.remaining;
-        for (const auto& [requirementId, requirement] : feature.requirements)
-            target.push_back(requirementId);
-    }
+    Split(allFeatures, selectedIds, split.chosen, split.remaining);
     return split;
 }
 
 std::vector<WideString> PlanDeletePrefixes(const InstallFeatureMap& allFeatures,
                                            const std::vector<WideString>& selectedIds)
 {
-    const RequirementSplit split = SplitRequirements(allFeatures, selectedIds);
+    // Views of the records' ids: a selection of many installfeatures copies none of them.
+    std::vector<std::u16string_view> chosen;
+    std::vector<std::u16string_view> remaining;
+    Split(allFeatures, selectedIds, chosen, remaining);
     std::vector<WideString> prefixes;
-    CollectDeletePrefixes(split.chosen, split.remaining, prefixes);
+    CollectPrefixes(chosen, remaining, prefixes);
     return prefixes;
 }
 

@@ -86,6 +86,7 @@ void WrittenArchiveCheck::Follow()
             break;
         }
         const std::uint64_t until = m_written;
+        const bool tailKnown = m_size.has_value();
         lock.unlock();
         Status read = Status::Ok();
         while (at < until && read) {
@@ -99,6 +100,8 @@ void WrittenArchiveCheck::Follow()
                 read = digest->Add(bytes);
             if (read)
                 read = Read(at, bytes);
+            if (read && tailKnown)
+                read = CompareTail(at, bytes);
             at += got;
             if (read)
                 HandOverWrittenData(at);
@@ -133,6 +136,20 @@ Status WrittenArchiveCheck::Read(std::uint64_t at, std::string_view bytes)
         if (!checked)
             return checked;
     }
+    return Status::Ok();
+}
+
+Status WrittenArchiveCheck::CompareTail(std::uint64_t at, std::string_view bytes) const
+{
+    const std::uint64_t tailStart = *m_size - m_tail.size();
+    const std::uint64_t end = at + bytes.size();
+    if (end <= tailStart)
+        return Status::Ok();
+    const std::uint64_t from = std::max(at, tailStart);
+    const auto length = static_cast<std::size_t>(end - from);
+    if (bytes.substr(static_cast<std::size_t>(from - at), length) !=
+        m_tail.substr(static_cast<std::size_t>(from - tailStart), length))
+        return Status::Failure(std::string(kNewDirectoryDiffers));
     return Status::Ok();
 }
 
@@ -176,10 +193,11 @@ void WrittenArchiveCheck::HandOverWrittenData(std::uint64_t upTo)
     }
 }
 
-Result<WrittenArchive> WrittenArchiveCheck::Finish(std::uint64_t size, const StopRequested& stop)
+Result<WrittenArchive> WrittenArchiveCheck::Finish(std::uint64_t size, std::string_view tail, const StopRequested& stop)
 {
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        m_tail = tail.substr(0, std::min<std::uint64_t>(tail.size(), size));
         m_size = size;
         m_written = std::max(m_written, size);
         m_moved.notify_all();

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -51,9 +52,11 @@ public:
     void Written(std::uint64_t upTo);
     // True once something read back was found wrong: the writer may stop.
     bool Failed() const { return m_failed.load(std::memory_order_relaxed); }
-    // The archive is whole at size: waits for the pass and the data checks.
-    // A stop request ends the wait early with a failure (kStopped).
-    Result<WrittenArchive> Finish(std::uint64_t size, const StopRequested& stop);
+    // The archive is whole at size, and ends with tail (its central directory
+    // and end records, as they were written from memory): waits for the pass,
+    // which finds them there byte for byte, and for the data checks. A stop
+    // request ends the wait early with a failure (kStopped).
+    Result<WrittenArchive> Finish(std::uint64_t size, std::string_view tail, const StopRequested& stop);
 
 private:
     // A range of the file whose bytes are checked once all have been read.
@@ -66,6 +69,7 @@ private:
 
     void Follow();
     Status Read(std::uint64_t at, std::string_view bytes);
+    Status CompareTail(std::uint64_t at, std::string_view bytes) const;
     Status CheckProbe(const Probe& probe, std::string_view bytes);
     void HandOverWrittenData(std::uint64_t upTo);
     void Fail(Status failure);
@@ -85,6 +89,7 @@ private:
     std::condition_variable m_moved;
     std::uint64_t m_written = 0;
     std::optional<std::uint64_t> m_size;
+    std::string_view m_tail; // set with m_size
     bool m_abandon = false;
     bool m_done = false;
     std::optional<Status> m_failure;

@@ -171,35 +171,19 @@ Status BlameFor(const Status& failure, int source, const ZipDirectory& directory
     return Status::Failure(std::string(kNewArchiveDamaged) + failure.message());
 }
 
-// The new archive's directory, read as any reader reads it: the kept
-// records, in their order, each pointing at its entry's new place.
-Status CheckDirectoryReadsBack(int target, const ZipDirectory& directory, const std::vector<std::size_t>& kept,
-                               const std::vector<std::uint64_t>& newOffsets)
-{
-    const Result<ZipDirectory> again = ReadZipDirectory(target);
-    if (!again)
-        return Status::Failure(std::string(kNewDirectoryDiffers) + ": " + again.message());
-    if (again->records.size() != kept.size() || again->leadingSize != directory.leadingSize)
-        return Status::Failure(std::string(kNewDirectoryDiffers));
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        const CentralRecord& was = directory.records[kept[i]];
-        const CentralRecord& is = again->records[i];
-        if (is.localOffset != newOffsets[kept[i]] || is.name != was.name || is.crc != was.crc ||
-            is.compressedSize != was.compressedSize || is.uncompressedSize != was.uncompressedSize ||
-            is.method != was.method || is.flags != was.flags)
-            return Status::Failure(std::string(kNewDirectoryDiffers));
-    }
-    return Status::Ok();
-}
-
 } // namespace
 
 Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptions& options)
 {
-    Result<ZipDirectory> read = ReadZipDirectory(source, options.stop);
+    const Result<ZipDirectory> read = ReadZipDirectory(source, options.stop);
     if (!read)
         return read.status();
-    const ZipDirectory& directory = *read;
+    return RewriteArchive(source, *read, target, options);
+}
+
+Result<RewriteFigures> RewriteArchive(int source, const ZipDirectory& directory, int target,
+                                      const RewriteOptions& options)
+{
     const std::string_view directoryBytes(directory.bytes.data(), directory.bytes.size());
     const auto stopped = [&options] { return options.stop && options.stop(); };
 
@@ -295,12 +279,10 @@ Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptio
     if (options.progress)
         options.progress(total, total);
 
-    Result<WrittenArchive> back = check.Finish(figures.archiveSize, options.stop);
+    Result<WrittenArchive> back = check.Finish(figures.archiveSize, centralDirectory, options.stop);
     if (!back)
         return back.message() == kRewriteStopped ? back.status()
                                                  : BlameFor(back.status(), source, directory, spans, options);
-    if (Status same = CheckDirectoryReadsBack(target, directory, kept, newOffsets); !same)
-        return same;
     figures.sha256 = std::move(back->sha256);
     figures.verified = options.verify;
     figures.verification = std::move(back->findings);

@@ -42,24 +42,28 @@ struct RewriteOptions {
     CopiedPiece afterPiece;
 };
 
-// Writes to target (an empty file, open for reading and writing) the archive source without the entries
-// that removes selects. The bytes before the first entry (a self-extractor's
-// program) come first as they are; every kept entry's local record (header,
-// data, data descriptor) is copied untouched, in the order of the file,
-// after its local header was checked against its central record; the central
-// directory keeps its records in their order, each byte for byte except the
-// local header's offset; then the end records, ZIP64 ones where the counts or
-// offsets need them or where the bytes before the end record would read as a
-// ZIP64 locator, with the archive comment; what followed the end record is
-// left out. The same source gives the same bytes. While the copy goes on,
-// the new archive is read back as it is written (WrittenArchiveCheck): hashed,
-// each kept entry's local header and data descriptor checked against its
-// central record and, with verify, its data against its CRC-32 and sizes;
-// then its directory is read as a reader would. Whatever differs fails the
-// rewrite, naming the entry: as the archive's own damage when the archive
-// holds it, else as damage of the new archive. The target is not synced. Anything malformed in what is read is a
-// failure before or while writing, never a damaged archive passed off as whole; the target then holds a part and is the
-// caller's to remove.
+// Writes to target (an empty file, open for reading and writing) the archive
+// source without the entries that removes selects. The bytes before the first
+// entry (a self-extractor's program) come first as they are; every kept
+// entry's local record (header, data, data descriptor) is copied untouched,
+// in the order of the file, after its local header was checked against its
+// central record; the central directory keeps its records in their order,
+// each byte for byte except the local header's offset; then the end records,
+// ZIP64 ones where the counts or offsets need them or where the bytes before
+// the end record would read as a ZIP64 locator, with the archive comment;
+// what followed the end record is left out. The same source gives the same
+// bytes. While the copy goes on, the new archive is read back as it is
+// written (WrittenArchiveCheck): hashed, each kept entry's local header and
+// data descriptor checked against its central record and, with verify, its
+// data against its CRC-32 and sizes; and its directory and end records found
+// as they were written. Whatever differs fails the rewrite, naming the entry:
+// as the archive's own damage when the archive holds it, else as damage of
+// the new archive. The target is not synced. Anything malformed in what is
+// read is a failure before or while writing, never a damaged archive passed
+// off as whole; the target then holds a part and is the caller's to remove.
 Result<RewriteFigures> RewriteArchive(int source, int target, const RewriteOptions& options);
+// The same from source's directory as the caller read it (ReadZipDirectory).
+Result<RewriteFigures> RewriteArchive(int source, const ZipDirectory& directory, int target,
+                                      const RewriteOptions& options);
 
 } // namespace vorlane

@@ -54,6 +54,8 @@ private slots:
     void contextMenuOpensAbout();
     void everyActionHasAShortcut_data();
     void everyActionHasAShortcut();
+    void shortcutsAreDistinct();
+    void recentKitsAreNumbered();
     void accessibleNames();
     void aboutBoxContents();
     void messageBoxShowsProgramName_data();
@@ -379,6 +381,45 @@ void WindowControlsTest::everyActionHasAShortcut()
     QCOMPARE(test.prompts.aboutRequests, reaches == QLatin1String("about") ? 1 : 0);
     QCOMPARE(QApplication::focusWidget() == test.Control<QLineEdit>("locationEdit"),
              reaches == QLatin1String("location"));
+}
+
+void WindowControlsTest::shortcutsAreDistinct()
+{
+    // The entries a keyboard user reaches most have keys, and no key is taken twice
+    // (Qt would then run neither).
+    WindowUnderTest test;
+    QMap<QKeySequence, QString> owners;
+    for (const QAction* action : test.window->findChildren<QAction*>()) {
+        const QKeySequence keys = action->shortcut();
+        if (keys.isEmpty()) {
+            continue;
+        }
+        QVERIFY2(!owners.contains(keys) || owners.value(keys) == action->objectName(),
+                 qPrintable(keys.toString() + QStringLiteral(": ") + owners.value(keys) + QStringLiteral(", ") +
+                            action->objectName()));
+        owners.insert(keys, action->objectName());
+    }
+    for (const char* name : {"checkKitAction", "restoreAction", "loadSelectionAction", "openFolderAction",
+                             "showIdsAction", "saveTrimmedAction"}) {
+        QVERIFY2(owners.values().contains(QString::fromLatin1(name)), name);
+    }
+    QCOMPARE(owners.key(QStringLiteral("checkKitAction")), QKeySequence(Qt::CTRL | Qt::Key_K));
+}
+
+void WindowControlsTest::recentKitsAreNumbered()
+{
+    WindowUnderTest test;
+    for (const QString& kit : {QStringLiteral("/kits/old/"), QStringLiteral("/kits/R&D/")}) {
+        test.window->Controller().Settings().AddRecentKit(kit);
+    }
+    auto* menu = test.Control<QMenu>("recentMenu");
+    emit menu->aboutToShow();
+    QStringList entries;
+    for (const QAction* action : menu->actions()) {
+        entries.append(action->text());
+    }
+    // Newest first, each with its number as the key; an "&" of the path shows as it is.
+    QCOMPARE(entries, (QStringList{"&1 /kits/R&&D/", "&2 /kits/old/"}));
 }
 
 void WindowControlsTest::accessibleNames()
