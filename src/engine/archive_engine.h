@@ -47,6 +47,9 @@ struct ArchiveTask {
     // (-1 and none: it opens and reads it itself).
     int archive = -1;
     std::shared_ptr<const ZipDirectory> directory{};
+    // Whether the run needs the new archive's SHA-256 (ArchiveFigures): only
+    // a run that leaves a run record does.
+    bool hashNewArchive = true;
 };
 
 // A step of the run's own that a stage of the engine carries: the archive's

@@ -71,6 +71,7 @@ private:
         options.stop = [this] { return m_observer.CancelRequested(); };
         options.progress = [this](std::uint64_t done, std::uint64_t total) { m_observer.ReportBytes(done, total); };
         options.verify = m_settings.verify;
+        options.hash = m_task.hashNewArchive;
         options.threads = m_settings.threads;
         options.afterPiece = m_settings.afterPiece;
         // Not synced here: the run's commit syncs it, while writeback has long begun.

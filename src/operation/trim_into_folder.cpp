@@ -6,17 +6,22 @@
 #include "operation/kit_transaction.h"
 #include "operation/operation_texts.h"
 #include "operation/run_record.h"
-#include "plan/archive_selection.h"
+#include "plan/directory_selection.h"
 #include "plan/planning.h"
 #include "sys/atomic_file.h"
 #include "sys/file_ops.h"
 #include "sys/staged_folder.h"
 #include "sys/sys_texts.h"
 #include "sys/tree_copy.h"
+#include "sys/unique_fd.h"
+#include "zip/zip_reader.h"
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <memory>
 #include <optional>
 
 namespace vorlane {
@@ -63,7 +68,8 @@ public:
             return Stopped(kDeterminingStatus, prepared);
         Result<std::unique_ptr<ArchiveRewrite>> begun =
             m_engine.Begin(ArchiveTask{m_input.kitFolder, m_archivePath, m_result.deletePrefixes,
-                                       m_newArchive ? m_newArchive->fd() : -1},
+                                       m_newArchive ? m_newArchive->fd() : -1, m_archive.get(), m_directory,
+                                       /*hashNewArchive=*/false},
                            m_observer);
         if (!begun)
             return Stopped(kDeterminingStatus, begun.status());
@@ -119,11 +125,23 @@ private:
     }
 
     // The staged folder and the file for the new archive in it; nothing of
-    // the kit changes.
+    // the kit changes. The archive's directory is read once, under the kit
+    // lock, and the engine starts from it; an archive without a readable
+    // directory fails at the engine's stage that reads it, with its reason.
     Status Prepare()
     {
-        const Result<ArchiveSelection> selected = SelectArchiveEntries(m_archivePath, m_result.deletePrefixes);
-        m_keepArchive = selected && selected->entries.empty();
+        m_archive = UniqueFd(::open(m_archivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        struct stat opened {};
+        if (m_archive.valid() && ::fstat(m_archive.get(), &opened) == 0 && S_ISREG(opened.st_mode)) {
+            Result<ZipDirectory> directory = ReadZipDirectory(m_archive.get());
+            if (directory)
+                m_directory = std::make_shared<const ZipDirectory>(std::move(directory).value());
+            else if (IsReadFailure(directory.status()))
+                return Status::Failure(std::string(kCannotRead) + " " + m_archivePath + ": " + directory.message());
+        }
+        if (!m_directory)
+            m_archive = UniqueFd();
+        m_keepArchive = m_directory && !SelectsAnyEntry(*m_directory, m_result.deletePrefixes);
         if (::stat(m_input.kitFolder.c_str(), &m_kitInfo) != 0)
             return Status::Failure(std::string(kCannotOpen) + " " + m_input.kitFolder + ": " + ErrnoText(errno));
         Result<StagedFolder> folder = StagedFolder::Create(m_input.outputFolder);
@@ -236,6 +254,8 @@ private:
     bool m_keepArchive = false;
     std::optional<StagedFolder> m_folder;
     std::optional<AtomicFile> m_newArchive;
+    UniqueFd m_archive;
+    std::shared_ptr<const ZipDirectory> m_directory;
     std::string m_leftovers;
     TrimJobResult m_result;
 };

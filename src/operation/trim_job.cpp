@@ -9,9 +9,8 @@
 #include "operation/operation_texts.h"
 #include "operation/run_record.h"
 #include "operation/trim_into_folder.h"
-#include "plan/archive_selection.h"
+#include "plan/directory_selection.h"
 #include "plan/planning.h"
-#include "plan/prefix_deletion.h"
 #include "sys/atomic_file.h"
 #include "sys/file_ops.h"
 #include "sys/sys_texts.h"
@@ -22,7 +21,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <future>
 #include <optional>
@@ -53,20 +51,6 @@ public:
 private:
     std::future<Result<FileFingerprint>> m_future;
 };
-
-// True when the prefixes take an entry of the directory, by the rule the
-// engines delete by.
-bool SelectsAnyEntry(const ZipDirectory& directory, const std::vector<WideString>& prefixes)
-{
-    const PrefixMatcher matcher(prefixes);
-    return std::any_of(directory.records.begin(), directory.records.end(),
-                       [&matcher](const zip::CentralRecord& record) {
-                           ArchiveFile file;
-                           file.name = NarrowString(record.name);
-                           file.backslashFolders = zip::HasBackslashFolders(record);
-                           return matcher.SelectsFile(ExtractedPath(file));
-                       });
-}
 
 class TrimSteps {
 public:

@@ -20,9 +20,9 @@ constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 
 } // namespace
 
-WrittenArchiveCheck::WrittenArchiveCheck(int target, std::vector<WrittenEntry> entries, bool verifyData,
+WrittenArchiveCheck::WrittenArchiveCheck(int target, std::vector<WrittenEntry> entries, bool hash, bool verifyData,
                                          unsigned threads)
-    : m_target(target), m_entries(std::move(entries))
+    : m_target(target), m_hash(hash), m_entries(std::move(entries))
 {
     m_probes.reserve(2 * m_entries.size());
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
@@ -67,22 +67,29 @@ void WrittenArchiveCheck::Fail(Status failure)
 
 void WrittenArchiveCheck::Follow()
 {
-    Result<Sha256Stream> digest = Sha256Stream::Begin();
-    if (!digest)
-        Fail(digest.status());
+    std::optional<Sha256Stream> digest;
+    if (m_hash) {
+        Result<Sha256Stream> begun = Sha256Stream::Begin();
+        if (begun)
+            digest.emplace(std::move(begun).value());
+        else
+            Fail(begun.status());
+    }
     std::vector<char> buffer(kReadPiece);
     std::uint64_t at = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (digest && !m_failure) {
+    while (!m_failure) {
         m_moved.wait(lock, [&] { return m_abandon || m_written > at || (m_size && at >= *m_size); });
         if (m_abandon)
             break;
         if (m_size && at >= *m_size) {
-            Result<std::string> hex = digest->Finish();
-            if (hex)
-                m_sha256 = std::move(hex).value();
-            else
-                m_failure = hex.status();
+            if (digest) {
+                Result<std::string> hex = digest->Finish();
+                if (hex)
+                    m_sha256 = std::move(hex).value();
+                else
+                    m_failure = hex.status();
+            }
             break;
         }
         const std::uint64_t until = m_written;
@@ -96,7 +103,7 @@ void WrittenArchiveCheck::Follow()
             if (read && got != want)
                 read = Status::Failure(std::string(kCannotReadBackNewArchive));
             const std::string_view bytes(buffer.data(), got);
-            if (read)
+            if (read && digest)
                 read = digest->Add(bytes);
             if (read)
                 read = Read(at, bytes);

@@ -29,12 +29,12 @@ struct WrittenEntry {
 // What the new archive holds, read back from it.
 struct WrittenArchive {
     std::uint64_t size = 0;
-    std::string sha256;
+    std::string sha256;      // empty when it was not hashed
     VerifyFindings findings; // of the entries' data, when that was checked
 };
 
 // Reads a new archive back while it is written, in one pass: it follows the
-// writer through the file, hashes every byte (SHA-256), checks each kept
+// writer through the file, with hash hashes every byte (SHA-256), checks each kept
 // entry's local header and data descriptor against its central record, and,
 // with verifyData, hands each entry's data to a pool of threads that checks
 // it against its CRC-32 and sizes as soon as it is written. So the check
@@ -43,7 +43,7 @@ struct WrittenArchive {
 class WrittenArchiveCheck {
 public:
     // entries in file order; their records must outlive the check.
-    WrittenArchiveCheck(int target, std::vector<WrittenEntry> entries, bool verifyData, unsigned threads);
+    WrittenArchiveCheck(int target, std::vector<WrittenEntry> entries, bool hash, bool verifyData, unsigned threads);
     ~WrittenArchiveCheck();
     WrittenArchiveCheck(const WrittenArchiveCheck&) = delete;
     WrittenArchiveCheck& operator=(const WrittenArchiveCheck&) = delete;
@@ -75,6 +75,7 @@ private:
     void Fail(Status failure);
 
     int m_target;
+    bool m_hash;
     std::vector<WrittenEntry> m_entries;
     std::vector<Probe> m_probes;
     std::optional<EntryVerifier> m_verifier;

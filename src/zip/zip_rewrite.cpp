@@ -239,7 +239,7 @@ Result<RewriteFigures> RewriteArchive(int source, const ZipDirectory& directory,
     const std::uint64_t total = entriesEnd + directorySize;
 
     // What is written is read back while the copy goes on.
-    WrittenArchiveCheck check(target, std::move(writtenEntries), options.verify, options.threads);
+    WrittenArchiveCheck check(target, std::move(writtenEntries), options.hash, options.verify, options.threads);
     RangeCopier copier(source, target);
     std::uint64_t out = 0;
     std::uint64_t writtenBack = 0;

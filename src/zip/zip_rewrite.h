@@ -17,7 +17,7 @@ struct RewriteFigures {
     std::uint64_t entriesRemoved = 0;
     std::uint64_t bytesRemoved = 0; // uncompressed, of the removed entries
     std::uint64_t archiveSize = 0;  // of the new archive
-    std::string sha256;             // of the new archive, as read back from it
+    std::string sha256;             // of the new archive, as read back from it; empty without hash
     bool verified = false;          // the kept entries' data was checked
     VerifyFindings verification;
 };
@@ -38,6 +38,7 @@ struct RewriteOptions {
     StopRequested stop;    // asked between pieces of the copy
     CopyProgress progress; // told after each piece
     bool verify = true;    // check every kept entry's data before the rewrite counts as done
+    bool hash = true;      // give the new archive's SHA-256 (for a run record)
     unsigned threads = 0;  // for the check; 0: one per core
     CopiedPiece afterPiece;
 };
@@ -53,7 +54,7 @@ struct RewriteOptions {
 // the end record would read as a ZIP64 locator, with the archive comment;
 // what followed the end record is left out. The same source gives the same
 // bytes. While the copy goes on, the new archive is read back as it is
-// written (WrittenArchiveCheck): hashed, each kept entry's local header and
+// written (WrittenArchiveCheck): hashed with hash, each kept entry's local header and
 // data descriptor checked against its central record and, with verify, its
 // data against its CRC-32 and sizes; and its directory and end records found
 // as they were written. Whatever differs fails the rewrite, naming the entry:

@@ -67,32 +67,35 @@ const CopyFault kCopyFaults[] = {
 TEST(CopyFaultTest, ADamagedByteInTheNewArchiveFailsTheRewrite)
 {
     const std::string archive = Archive();
-    for (const CopyFault& fault : kCopyFaults) {
-        SCOPED_TRACE(fault.label);
-        TempDir dir;
-        WriteFile(dir.path() / "in.zip", archive);
-        // Where the part lies once the removed entry before it is gone.
-        const std::size_t target = fault.byte(archive) - HeaderOf(archive, "stored.txt");
-        bool damaged = false;
-        RewriteOptions options;
-        options.removes = NamedGone;
-        options.afterPiece = [&](int fd, std::uint64_t from, std::uint64_t to) {
-            if (target < from || target >= to)
-                return;
-            char byte = 0;
-            ASSERT_EQ(::pread(fd, &byte, 1, static_cast<off_t>(target)), 1);
-            byte = static_cast<char>(byte ^ 0x24);
-            ASSERT_EQ(::pwrite(fd, &byte, 1, static_cast<off_t>(target)), 1);
-            damaged = true;
-        };
-        const Result<RewriteFigures> figures =
-            RewriteFile((dir.path() / "in.zip").string(), (dir.path() / "out.zip").string(), options);
-        ASSERT_TRUE(damaged);
-        ASSERT_FALSE(figures.ok());
-        EXPECT_EQ(figures.message().rfind("the new archive came out damaged, the archive is whole: ", 0), 0u)
-            << figures.message();
-        EXPECT_NE(figures.message().find(fault.message), std::string::npos) << figures.message();
-    }
+    // A run that needs no digest of the new archive reads it back all the same.
+    for (const bool hash : {true, false})
+        for (const CopyFault& fault : kCopyFaults) {
+            SCOPED_TRACE(std::string(fault.label) + (hash ? " hashed" : " not hashed"));
+            TempDir dir;
+            WriteFile(dir.path() / "in.zip", archive);
+            // Where the part lies once the removed entry before it is gone.
+            const std::size_t target = fault.byte(archive) - HeaderOf(archive, "stored.txt");
+            bool damaged = false;
+            RewriteOptions options;
+            options.removes = NamedGone;
+            options.hash = hash;
+            options.afterPiece = [&](int fd, std::uint64_t from, std::uint64_t to) {
+                if (target < from || target >= to)
+                    return;
+                char byte = 0;
+                ASSERT_EQ(::pread(fd, &byte, 1, static_cast<off_t>(target)), 1);
+                byte = static_cast<char>(byte ^ 0x24);
+                ASSERT_EQ(::pwrite(fd, &byte, 1, static_cast<off_t>(target)), 1);
+                damaged = true;
+            };
+            const Result<RewriteFigures> figures =
+                RewriteFile((dir.path() / "in.zip").string(), (dir.path() / "out.zip").string(), options);
+            ASSERT_TRUE(damaged);
+            ASSERT_FALSE(figures.ok());
+            EXPECT_EQ(figures.message().rfind("the new archive came out damaged, the archive is whole: ", 0), 0u)
+                << figures.message();
+            EXPECT_NE(figures.message().find(fault.message), std::string::npos) << figures.message();
+        }
 }
 
 TEST(CopyFaultTest, DamageThatTheArchiveHoldsItselfIsToldAsTheArchives)
@@ -111,21 +114,24 @@ TEST(CopyFaultTest, DamageThatTheArchiveHoldsItselfIsToldAsTheArchives)
 
 TEST(CopyFaultTest, TheDigestIsOfTheNewArchiveAsWritten)
 {
-    for (const bool verify : {true, false}) {
-        TempDir dir;
-        WriteFile(dir.path() / "in.zip", Archive());
-        RewriteOptions options;
-        options.removes = NamedGone;
-        options.verify = verify;
-        const Result<RewriteFigures> figures =
-            RewriteFile((dir.path() / "in.zip").string(), (dir.path() / "out.zip").string(), options);
-        ASSERT_TRUE(figures.ok()) << figures.message();
-        const std::string written = ReadFile(dir.path() / "out.zip");
-        EXPECT_EQ(figures->archiveSize, written.size());
-        EXPECT_EQ(figures->sha256, *Sha256Of(written));
-        EXPECT_EQ(figures->verified, verify);
-        EXPECT_EQ(figures->verification.entriesChecked, verify ? 3u : 0u);
-    }
+    for (const bool verify : {true, false})
+        for (const bool hash : {true, false}) {
+            SCOPED_TRACE(std::string(verify ? "verified" : "not verified") + (hash ? ", hashed" : ", not hashed"));
+            TempDir dir;
+            WriteFile(dir.path() / "in.zip", Archive());
+            RewriteOptions options;
+            options.removes = NamedGone;
+            options.verify = verify;
+            options.hash = hash;
+            const Result<RewriteFigures> figures =
+                RewriteFile((dir.path() / "in.zip").string(), (dir.path() / "out.zip").string(), options);
+            ASSERT_TRUE(figures.ok()) << figures.message();
+            const std::string written = ReadFile(dir.path() / "out.zip");
+            EXPECT_EQ(figures->archiveSize, written.size());
+            EXPECT_EQ(figures->sha256, hash ? *Sha256Of(written) : std::string());
+            EXPECT_EQ(figures->verified, verify);
+            EXPECT_EQ(figures->verification.entriesChecked, verify ? 3u : 0u);
+        }
 }
 
 } // namespace
