@@ -15,6 +15,9 @@
 
 #include <unistd.h>
 
+#include <set>
+#include <string>
+
 namespace fs = std::filesystem;
 
 namespace vorlane::test {
@@ -43,6 +46,14 @@ std::size_t HeaderIn(const std::string& bytes, const std::string& entry)
     return std::string::npos;
 }
 
+std::set<std::string> NamesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 TEST(TrimCopyFault, ADamagedByteInTheNewArchiveIsCaughtBeforeItTakesTheNameAndTheRunIsUndone)
 {
     for (const bool intoFolder : {false, true})
@@ -51,6 +62,7 @@ TEST(TrimCopyFault, ADamagedByteInTheNewArchiveIsCaughtBeforeItTakesTheNameAndTh
             KitFixture k;
             ASSERT_TRUE(k.LoadAndSelect({u"Opt.Editor", u"Opt.Tools"}));
             const TreeSnapshot before = SnapshotTree(k.Kit());
+            const std::set<std::string> around = NamesIn(k.temp.path());
             bool damaged = false;
             DirectEngineSettings settings;
             settings.afterPiece = [&](int fd, std::uint64_t from, std::uint64_t to) {
@@ -88,8 +100,7 @@ TEST(TrimCopyFault, ADamagedByteInTheNewArchiveIsCaughtBeforeItTakesTheNameAndTh
             EXPECT_NE(message.find(intoFolder ? kOutputNotMade : kKitLeftAsItWas), std::string::npos) << message;
             EXPECT_EQ(SnapshotTree(k.Kit()), before);
             EXPECT_FALSE(fs::exists(output));
-            EXPECT_EQ(std::distance(fs::directory_iterator(k.temp.path()), fs::directory_iterator()), 1)
-                << "a staged folder was left beside the kit";
+            EXPECT_EQ(NamesIn(k.temp.path()), around) << "a staged folder was left beside the kit";
         }
 }
 
