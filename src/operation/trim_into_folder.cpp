@@ -14,9 +14,6 @@
 #include "sys/sys_texts.h"
 #include "sys/tree_copy.h"
 #include "sys/unique_fd.h"
-#include "zip/zip_reader.h"
-
-#include <fcntl.h>
 
 #include <sys/stat.h>
 
@@ -126,21 +123,14 @@ private:
 
     // The staged folder and the file for the new archive in it; nothing of
     // the kit changes. The archive's directory is read once, under the kit
-    // lock, and the engine starts from it; an archive without a readable
-    // directory fails at the engine's stage that reads it, with its reason.
+    // lock, and the engine starts from it.
     Status Prepare()
     {
-        m_archive = UniqueFd(::open(m_archivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-        struct stat opened {};
-        if (m_archive.valid() && ::fstat(m_archive.get(), &opened) == 0 && S_ISREG(opened.st_mode)) {
-            Result<ZipDirectory> directory = ReadZipDirectory(m_archive.get());
-            if (directory)
-                m_directory = std::make_shared<const ZipDirectory>(std::move(directory).value());
-            else if (IsReadFailure(directory.status()))
-                return Status::Failure(std::string(kCannotRead) + " " + m_archivePath + ": " + directory.message());
-        }
-        if (!m_directory)
-            m_archive = UniqueFd();
+        Result<RunArchive> archive = OpenRunArchive(m_archivePath);
+        if (!archive)
+            return archive.status();
+        m_archive = std::move(archive->fd);
+        m_directory = std::move(archive->directory);
         m_keepArchive = m_directory && !SelectsAnyEntry(*m_directory, m_result.deletePrefixes);
         if (::stat(m_input.kitFolder.c_str(), &m_kitInfo) != 0)
             return Status::Failure(std::string(kCannotOpen) + " " + m_input.kitFolder + ": " + ErrnoText(errno));

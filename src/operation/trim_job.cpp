@@ -175,17 +175,11 @@ private:
         // directory fails at the engine's stage that reads it, with its
         // reason; a failed read stops the run here. The engine starts from
         // the directory read here, of this descriptor.
-        m_archive = UniqueFd(::open(m_archivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-        struct stat opened {};
-        if (m_archive.valid() && ::fstat(m_archive.get(), &opened) == 0 && S_ISREG(opened.st_mode)) {
-            Result<ZipDirectory> directory = ReadZipDirectory(m_archive.get());
-            if (directory)
-                m_directory = std::make_shared<const ZipDirectory>(std::move(directory).value());
-            else if (IsReadFailure(directory.status()))
-                return Status::Failure(std::string(kCannotRead) + " " + m_archivePath + ": " + directory.message());
-        }
-        if (!m_directory)
-            m_archive = UniqueFd();
+        Result<RunArchive> archive = OpenRunArchive(m_archivePath);
+        if (!archive)
+            return archive.status();
+        m_archive = std::move(archive->fd);
+        m_directory = std::move(archive->directory);
         m_keepArchive = m_directory && !SelectsAnyEntry(*m_directory, m_result.deletePrefixes);
         m_archiveBackup = FreeBackupPath(m_input.kitFolder, NarrowString(kArchiveName));
         m_manifestBackup = FreeBackupPath(m_deployFolder, m_manifestPath.substr(m_deployFolder.size()));
