@@ -87,11 +87,7 @@ int RunCleanCommand(const CommandLine& line)
     const int status = Report(report, line, result);
     if (!guard.Interrupted())
         return status;
-    std::cerr << "vorlane-cli: interrupted (" << SignalName(guard.Signal()) << ") during the clean, which "
-              << (result.status == JobStatus::Completed ? std::string("has completed")
-                                                        : "stopped and " + WhatWasLeft(result.left, *location))
-              << std::endl;
-    return report.EndBySignal(guard.Signal());
+    return EndInterruptedRun(report, guard.Signal(), "clean", result.status, result.left, *location);
 }
 
 } // namespace vorlane::cli

@@ -84,11 +84,7 @@ int RunRestoreCommand(const CommandLine& line)
     const int status = Report(report, line, result, *location);
     if (!guard.Interrupted())
         return status;
-    std::cerr << "vorlane-cli: interrupted (" << SignalName(guard.Signal()) << ") during the restore, which "
-              << (result.status == JobStatus::Completed ? std::string("has completed")
-                                                        : "stopped and " + WhatWasLeft(result.left, *location))
-              << std::endl;
-    return report.EndBySignal(guard.Signal());
+    return EndInterruptedRun(report, guard.Signal(), "restore", result.status, result.left, *location);
 }
 
 } // namespace vorlane::cli
