@@ -61,11 +61,9 @@ int Report(const Reporter& report, const CommandLine& line, const RestoreResult&
 int RunRestoreCommand(const CommandLine& line)
 {
     Reporter report(line.json, line.quiet, line.kit);
-    const auto [location, notFound] = KitFolderOrExplain(line, report);
+    const auto [location, notFound] = RecoveredKitFolderOrExplain(line, report);
     if (!location)
         return notFound;
-    if (const int failed = RecoverKitOrExplain(*location, report); failed != kExitSuccess)
-        return failed;
     report.Note("Checking the backups of " + *location + " ...");
     const RestorePlanning planning = TryPlanRestore(*location);
     if (!planning.plan)

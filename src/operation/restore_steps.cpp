@@ -127,12 +127,10 @@ private:
     Status Enter(std::string_view what)
     {
         m_step = what;
-        if (m_observer.CancelRequested()) {
-            m_cancelled = true;
-            return Status::Failure(std::string(kCancelled) + std::string(kBeforeStage) + " \"" + m_step + "\".");
-        }
-        m_observer.AdvanceStage(m_step);
-        return Status::Ok();
+        if (EnterStage(m_observer, m_step))
+            return Status::Ok();
+        m_cancelled = true;
+        return Status::Failure(std::string(kCancelled) + std::string(kBeforeStage) + " \"" + m_step + "\".");
     }
 
     Status Failed(const Status& why) const

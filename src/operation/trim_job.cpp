@@ -89,7 +89,7 @@ public:
         if (!taken.lock)
             return Refuse(taken.refusal, taken.why);
 
-        if (!Enter(kDeterminingStatus))
+        if (!EnterStage(m_observer, kDeterminingStatus))
             return Cancelled(kDeterminingStatus, kBeforeStage);
         m_result.deletePrefixes = PlanDeletePrefixes(m_input.allFeatures, m_input.selectedIds);
         if (Status prepared = Prepare(); !prepared)
@@ -116,7 +116,7 @@ public:
         if (Status journalled = BeginJournal(stages); !journalled)
             return Failed(kDeterminingStatus, journalled);
         for (RunStage& stage : stages) {
-            if (!Enter(stage.statusText))
+            if (!EnterStage(m_observer, stage.statusText))
                 return Cancelled(stage.statusText, kBeforeStage);
             // An engine that stops inside a stage when asked fails it; the
             // run was cancelled all the same.
@@ -151,15 +151,6 @@ public:
     }
 
 private:
-    // False when the observer asks to stop before the stage.
-    bool Enter(std::string_view stage)
-    {
-        if (m_observer.CancelRequested())
-            return false;
-        m_observer.AdvanceStage(std::string(stage));
-        return true;
-    }
-
     // Everything that comes before the journal and changes nothing in the
     // kit: what leaves the archive, the names the run will take, the file
     // for the new archive (unnamed, or under a private name).
