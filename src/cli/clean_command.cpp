@@ -62,11 +62,9 @@ int Report(const Reporter& report, const CommandLine& line, const CleanResult& r
 int RunCleanCommand(const CommandLine& line)
 {
     Reporter report(line.json, line.quiet, line.kit);
-    const auto [location, notFound] = KitFolderOrExplain(line, report);
+    const auto [location, notFound] = RecoveredKitFolderOrExplain(line, report);
     if (!location)
         return notFound;
-    if (const int failed = RecoverKitOrExplain(*location, report); failed != kExitSuccess)
-        return failed;
     const Result<CleanPlan> plan = PlanClean(*location);
     if (!plan)
         return report.Fail(kRunFailed, "cannot clean: " + plan.message() + "; nothing was changed");
@@ -87,11 +85,7 @@ int RunCleanCommand(const CommandLine& line)
     const int status = Report(report, line, result);
     if (!guard.Interrupted())
         return status;
-    std::cerr << "vorlane-cli: interrupted (" << SignalName(guard.Signal()) << ") during the clean, which "
-              << (result.status == JobStatus::Completed ? std::string("has completed")
-                                                        : "stopped and " + WhatWasLeft(result.left, *location))
-              << std::endl;
-    return report.EndBySignal(guard.Signal());
+    return EndInterruptedRun(report, guard.Signal(), "clean", result.status, result.left, *location);
 }
 
 } // namespace vorlane::cli

@@ -33,6 +33,16 @@ int RecoverKitOrExplain(const NarrowString& location, const Reporter& report)
     return kExitSuccess;
 }
 
+KitFolderArgument RecoveredKitFolderOrExplain(const CommandLine& line, Reporter& report)
+{
+    KitFolderArgument folder = KitFolderOrExplain(line, report);
+    if (!folder.location)
+        return folder;
+    if (const int unrecovered = RecoverKitOrExplain(*folder.location, report); unrecovered != kExitSuccess)
+        return {std::nullopt, unrecovered};
+    return folder;
+}
+
 std::string OneLineMessage(const std::string& boxed)
 {
     std::string line;
@@ -61,11 +71,9 @@ std::string OneLineMessage(const std::string& boxed)
 
 CommandKit LoadKitOrExplain(const CommandLine& line, Reporter& report)
 {
-    const auto [location, failed] = KitFolderOrExplain(line, report);
+    const auto [location, failed] = RecoveredKitFolderOrExplain(line, report);
     if (!location)
         return {nullptr, failed};
-    if (const int unrecovered = RecoverKitOrExplain(*location, report); unrecovered != kExitSuccess)
-        return {nullptr, unrecovered};
     Result<std::unique_ptr<Kit>> kit = LoadManifest(*location, PropertiesTraceFor(line.verbose), line.language);
     if (!kit)
         return {nullptr, report.Fail(kNotAKit, "not a kit: " + OneLineMessage(kit.message()))};

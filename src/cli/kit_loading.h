@@ -28,6 +28,10 @@ std::string OneLineMessage(const std::string& boxed);
 // halfway and it cannot be brought back (the kit must then not be used).
 [[nodiscard]] int RecoverKitOrExplain(const NarrowString& location, const Reporter& report);
 
+// The kit folder that the KIT argument names, once a run that died in it was
+// finished or undone; none, with the failure told and its status, as above.
+KitFolderArgument RecoveredKitFolderOrExplain(const CommandLine& line, Reporter& report);
+
 // Loads the kit that the command names, after recovering it. On failure the
 // reason is told and there is no kit.
 struct CommandKit {

@@ -61,11 +61,9 @@ int Report(const Reporter& report, const CommandLine& line, const RestoreResult&
 int RunRestoreCommand(const CommandLine& line)
 {
     Reporter report(line.json, line.quiet, line.kit);
-    const auto [location, notFound] = KitFolderOrExplain(line, report);
+    const auto [location, notFound] = RecoveredKitFolderOrExplain(line, report);
     if (!location)
         return notFound;
-    if (const int failed = RecoverKitOrExplain(*location, report); failed != kExitSuccess)
-        return failed;
     report.Note("Checking the backups of " + *location + " ...");
     const RestorePlanning planning = TryPlanRestore(*location);
     if (!planning.plan)
@@ -84,11 +82,7 @@ int RunRestoreCommand(const CommandLine& line)
     const int status = Report(report, line, result, *location);
     if (!guard.Interrupted())
         return status;
-    std::cerr << "vorlane-cli: interrupted (" << SignalName(guard.Signal()) << ") during the restore, which "
-              << (result.status == JobStatus::Completed ? std::string("has completed")
-                                                        : "stopped and " + WhatWasLeft(result.left, *location))
-              << std::endl;
-    return report.EndBySignal(guard.Signal());
+    return EndInterruptedRun(report, guard.Signal(), "restore", result.status, result.left, *location);
 }
 
 } // namespace vorlane::cli

@@ -2,6 +2,8 @@
 
 #include "cli/kit_loading.h"
 
+#include <iostream>
+
 namespace vorlane::cli {
 
 std::string WhatWasLeft(const KitLeft& left, const NarrowString& kitFolder)
@@ -30,6 +32,16 @@ int ReportFailedRun(const Reporter& report, std::string_view operation, const Ki
     return report.Fail(left.kind == KitLeft::NotWhole ? kNotWhole : kRunFailed,
                        "the " + std::string(operation) + " failed and " + WhatWasLeft(left, kitFolder) + ": " +
                            OneLineMessage(why));
+}
+
+int EndInterruptedRun(const Reporter& report, int signal, std::string_view operation, JobStatus status,
+                      const KitLeft& left, const NarrowString& kitFolder)
+{
+    std::cerr << "vorlane-cli: interrupted (" << SignalName(signal) << ") during the " << operation << ", which "
+              << (status == JobStatus::Completed ? std::string("has completed")
+                                                 : "stopped and " + WhatWasLeft(left, kitFolder))
+              << std::endl;
+    return report.EndBySignal(signal);
 }
 
 } // namespace vorlane::cli

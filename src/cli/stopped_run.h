@@ -19,4 +19,10 @@ std::string WhatWasLeft(const KitLeft& left, const NarrowString& kitFolder);
 int ReportFailedRun(const Reporter& report, std::string_view operation, const KitLeft& left, const std::string& why,
                     const NarrowString& kitFolder);
 
+// Ends a clean or a restore (operation) that a signal (signal) came during:
+// the run was let finish, and the user is told whether it completed or what
+// it left; the status is the signal's.
+int EndInterruptedRun(const Reporter& report, int signal, std::string_view operation, JobStatus status,
+                      const KitLeft& left, const NarrowString& kitFolder);
+
 } // namespace vorlane::cli

@@ -103,11 +103,9 @@ int RunTrimCommand(const CommandLine& line)
     if (line.verbose && !tools.message.empty())
         std::cerr << tools.message << '\n';
 
-    const auto [location, notFound] = KitFolderOrExplain(line, report);
+    const auto [location, notFound] = RecoveredKitFolderOrExplain(line, report);
     if (!location)
         return notFound;
-    if (const int failed = RecoverKitOrExplain(*location, report); failed != kExitSuccess)
-        return failed;
     session.SetLanguage(line.language);
     if (const Status loaded = session.LoadRecoveredKit(*location, PropertiesTraceFor(line.verbose)); !loaded)
         return report.Fail(kNotAKit, "not a kit: " + OneLineMessage(loaded.message()));

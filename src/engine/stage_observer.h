@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vorlane {
 
@@ -23,6 +24,16 @@ public:
         static_cast<void>(total);
     }
 };
+
+// Asked before each stage of a run: false when the observer asks to stop
+// there, else the stage begins.
+inline bool EnterStage(StageObserver& observer, std::string_view statusText)
+{
+    if (observer.CancelRequested())
+        return false;
+    observer.AdvanceStage(std::string(statusText));
+    return true;
+}
 
 // For a run that nobody follows and nobody stops.
 class SilentObserver : public StageObserver {

@@ -8,6 +8,7 @@
 #include "operation/operation_texts.h"
 #include "operation/restore_plan.h"
 #include "operation/run_leftovers.h"
+#include "operation/set_aside_removal.h"
 #include "sys/file_ops.h"
 #include "sys/rename_ops.h"
 #include "sys/sys_texts.h"
@@ -19,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace vorlane {
 namespace {
@@ -45,18 +47,14 @@ public:
         // Past the commit point the clean only goes on: what was set aside
         // goes, then the journal. What cannot go now is told, and the next
         // command removes it.
-        for (const auto& [folder, aside] : m_asideFolders) {
-            Status removed = RemoveSetAsideFolder(aside);
-            if (!removed) // once more, for an error that passes
-                removed = RemoveSetAsideFolder(aside);
-            if (!removed && result.warning.empty())
-                result.warning = std::string(kCleanLeftSetAside) + removed.message();
-        }
-        StepResult journalGone = m_journal->Remove();
-        if (!journalGone.Happened())
-            journalGone = m_journal->Remove();
-        if (!journalGone.Happened())
-            result.warning += std::string(kCleanLeftSetAside) + journalGone.message();
+        std::vector<NarrowString> asideFolders;
+        for (const auto& [folder, aside] : m_asideFolders)
+            asideFolders.push_back(aside);
+        const LeftSetAside left = RemoveSetAside(asideFolders, *m_journal);
+        if (left.folders)
+            result.warning = std::string(kCleanLeftSetAside) + *left.folders;
+        if (left.journal)
+            result.warning += std::string(kCleanLeftSetAside) + *left.journal;
         result.status = JobStatus::Completed;
         return result;
     }
@@ -113,12 +111,10 @@ private:
     Status Enter(std::string_view what)
     {
         m_step = what;
-        if (m_observer.CancelRequested()) {
-            m_cancelled = true;
-            return Status::Failure(std::string(kCancelled) + std::string(kBeforeStage) + " " + m_step + ".");
-        }
-        m_observer.AdvanceStage(m_step);
-        return Status::Ok();
+        if (EnterStage(m_observer, m_step))
+            return Status::Ok();
+        m_cancelled = true;
+        return Status::Failure(std::string(kCancelled) + std::string(kBeforeStage) + " " + m_step + ".");
     }
 
     Status Failed(const Status& why) const

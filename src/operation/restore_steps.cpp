@@ -6,6 +6,7 @@
 #include "operation/kit_recovery.h"
 #include "operation/operation_texts.h"
 #include "operation/run_leftovers.h"
+#include "operation/set_aside_removal.h"
 #include "sys/file_ops.h"
 #include "sys/rename_ops.h"
 #include "sys/temp_area.h"
@@ -62,20 +63,12 @@ public:
         // command removes it (its recovery finds the set-aside folders and
         // the journal of a restore that had completed).
         RestoreOutcome outcome;
-        for (const NarrowString* folder : {&m_archiveAside, &m_manifestAside}) {
-            Status removed = RemoveSetAsideFolder(*folder);
-            if (!removed) // once more, for an error that passes
-                removed = RemoveSetAsideFolder(*folder);
-            if (!removed && outcome.warning.empty())
-                outcome.warning =
-                    std::string(kSetAsideNotRemoved) + removed.message() + std::string(kNextCommandRemoves);
-        }
-        StepResult journalGone = m_journal->Remove();
-        if (!journalGone.Happened())
-            journalGone = m_journal->Remove();
-        if (!journalGone.Happened())
+        const LeftSetAside left = RemoveSetAside({m_archiveAside, m_manifestAside}, *m_journal);
+        if (left.folders)
+            outcome.warning = std::string(kSetAsideNotRemoved) + *left.folders + std::string(kNextCommandRemoves);
+        if (left.journal)
             outcome.warning +=
-                std::string(kRestoreJournalNotRemoved) + journalGone.message() + std::string(kNextCommandRemoves);
+                std::string(kRestoreJournalNotRemoved) + *left.journal + std::string(kNextCommandRemoves);
         return outcome;
     }
 
@@ -134,12 +127,10 @@ private:
     Status Enter(std::string_view what)
     {
         m_step = what;
-        if (m_observer.CancelRequested()) {
-            m_cancelled = true;
-            return Status::Failure(std::string(kCancelled) + std::string(kBeforeStage) + " \"" + m_step + "\".");
-        }
-        m_observer.AdvanceStage(m_step);
-        return Status::Ok();
+        if (EnterStage(m_observer, m_step))
+            return Status::Ok();
+        m_cancelled = true;
+        return Status::Failure(std::string(kCancelled) + std::string(kBeforeStage) + " \"" + m_step + "\".");
     }
 
     Status Failed(const Status& why) const

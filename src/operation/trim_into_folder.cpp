@@ -58,7 +58,7 @@ public:
             return Refuse(taken.refusal, taken.why);
         RemoveAbandonedStagedFolders(FolderOf(output));
 
-        if (!Enter(kDeterminingStatus))
+        if (!EnterStage(m_observer, kDeterminingStatus))
             return Stopped(kDeterminingStatus, "before");
         m_result.deletePrefixes = PlanDeletePrefixes(m_input.allFeatures, m_input.selectedIds);
         if (Status prepared = Prepare(); !prepared)
@@ -91,7 +91,7 @@ public:
         for (RunStage& stage : stages) {
             if (!stage.statusText.empty())
                 shown = stage.statusText;
-            if (!stage.statusText.empty() && !Enter(stage.statusText))
+            if (!stage.statusText.empty() && !EnterStage(m_observer, stage.statusText))
                 return Stopped(shown, "before");
             if (Status done = stage.work(); !done)
                 return m_observer.CancelRequested() ? Stopped(shown, "during") : Stopped(shown, done);
@@ -113,14 +113,6 @@ public:
     }
 
 private:
-    bool Enter(std::string_view stage)
-    {
-        if (m_observer.CancelRequested())
-            return false;
-        m_observer.AdvanceStage(std::string(stage));
-        return true;
-    }
-
     // The staged folder and the file for the new archive in it; nothing of
     // the kit changes. The archive's directory is read once, under the kit
     // lock, and the engine starts from it.

@@ -4,8 +4,8 @@
 #include "manifest/kit.h"
 #include "manifest/manifest_edit.h"
 #include "operation/kit_journal.h"
-#include "operation/kit_lock.h"
 #include "operation/kit_recovery.h"
+#include "operation/kit_transaction.h"
 #include "operation/operation_texts.h"
 #include "operation/run_record.h"
 #include "operation/trim_into_folder.h"
@@ -68,16 +68,12 @@ public:
     TrimJobResult Go()
     {
         // Every refusal comes before anything is done: the kit is not touched.
-        Result<KitLock> lock = KitLock::TryAcquire(m_input.kitFolder);
-        if (!lock)
-            return Refuse(KitLock::Busy(lock.status()) ? JobStatus::KitBusy : JobStatus::Failed, lock.status());
-        if (Status recovered = RecoverUnderLock(); !recovered)
-            return Refuse(JobStatus::Failed, recovered);
-        if (Status unchanged = CheckKitUnchanged(m_input.fingerprint, m_manifestPath, m_archivePath); !unchanged)
-            return Refuse(unchanged.message() == kKitChangedMessage ? JobStatus::KitChanged : JobStatus::Failed,
-                          unchanged);
+        // Held to the end of the run.
+        const TakenKit taken = TakeKit(m_input.kitFolder, &m_input.fingerprint);
+        if (!taken.lock)
+            return Refuse(taken.refusal, taken.why);
 
-        if (!Enter(kDeterminingStatus))
+        if (!EnterStage(m_observer, kDeterminingStatus))
             return Cancelled(kDeterminingStatus, kBeforeStage);
         m_result.deletePrefixes = PlanDeletePrefixes(m_input.allFeatures, m_input.selectedIds);
         if (Status prepared = Prepare(); !prepared)
@@ -104,7 +100,7 @@ public:
         if (Status journalled = BeginJournal(stages); !journalled)
             return Failed(kDeterminingStatus, journalled);
         for (RunStage& stage : stages) {
-            if (!Enter(stage.statusText))
+            if (!EnterStage(m_observer, stage.statusText))
                 return Cancelled(stage.statusText, kBeforeStage);
             // An engine that stops inside a stage when asked fails it; the
             // run was cancelled all the same.
@@ -139,32 +135,6 @@ public:
     }
 
 private:
-    // The front end recovered the kit when it loaded it; a run that died
-    // since (between the load and the lock) is recovered here.
-    Status RecoverUnderLock()
-    {
-        const Result<bool> needed = RecoveryNeeded(m_input.kitFolder);
-        if (!needed)
-            return needed.status();
-        if (!*needed)
-            return Status::Ok();
-        const Result<KitRecovery> recovered = RecoverLockedKit(m_input.kitFolder);
-        if (!recovered)
-            return recovered.status();
-        if (recovered->outcome == RecoveryOutcome::CannotRecover)
-            return Status::Failure(RecoveryHeadline(*recovered));
-        return Status::Ok();
-    }
-
-    // False when the observer asks to stop before the stage.
-    bool Enter(std::string_view stage)
-    {
-        if (m_observer.CancelRequested())
-            return false;
-        m_observer.AdvanceStage(std::string(stage));
-        return true;
-    }
-
     // Everything that comes before the journal and changes nothing in the
     // kit: what leaves the archive, the names the run will take, the file
     // for the new archive (unnamed, or under a private name).

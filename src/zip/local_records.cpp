@@ -72,7 +72,7 @@ Result<EntrySpan> LocalSpan(HeaderReader& reader, std::size_t slot, const Centra
     if (!header)
         return failure(header.message());
     if (header->headerSize > limit - record.localOffset)
-        return failure("its local header runs into the central directory");
+        return failure(std::string(kLocalHeaderRunsIntoDirectory));
     Result<std::string_view> rest =
         reader.Read(record.localOffset + kLocalHeaderSize, header->headerSize - kLocalHeaderSize, slot);
     if (!rest)
@@ -82,7 +82,7 @@ Result<EntrySpan> LocalSpan(HeaderReader& reader, std::size_t slot, const Centra
 
     const std::uint64_t dataStart = record.localOffset + header->headerSize;
     if (record.compressedSize > limit - dataStart)
-        return failure("its data runs into the central directory");
+        return failure(std::string(kDataRunsIntoDirectory));
     std::uint64_t end = dataStart + record.compressedSize;
     if (header->flags & kFlagDataDescriptor) {
         const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(kLongestDescriptor, limit - end));
@@ -131,7 +131,7 @@ Status ReadLocalRecords(ArchiveReads& reads, ZipDirectory& directory, const Stop
             continue;
         }
         if (span->start < previousEnd) {
-            std::string overlap = EntryLabel(directory.records[index], index) + " overlaps the entry before it";
+            std::string overlap = EntryLabel(directory.records[index], index) + std::string(kOverlapsEntryBefore);
             if (damage == LocalDamage::Refuse)
                 return Status::Failure(std::move(overlap));
             if (directory.overlap.empty())

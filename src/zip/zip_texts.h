@@ -52,6 +52,10 @@ inline constexpr std::string_view kLocalHeaderOtherCrc =
     "its local header gives another CRC-32 than the central directory";
 inline constexpr std::string_view kDataDescriptorDisagrees =
     "its data descriptor is missing or disagrees with the central directory";
+inline constexpr std::string_view kLocalHeaderRunsIntoDirectory = "its local header runs into the central directory";
+inline constexpr std::string_view kDataRunsIntoDirectory = "its data runs into the central directory";
+// After "entry 3 (a.jar)": two local records share bytes.
+inline constexpr std::string_view kOverlapsEntryBefore = " overlaps the entry before it";
 inline constexpr std::string_view kDirectoryRecordOfEntry = "the central directory record of entry ";
 inline constexpr std::string_view kRecordDamaged = " is damaged";
 inline constexpr std::string_view kRecordRunsPastDirectory = " runs past the directory";

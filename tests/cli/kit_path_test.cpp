@@ -2,6 +2,7 @@
 // kit lists, plans and trims, and what is printed names it exactly.
 
 #include "cli/cli_process.h"
+#include "cli/listed_ids.h"
 #include "cli/test_kit.h"
 #include "support/temp_dir.h"
 
@@ -31,16 +32,6 @@ const ArchiveEntries kSite{
     {"plugins/org.sample.help_1.0.jar", "help\n"},
 };
 
-std::vector<std::string> Ids(const std::string& listJson)
-{
-    std::vector<std::string> ids;
-    // Parsed first: the loop must not run over a part of a temporary.
-    const nlohmann::json listed = nlohmann::json::parse(listJson);
-    for (const auto& feature : listed.at("installfeatures"))
-        ids.push_back(feature.at("id"));
-    return ids;
-}
-
 class KitPath : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(KitPath, ListsPlansAndTrims)
@@ -63,7 +54,7 @@ TEST_P(KitPath, ListsPlansAndTrims)
 
     const ProgramRun list = run("list", "--json", {});
     ASSERT_EQ(list.exitStatus, 0) << list.err;
-    EXPECT_EQ(Ids(list.out), (std::vector<std::string>{"x.charts", "x.help"}));
+    EXPECT_EQ(IdsOfList(list.out), (std::vector<std::string>{"x.charts", "x.help"}));
 
     const ProgramRun plan = run("plan", "--json", {"x.charts"});
     ASSERT_EQ(plan.exitStatus, 0) << plan.err;
@@ -86,7 +77,7 @@ TEST_P(KitPath, ListsPlansAndTrims)
 
     const ProgramRun after = run("list", "--json", {});
     ASSERT_EQ(after.exitStatus, 0) << after.err;
-    EXPECT_EQ(Ids(after.out), std::vector<std::string>{"x.help"});
+    EXPECT_EQ(IdsOfList(after.out), std::vector<std::string>{"x.help"});
     // Nothing of the name reached a shell.
     EXPECT_FALSE(fs::exists(dir.path() / "injected"));
     EXPECT_FALSE(fs::exists(kit / "injected"));

@@ -1,4 +1,5 @@
 #include "cli/cli_process.h"
+#include "cli/listed_ids.h"
 #include "cli/test_kit.h"
 #include "support/temp_dir.h"
 
@@ -99,17 +100,6 @@ std::set<std::string> FilesOf(const std::vector<std::string>& entries)
         if (entry.back() != '/')
             files.insert(entry);
     return files;
-}
-
-std::vector<std::string> ListedIds(const fs::path& kit)
-{
-    const ProgramRun run = RunCli({"list", kit.string(), "--json"});
-    std::vector<std::string> ids;
-    // Parsed first: the loop must not run over a part of a temporary.
-    const nlohmann::json listed = nlohmann::json::parse(run.out);
-    for (const auto& feature : listed.at("installfeatures"))
-        ids.push_back(feature.at("id"));
-    return ids;
 }
 
 class SampleKit : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include "cli/cli_process.h"
 #include "cli/held_tool.h"
+#include "cli/listed_ids.h"
 #include "cli/test_kit.h"
 #include "support/temp_dir.h"
 
@@ -51,17 +52,6 @@ ArchiveEntries KitSite()
         {"plugins/org.sample.help_1.0/", ""},
         {"plugins/org.sample.help_1.0/index.html", "<html/>\n"},
     };
-}
-
-std::vector<std::string> ListedIds(const fs::path& kit)
-{
-    const ProgramRun run = RunCli({"list", kit.string(), "--json"});
-    std::vector<std::string> ids;
-    // Parsed first: the loop must not run over a part of a temporary.
-    const nlohmann::json listed = nlohmann::json::parse(run.out);
-    for (const auto& feature : listed.at("installfeatures"))
-        ids.push_back(feature.at("id"));
-    return ids;
 }
 
 std::vector<std::string> PlannedEntries(const fs::path& kit, const std::vector<std::string>& ids)

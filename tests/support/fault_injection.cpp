@@ -245,6 +245,17 @@ bool Changing(int flags)
         return failure;                                                                                                \
     }
 
+// Whether this open fails: with a fault path, an open of that path; else an
+// open that may change a file. errno is set when it does.
+bool OpenFails(const char* path, int flags)
+{
+    const bool counted = g_faultPath[0] != '\0' ? OnFaultPath(path) : Changing(flags);
+    if (!counted || !Fails(kOpen))
+        return false;
+    errno = g_faultErrno;
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -255,14 +266,8 @@ int open(const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
-    if (g_faultPath[0] != '\0') {
-        if (OnFaultPath(path) && Fails(kOpen)) {
-            errno = g_faultErrno;
-            return -1;
-        }
-    } else if (Changing(flags)) {
-        FAIL_IF(kOpen, -1);
-    }
+    if (OpenFails(path, flags))
+        return -1;
     return Opened(path, Next<int (*)(const char*, int, mode_t)>("open")(path, flags, mode));
 }
 
@@ -272,14 +277,8 @@ int open64(const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
-    if (g_faultPath[0] != '\0') {
-        if (OnFaultPath(path) && Fails(kOpen)) {
-            errno = g_faultErrno;
-            return -1;
-        }
-    } else if (Changing(flags)) {
-        FAIL_IF(kOpen, -1);
-    }
+    if (OpenFails(path, flags))
+        return -1;
     return Opened(path, Next<int (*)(const char*, int, mode_t)>("open64")(path, flags, mode));
 }
 
@@ -289,16 +288,10 @@ int openat(int dir, const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
-    if (g_faultPath[0] != '\0') {
-        if (OnFaultPath(Joined(dir, path).c_str()) && Fails(kOpen)) {
-            errno = g_faultErrno;
-            return -1;
-        }
-    } else if (Changing(flags)) {
-        FAIL_IF(kOpen, -1);
-    }
-    return Opened(Joined(dir, path).c_str(),
-                  Next<int (*)(int, const char*, int, mode_t)>("openat")(dir, path, flags, mode));
+    const std::string joined = Joined(dir, path);
+    if (OpenFails(joined.c_str(), flags))
+        return -1;
+    return Opened(joined.c_str(), Next<int (*)(int, const char*, int, mode_t)>("openat")(dir, path, flags, mode));
 }
 
 int openat64(int dir, const char* path, int flags, ...)
@@ -307,16 +300,10 @@ int openat64(int dir, const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
-    if (g_faultPath[0] != '\0') {
-        if (OnFaultPath(Joined(dir, path).c_str()) && Fails(kOpen)) {
-            errno = g_faultErrno;
-            return -1;
-        }
-    } else if (Changing(flags)) {
-        FAIL_IF(kOpen, -1);
-    }
-    return Opened(Joined(dir, path).c_str(),
-                  Next<int (*)(int, const char*, int, mode_t)>("openat64")(dir, path, flags, mode));
+    const std::string joined = Joined(dir, path);
+    if (OpenFails(joined.c_str(), flags))
+        return -1;
+    return Opened(joined.c_str(), Next<int (*)(int, const char*, int, mode_t)>("openat64")(dir, path, flags, mode));
 }
 
 int mkstemp(char* pattern)
