@@ -118,11 +118,11 @@ private:
     // lock, and the engine starts from it.
     Status Prepare()
     {
-        Result<RunArchive> archive = OpenRunArchive(m_archivePath);
-        if (!archive)
-            return archive.status();
-        m_archive = std::move(archive->fd);
-        m_directory = std::move(archive->directory);
+        Result<RunArchive> opened = OpenRunArchive(m_archivePath);
+        if (!opened)
+            return opened.status();
+        m_archive = std::move(opened->fd);
+        m_directory = std::move(opened->directory);
         m_keepArchive = m_directory && !SelectsAnyEntry(*m_directory, m_result.deletePrefixes);
         if (::stat(m_input.kitFolder.c_str(), &m_kitInfo) != 0)
             return Status::Failure(std::string(kCannotOpen) + " " + m_input.kitFolder + ": " + ErrnoText(errno));
