@@ -41,7 +41,9 @@ public:
         }
         if (!done) {
             result.status = m_cancelled ? JobStatus::Cancelled : JobStatus::Failed;
-            result.outcome = Status::Failure(done.message() + "\n" + PutEverythingBack(result.left));
+            RunUndone undone = UndoRunIfBegun(m_plan.kitFolder, m_journal);
+            result.left = std::move(undone.left);
+            result.outcome = Status::Failure(done.message() + "\n" + undone.text);
             return result;
         }
         // Past the commit point the clean only goes on: what was set aside
@@ -120,15 +122,6 @@ private:
     Status Failed(const Status& why) const
     {
         return Status::Failure(std::string(kCleanFailedWhile) + m_step + ": " + why.message());
-    }
-
-    std::string PutEverythingBack(KitLeft& left)
-    {
-        if (!m_journal)
-            return std::string(kKitLeftAsItWas);
-        RunUndone undone = UndoRun(m_plan.kitFolder, *m_journal);
-        left = std::move(undone.left);
-        return std::move(undone.text);
     }
 
     const CleanPlan& m_plan;

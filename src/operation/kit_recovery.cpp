@@ -201,6 +201,13 @@ std::vector<NarrowString> NotAsItWas(const NarrowString& kitFolder, const Journa
     return names;
 }
 
+RunUndone UndoRunIfBegun(const NarrowString& kitFolder, std::optional<KitJournal>& journal)
+{
+    if (!journal)
+        return {KitLeft{}, std::string(kKitLeftAsItWas)};
+    return UndoRun(kitFolder, *journal);
+}
+
 RunUndone UndoRun(const NarrowString& kitFolder, KitJournal& journal)
 {
     // Without this record a run stopped at its commit point is finished by

@@ -5,6 +5,7 @@
 #include "sys/status.h"
 #include "sys/strings.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct RunUndone {
     std::string text;
 };
 RunUndone UndoRun(const NarrowString& kitFolder, KitJournal& journal);
+// The same for a run that may have stopped before its journal: without one
+// it changed nothing, and the kit was left as it was.
+RunUndone UndoRunIfBegun(const NarrowString& kitFolder, std::optional<KitJournal>& journal);
 
 // What the recovery of a kit did.
 enum class RecoveryOutcome {

@@ -54,7 +54,9 @@ public:
         if (!done) {
             RestoreOutcome failed;
             failed.cancelled = m_cancelled;
-            failed.status = Status::Failure(done.message() + "\n" + PutEverythingBack(failed.left));
+            RunUndone undone = UndoRunIfBegun(m_plan.kitFolder, m_journal);
+            failed.left = std::move(undone.left);
+            failed.status = Status::Failure(done.message() + "\n" + undone.text);
             return failed;
         }
 
@@ -151,17 +153,6 @@ private:
 
     NarrowString ArchiveAsidePath() const { return m_archiveAside + NarrowString(kArchiveName); }
     NarrowString ManifestAsidePath() const { return m_manifestAside + std::string(kManifestFileName); }
-
-    // Undoes the steps done, from the journal: the text that tells what it
-    // left, which it keeps in left.
-    std::string PutEverythingBack(KitLeft& left)
-    {
-        if (!m_journal)
-            return std::string(kKitLeftAsItWas);
-        RunUndone undone = UndoRun(m_plan.kitFolder, *m_journal);
-        left = std::move(undone.left);
-        return std::move(undone.text);
-    }
 
     const RestorePlan& m_plan;
     StageObserver& m_observer;

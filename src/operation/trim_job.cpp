@@ -296,12 +296,9 @@ private:
     // Undoes what the run did, from the journal; the text for the message.
     std::string PutKitBack()
     {
-        std::string text(kKitLeftAsItWas);
-        if (m_journal) {
-            RunUndone undone = UndoRun(m_input.kitFolder, *m_journal);
-            m_result.left = std::move(undone.left);
-            text = std::move(undone.text);
-        }
+        RunUndone undone = UndoRunIfBegun(m_input.kitFolder, m_journal);
+        m_result.left = std::move(undone.left);
+        std::string text = std::move(undone.text);
         if (m_rewrite)
             if (Status left = m_rewrite->RemoveLeftovers(); !left)
                 text += "\n" + left.message();
