@@ -17,6 +17,8 @@ public:
 
     // Up to size bytes at offset (fewer only at the end of the file).
     Result<std::string> Read(std::uint64_t offset, std::size_t size);
+    // The same into a buffer of at least size bytes; how many were read.
+    Result<std::size_t> ReadInto(std::uint64_t offset, std::size_t size, char* into);
 
     bool Failed() const { return m_failed; }
     std::uint64_t FileSize() const { return m_fileSize; }

@@ -13,8 +13,10 @@ using namespace zip;
 constexpr std::size_t kLongestDescriptor = 24;
 constexpr std::uint64_t kStopCheckEvery = 4096;
 
-// Reads the local headers of entries in file order with few, small reads:
-// a header alone, or with the headers that follow it closely (tiny entries).
+// Reads the local headers of entries in file order with few reads: one read
+// takes a header with what its central record says follows it (name, extra
+// field, a descriptor of empty data), and the headers after it as long as
+// each lies close to the one before and the read stays bounded.
 class HeaderReader {
 public:
     struct Slot {
@@ -22,14 +24,20 @@ public:
         std::size_t expected = 0; // header and the descriptor that may follow, as the central record suggests
     };
 
-    HeaderReader(ArchiveReads& reads, std::vector<Slot> slots) : m_reads(reads), m_slots(std::move(slots)) {}
+    HeaderReader(ArchiveReads& reads, std::vector<Slot> slots)
+        : m_reads(reads), m_slots(std::move(slots)), m_buffer(kLongestRead)
+    {
+    }
 
     // size bytes at offset, up to the end of the file; slot is the entry
     // being read, whose followers may share the read.
     Result<std::string_view> Read(std::uint64_t offset, std::size_t size, std::size_t slot)
     {
-        if (offset < m_start || offset + size > m_start + m_bytes.size()) {
+        if (offset < m_start || offset + size > m_start + m_length) {
+            const Slot& own = m_slots[slot];
             std::uint64_t until = offset + size;
+            if (own.start + own.expected > until && own.start + own.expected - offset <= kLongestRead)
+                until = own.start + own.expected;
             for (std::size_t next = slot + 1; next < m_slots.size(); ++next) {
                 const Slot& following = m_slots[next];
                 if (following.start < until || following.start - until > kCloseGap ||
@@ -37,23 +45,29 @@ public:
                     break;
                 until = following.start + following.expected;
             }
-            Result<std::string> read = m_reads.Read(offset, static_cast<std::size_t>(until - offset));
+            const auto length = static_cast<std::size_t>(until - offset);
+            if (length > m_buffer.size())
+                m_buffer.resize(length);
+            Result<std::size_t> read = m_reads.ReadInto(offset, length, m_buffer.data());
             if (!read)
                 return read.status();
             m_start = offset;
-            m_bytes = std::move(*read);
+            m_length = *read;
         }
-        const std::size_t from = static_cast<std::size_t>(offset - m_start);
-        return std::string_view(m_bytes).substr(from, size);
+        const auto from = static_cast<std::size_t>(offset - m_start);
+        return std::string_view(m_buffer.data(), m_length).substr(from, size);
     }
 
 private:
-    static constexpr std::uint64_t kCloseGap = 2048;
+    // Copying a gap of about a page costs what a read of its own does; more
+    // costs more (measured on archives of 1 KB and 5 KB entries).
+    static constexpr std::uint64_t kCloseGap = std::uint64_t{4} * 1024;
     static constexpr std::uint64_t kLongestRead = std::uint64_t{64} * 1024;
     ArchiveReads& m_reads;
     std::vector<Slot> m_slots;
+    std::vector<char> m_buffer; // reused: no read allocates or clears
     std::uint64_t m_start = 0;
-    std::string m_bytes;
+    std::size_t m_length = 0;
 };
 
 // The local record of a central record, all before the central directory (at limit).
@@ -103,9 +117,12 @@ Status ReadLocalRecords(ArchiveReads& reads, ZipDirectory& directory, const Stop
 {
     std::vector<std::size_t> order(directory.records.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&directory](std::size_t a, std::size_t b) {
+    const auto inFileOrder = [&directory](std::size_t a, std::size_t b) {
         return directory.records[a].localOffset < directory.records[b].localOffset;
-    });
+    };
+    // Writers list entries in file order; a directory in another order is sorted.
+    if (!std::is_sorted(order.begin(), order.end(), inFileOrder))
+        std::stable_sort(order.begin(), order.end(), inFileOrder);
     std::vector<HeaderReader::Slot> slots;
     slots.reserve(order.size());
     for (const std::size_t index : order) {

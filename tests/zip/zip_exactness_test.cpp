@@ -12,6 +12,7 @@
 #include "sys/program_lookup.h"
 #include "sys/unique_fd.h"
 #include "zip/zip_rewrite.h"
+#include "zip/zip_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,64 @@ TEST(RefusedShape, EveryLocalAndCentralMismatchIsRefusedNamingTheEntryKeptOrNot)
         const Result<RewriteFigures> without =
             Rewrite(dir.path() / "in.zip", dir.path() / "out.zip", [](std::string_view n) { return n == "bb"; });
         EXPECT_EQ(without.message(), figures.message());
+    }
+}
+
+// Entries whose local records lie at every distance from one another that
+// changes how their headers are read: sharing one read or not, a read that
+// would grow past its bound, descriptors and an entry's data in between.
+std::vector<RawEntry> SpacedEntries()
+{
+    const std::size_t sizes[] = {0, 1,     3,     4000,  4050, 4096, 4097,  4200,   9000,
+                                 2, 30000, 64000, 65536, 0,    5,    70000, 130000, 7};
+    std::vector<RawEntry> entries;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        RawEntry entry =
+            RawEntry::File("e" + std::to_string(100 + i), std::string(sizes[i], static_cast<char>('a' + i)));
+        if (i % 3 == 1)
+            entry.WithDescriptor(i % 2 == 0);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+Result<ZipDirectory> ReadBytes(const fs::path& file, const std::string& bytes, LocalDamage damage)
+{
+    WriteFile(file, bytes);
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    return ReadZipDirectory(fd.get(), {}, damage);
+}
+
+TEST(SpacedEntries, ReadAsLibzipReadsThemAndADamagedHeaderAnywhereIsNamed)
+{
+    TempDir dir;
+    const fs::path file = dir.path() / "spaced.zip";
+    const std::string sound = BuildZip(SpacedEntries());
+    ASSERT_EQ(DifferenceFromLibzip(sound), "");
+    ASSERT_EQ(CheckLayoutCoversEveryByte(sound), "");
+    const Result<ZipDirectory> read = ReadBytes(file, sound, LocalDamage::Refuse);
+    ASSERT_TRUE(read.ok()) << read.message();
+    const std::vector<zip::CentralRecord> records = read->records;
+    ASSERT_EQ(records.size(), std::size(SpacedEntries()));
+
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        SCOPED_TRACE("entry " + std::to_string(k + 1));
+        // The first byte of the local header's name.
+        std::string bytes = sound;
+        bytes[records[k].localOffset + 30] = 'x';
+        const Result<ZipDirectory> refused = ReadBytes(file, bytes, LocalDamage::Refuse);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.message(), "entry " + std::to_string(k + 1) + " (e" + std::to_string(100 + k) +
+                                         "): " + std::string(kLocalHeaderOtherName));
+        // With its neighbour damaged too (in the same read or not), a check names both.
+        const std::size_t other = k + 1 < records.size() ? k + 1 : k - 1;
+        bytes[records[other].localOffset + 30] = 'x';
+        const Result<ZipDirectory> collected = ReadBytes(file, bytes, LocalDamage::Collect);
+        ASSERT_TRUE(collected.ok()) << collected.message();
+        ASSERT_EQ(collected->damaged.size(), 2u);
+        EXPECT_EQ(collected->damaged[0].record, std::min(k, other));
+        EXPECT_EQ(collected->damaged[1].record, std::max(k, other));
+        EXPECT_EQ(collected->spans.size(), records.size() - 2);
     }
 }
 
