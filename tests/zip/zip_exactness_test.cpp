@@ -218,6 +218,25 @@ TEST(SpacedEntries, ReadAsLibzipReadsThemAndADamagedHeaderAnywhereIsNamed)
     }
 }
 
+TEST(SpacedEntries, ADirectoryInAnotherOrderThanTheFileIsReadInFileOrder)
+{
+    TempDir dir;
+    // TwoEntries() with its two central records (at 72 and 119) swapped.
+    const std::string two = TwoEntries();
+    const std::string bytes = two.substr(0, 72) + two.substr(119, 48) + two.substr(72, 47) + two.substr(167);
+    ASSERT_EQ(DifferenceFromLibzip(bytes), "");
+    ASSERT_EQ(CheckLayoutCoversEveryByte(bytes), "");
+    const Result<ZipDirectory> read = ReadBytes(dir.path() / "swapped.zip", bytes, LocalDamage::Refuse);
+    ASSERT_TRUE(read.ok()) << read.message();
+    ASSERT_EQ(read->records.size(), 2u);
+    EXPECT_EQ(read->records[0].name, "bb");
+    ASSERT_EQ(read->spans.size(), 2u);
+    EXPECT_EQ(read->spans[0].record, 1u);
+    EXPECT_EQ(read->spans[0].start, 0u);
+    EXPECT_EQ(read->spans[1].record, 0u);
+    EXPECT_EQ(read->spans[1].start, 36u);
+}
+
 std::string Text()
 {
     std::string text;
