@@ -114,11 +114,12 @@ public:
 
 private:
     // The staged folder and the file for the new archive in it; nothing of
-    // the kit changes. The archive's directory is read once, under the kit
-    // lock, and the engine starts from it.
+    // the kit changes. The engine starts from the archive's directory: the
+    // plan's while the archive is that file unchanged, else read here, under
+    // the kit lock.
     Status Prepare()
     {
-        Result<RunArchive> opened = OpenRunArchive(m_archivePath);
+        Result<RunArchive> opened = ReuseOrOpenRunArchive(std::move(m_input.plannedArchive), m_archivePath);
         if (!opened)
             return opened.status();
         m_archive = std::move(opened->fd);

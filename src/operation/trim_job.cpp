@@ -144,8 +144,9 @@ private:
         // a second name of the same file. An archive that holds no readable
         // directory fails at the engine's stage that reads it, with its
         // reason; a failed read stops the run here. The engine starts from
-        // the directory read here, of this descriptor.
-        Result<RunArchive> archive = OpenRunArchive(m_archivePath);
+        // this descriptor and its directory: the plan's while the archive is
+        // that file unchanged, else read here.
+        Result<RunArchive> archive = ReuseOrOpenRunArchive(std::move(m_input.plannedArchive), m_archivePath);
         if (!archive)
             return archive.status();
         m_archive = std::move(archive->fd);

@@ -6,11 +6,13 @@
 #include "manifest/kit_fingerprint.h"
 #include "manifest/xml_document.h"
 #include "operation/job_status.h"
+#include "plan/directory_selection.h"
 #include "sys/status.h"
 #include "sys/strings.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +31,11 @@ struct TrimJobInput {
     // without trailing separator) that receives the trimmed kit, leaving
     // the kit as it is (trim_into_folder.h).
     NarrowString outputFolder;
+    // The archive as it was read to plan this run (OpenRunArchive): the run
+    // starts from it when, under the kit lock, the archive is still that file
+    // unchanged (ReuseOrOpenRunArchive); else, and without one, it reads the
+    // archive itself.
+    std::optional<RunArchive> plannedArchive;
 };
 
 struct TrimJobResult {

@@ -19,15 +19,23 @@ NarrowString FreeBackupPathOf(const NarrowString& path)
 
 Result<TrimPlan> PlanTrim(const Kit& kit, const std::vector<WideString>& selectedIds)
 {
+    const Result<RunArchive> archive = OpenRunArchive(kit.ZipPath());
+    if (!archive)
+        return archive.status();
+    return PlanTrim(kit, selectedIds, *archive);
+}
+
+Result<TrimPlan> PlanTrim(const Kit& kit, const std::vector<WideString>& selectedIds, const RunArchive& archive)
+{
+    if (!archive.directory)
+        return archive.unread;
     TrimPlan plan;
     plan.features = selectedIds;
     plan.prefixes = PlanDeletePrefixes(kit.AllFeatures(), selectedIds);
     PlanBackupPaths(kit.ZipPath(), kit.ManifestPath(), plan);
-    Result<ArchiveSelection> selection = SelectArchiveEntries(kit.ZipPath(), plan.prefixes);
-    if (!selection)
-        return selection.status();
-    plan.entries = std::move(selection->entries);
-    plan.bytes = selection->bytes;
+    ArchiveSelection selection = SelectEntries(*archive.directory, plan.prefixes);
+    plan.entries = std::move(selection.entries);
+    plan.bytes = selection.bytes;
     return plan;
 }
 

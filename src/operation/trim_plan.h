@@ -1,6 +1,7 @@
 #pragma once
 
 #include "manifest/kit.h"
+#include "plan/directory_selection.h"
 #include "sys/status.h"
 #include "sys/strings.h"
 
@@ -26,6 +27,8 @@ struct TrimPlan {
 // front of the name until the name is free): a forecast for showing; the run
 // takes its names itself, and says which.
 Result<TrimPlan> PlanTrim(const Kit& kit, const std::vector<WideString>& selectedIds);
+// The same from the kit's archive as it was opened and read (OpenRunArchive).
+Result<TrimPlan> PlanTrim(const Kit& kit, const std::vector<WideString>& selectedIds, const RunArchive& archive);
 
 // Sets the plan's backup names, the forecast of PlanTrim, for this archive and manifest.
 void PlanBackupPaths(const NarrowString& archive, const NarrowString& manifest, TrimPlan& plan);

@@ -57,8 +57,13 @@ PreparedTrim TrimSession::PrepareTrim(const std::vector<WideString>& ids, const 
         return PreparedTrim{std::move(choice), refused, refused};
     }
     std::vector<WideString> chosenIds = IdsOf(choice.chosen);
-    Result<TrimPlan> plan = PlanTrim(*m_kit, chosenIds);
+    // The archive is read once: the plan is made from it, and the job starts
+    // from it while it stays unchanged.
+    Result<RunArchive> archive = OpenRunArchive(m_kit->ZipPath());
+    Result<TrimPlan> plan = archive ? PlanTrim(*m_kit, chosenIds, *archive) : Result<TrimPlan>(archive.status());
     Result<TrimJobInput> input = JobInput(std::move(chosenIds), NamesOf(choice.chosen));
+    if (input && archive && archive->directory)
+        input->plannedArchive = std::move(archive).value();
     if (input && !outputFolder.empty()) {
         input->outputFolder = OutputFolderPath(outputFolder);
         if (Status fits = CheckOutputFolder(m_kit->Location(), input->outputFolder); !fits)

@@ -4,7 +4,6 @@
 #include "sys/file_ops.h"
 #include "sys/sys_texts.h"
 #include "sys/unique_fd.h"
-#include "zip/zip_reader.h"
 
 #include <fcntl.h>
 
@@ -37,6 +36,17 @@ void TakeIfSelected(const PrefixMatcher& matcher, const ArchiveFile& file, Archi
     selection.storedBytes += file.storedBytes;
 }
 
+ArchiveFile FileOf(const zip::CentralRecord& record)
+{
+    ArchiveFile file;
+    file.name = NarrowString(record.name); // raw: unzip writes the stored bytes as the file names
+    file.backslashFolders = zip::HasBackslashFolders(record);
+    file.size = record.uncompressedSize;
+    const std::uint64_t descriptor = (record.flags & zip::kFlagDataDescriptor) != 0 ? kDescriptorBytes : 0;
+    file.storedBytes = zip::kLocalHeaderSize + record.name.size() + record.compressedSize + descriptor + record.size;
+    return file;
+}
+
 } // namespace
 
 Result<ArchiveListing> ReadArchiveListing(const NarrowString& path)
@@ -47,20 +57,16 @@ Result<ArchiveListing> ReadArchiveListing(const NarrowString& path)
     const Result<ZipDirectory> directory = ReadZipDirectory(archive.get());
     if (!directory)
         return Status::Failure(std::string(kCannotRead) + " " + path + ": " + directory.message());
+    return ListingOf(*directory);
+}
 
+ArchiveListing ListingOf(const ZipDirectory& directory)
+{
     ArchiveListing listing;
-    listing.archiveBytes = directory->fileSize;
-    listing.files.reserve(directory->records.size());
-    for (const zip::CentralRecord& record : directory->records) {
-        ArchiveFile file;
-        file.name = NarrowString(record.name); // raw: unzip writes the stored bytes as the file names
-        file.backslashFolders = zip::HasBackslashFolders(record);
-        file.size = record.uncompressedSize;
-        const std::uint64_t descriptor = (record.flags & zip::kFlagDataDescriptor) != 0 ? kDescriptorBytes : 0;
-        file.storedBytes =
-            zip::kLocalHeaderSize + record.name.size() + record.compressedSize + descriptor + record.size;
-        listing.files.push_back(std::move(file));
-    }
+    listing.archiveBytes = directory.fileSize;
+    listing.files.reserve(directory.records.size());
+    for (const zip::CentralRecord& record : directory.records)
+        listing.files.push_back(FileOf(record));
     return listing;
 }
 
@@ -70,6 +76,20 @@ NarrowString ExtractedPath(const ArchiveFile& file)
     if (file.backslashFolders)
         std::replace(path.begin(), path.end(), '\\', '/');
     return path;
+}
+
+ArchiveSelection SelectEntries(const ZipDirectory& directory, const std::vector<WideString>& prefixes)
+{
+    // SelectFiles of ListingOf, without making a file of each entry: a name
+    // that the rule does not take as it is stored is passed over, unless it
+    // is extracted under another path.
+    ArchiveSelection selection;
+    const PrefixMatcher matcher(prefixes);
+    for (const zip::CentralRecord& record : directory.records)
+        if (zip::HasBackslashFolders(record) || matcher.SelectsFile(record.name))
+            TakeIfSelected(matcher, FileOf(record), selection);
+    std::sort(selection.entries.begin(), selection.entries.end());
+    return selection;
 }
 
 ArchiveSelection SelectFiles(const std::vector<ArchiveFile>& files, const std::vector<WideString>& prefixes)

@@ -2,6 +2,7 @@
 
 #include "sys/status.h"
 #include "sys/strings.h"
+#include "zip/zip_reader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,8 @@ struct ArchiveListing {
 };
 
 Result<ArchiveListing> ReadArchiveListing(const NarrowString& archivePath);
+// The same of a directory already read.
+ArchiveListing ListingOf(const ZipDirectory& directory);
 
 // The path unzip extracts a file to, which the deletion rule applies to: a
 // name that an MS-DOS writer stored with "\\" between its folders (and no
@@ -43,6 +46,8 @@ NarrowString ExtractedPath(const ArchiveFile& file);
 
 // The files that the prefixes select, by the rule of SelectArchiveEntries.
 ArchiveSelection SelectFiles(const std::vector<ArchiveFile>& files, const std::vector<WideString>& prefixes);
+// The same of a directory already read.
+ArchiveSelection SelectEntries(const ZipDirectory& directory, const std::vector<WideString>& prefixes);
 
 // The files of one archive indexed by the parts of their paths, for many
 // selections: a selection looks up only the files that some part of whose

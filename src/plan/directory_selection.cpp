@@ -2,31 +2,58 @@
 
 #include "plan/archive_selection.h"
 #include "plan/prefix_deletion.h"
+#include "sys/file_ops.h"
 #include "sys/sys_texts.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 namespace vorlane {
 
 Result<RunArchive> OpenRunArchive(const NarrowString& archivePath)
 {
+    const auto cannotRead = [&archivePath](const std::string& why) {
+        return Status::Failure(std::string(kCannotRead) + " " + archivePath + ": " + why);
+    };
     RunArchive archive;
-    archive.fd = UniqueFd(::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat opened {};
-    if (archive.fd.valid() && ::fstat(archive.fd.get(), &opened) == 0 && S_ISREG(opened.st_mode)) {
-        Result<ZipDirectory> directory = ReadZipDirectory(archive.fd.get());
-        if (directory)
-            archive.directory = std::make_shared<const ZipDirectory>(std::move(directory).value());
-        else if (IsReadFailure(directory.status()))
-            return Status::Failure(std::string(kCannotRead) + " " + archivePath + ": " + directory.message());
+    const int fd = ::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        archive.unread = cannotRead(ErrnoText(errno));
+        return archive;
     }
-    if (!archive.directory)
+    archive.fd = UniqueFd(fd);
+    // Taken before the reading: a change while it reads shows as another identity.
+    Result<FileIdentity> identity = IdentityOfDescriptor(archive.fd.get());
+    if (!identity) {
+        archive.unread = cannotRead(identity.message());
         archive.fd = UniqueFd();
+        return archive;
+    }
+    archive.identity = *identity;
+    Result<ZipDirectory> directory = ReadZipDirectory(archive.fd.get());
+    if (!directory) {
+        if (IsReadFailure(directory.status()))
+            return cannotRead(directory.message());
+        archive.unread = cannotRead(directory.message());
+        archive.fd = UniqueFd();
+        return archive;
+    }
+    archive.directory = std::make_shared<const ZipDirectory>(std::move(directory).value());
     return archive;
+}
+
+Result<RunArchive> ReuseOrOpenRunArchive(std::optional<RunArchive> readBefore, const NarrowString& archivePath)
+{
+    if (readBefore && readBefore->directory) {
+        const Result<FileIdentity> held = IdentityOfDescriptor(readBefore->fd.get());
+        const Result<FileIdentity> named = IdentityOfName(archivePath);
+        if (held && named && *held == readBefore->identity && *named == readBefore->identity)
+            return std::move(*readBefore);
+    }
+    return OpenRunArchive(archivePath);
 }
 
 bool SelectsAnyEntry(const ZipDirectory& directory, const std::vector<WideString>& prefixes)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "sys/file_identity.h"
 #include "sys/status.h"
 #include "sys/strings.h"
 #include "sys/unique_fd.h"
 #include "zip/zip_reader.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vorlane {
@@ -17,10 +19,18 @@ namespace vorlane {
 struct RunArchive {
     UniqueFd fd;
     std::shared_ptr<const ZipDirectory> directory;
+    FileIdentity identity;         // the file's as it was before its directory was read
+    Status unread = Status::Ok();  // without a directory: why, naming the archive
 };
 
 // A read that failed (IsReadFailure) is a failure.
 Result<RunArchive> OpenRunArchive(const NarrowString& archivePath);
+
+// The archive read before (to plan the run) when archivePath still names the
+// very file that was read, unchanged since: the same device and inode as its
+// descriptor, the same size and modification time as before its directory
+// was read. Otherwise, or without one, the archive is opened and read afresh.
+Result<RunArchive> ReuseOrOpenRunArchive(std::optional<RunArchive> readBefore, const NarrowString& archivePath);
 
 // True when the prefixes take an entry of the directory, by the rule the
 // engines delete by (that of SelectFiles).

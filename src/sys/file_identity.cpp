@@ -33,6 +33,22 @@ Result<FileIdentity> IdentityOf(const NarrowString& path)
     return IdentityOfStat(info);
 }
 
+Result<FileIdentity> IdentityOfName(const NarrowString& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return Refusal(errno);
+    return IdentityOfStat(info);
+}
+
+Result<FileIdentity> IdentityOfDescriptor(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return Refusal(errno);
+    return IdentityOfStat(info);
+}
+
 Result<std::string> ReadRegularFile(const NarrowString& path)
 {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

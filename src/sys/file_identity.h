@@ -27,6 +27,9 @@ struct FileIdentity {
 
 // The identity of what path names (a link is followed).
 Result<FileIdentity> IdentityOf(const NarrowString& path);
+// The same of the name itself (a link is not followed), and of an open file.
+Result<FileIdentity> IdentityOfName(const NarrowString& path);
+Result<FileIdentity> IdentityOfDescriptor(int fd);
 
 // The whole content of a regular file. A named pipe or a device at path is
 // refused at once instead of being waited on.
