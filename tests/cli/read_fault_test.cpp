@@ -1,7 +1,7 @@
 // Every read of the archive that a trim makes, failing in turn: the trim
 // fails naming the read's offset and the system's reason, and the kit is
 // byte for byte as it was. A failed read is never taken for a damaged or a
-// different archive.
+// different archive. And how often a trim opens the archive.
 #include "cli/cli_process.h"
 #include "cli/test_kit.h"
 #include "support/temp_dir.h"
@@ -44,13 +44,27 @@ std::string SanitizerOptions()
            "verify_asan_link_order=0";
 }
 
-ProgramRun TrimWith(const fs::path& kit, const std::string& engine, const std::vector<std::string>& environment)
+ProgramRun TrimWith(const fs::path& kit, const std::string& engine, const std::vector<std::string>& environment,
+                    const std::vector<std::string>& options = {})
 {
     std::vector<std::string> argv = {"/usr/bin/env", "TMPDIR=" + (kit.parent_path() / "tmp").string(),
                                      "LD_PRELOAD=" VORLANE_FAULT_LIBRARY, SanitizerOptions()};
     argv.insert(argv.end(), environment.begin(), environment.end());
     argv.insert(argv.end(), {CliPath(), "trim", kit.string(), "Opt.A", "--yes", "--engine", engine});
+    argv.insert(argv.end(), options.begin(), options.end());
     return RunProgram(argv);
+}
+
+// The calls of this kind that a run counted (VORLANE_FAULT_COUNTS).
+long CountOf(const fs::path& counts, const std::string& wanted)
+{
+    std::istringstream lines(ReadFile(counts));
+    std::string kind;
+    long count = 0;
+    while (lines >> kind >> count)
+        if (kind == wanted)
+            return count;
+    return 0;
 }
 
 long ReadsOfACleanTrim(const fs::path& root, const std::string& engine)
@@ -61,13 +75,7 @@ long ReadsOfACleanTrim(const fs::path& root, const std::string& engine)
     const fs::path counts = root / "counts";
     const ProgramRun run = TrimWith(kit, engine, {"VORLANE_FAULT_COUNTS=" + counts.string()});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    std::istringstream lines(ReadFile(counts));
-    std::string kind;
-    long count = 0;
-    while (lines >> kind >> count)
-        if (kind == "read")
-            return count;
-    return 0;
+    return CountOf(counts, "read");
 }
 
 TEST(ReadFault, EveryFailedReadFailsTheTrimNamingItAndLeavesTheKitAsItWas)
@@ -92,6 +100,28 @@ TEST(ReadFault, EveryFailedReadFailsTheTrimNamingItAndLeavesTheKitAsItWas)
             EXPECT_TRUE(FolderSnapshot(kit) == before) << "the kit changed";
             EXPECT_TRUE(fs::is_empty(root / "tmp"));
         }
+    }
+}
+
+// The trim plans from the archive it opened, and the run starts from that
+// reading: the archive is opened once, in place and into a new folder.
+TEST(ArchiveReading, ATrimOpensTheArchiveOnce)
+{
+    for (const bool intoFolder : {false, true}) {
+        SCOPED_TRACE(intoFolder ? "into a new folder" : "in place");
+        TempDir temp;
+        const fs::path kit = temp.path() / "kit";
+        MakeKit(kit);
+        fs::create_directories(temp.path() / "tmp");
+        const fs::path counts = temp.path() / "counts";
+        const std::vector<std::string> options = {"--output", (temp.path() / "out").string()};
+        const ProgramRun run = TrimWith(
+            kit, "direct",
+            {"VORLANE_FAULT_PATH=" + (kit / "updateSite.zip").string(), "VORLANE_FAULT_COUNTS=" + counts.string()},
+            intoFolder ? options : std::vector<std::string>{});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(fs::exists(temp.path() / "out"), intoFolder);
+        EXPECT_EQ(CountOf(counts, "open"), 1);
     }
 }
 

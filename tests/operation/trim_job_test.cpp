@@ -13,6 +13,8 @@
 #include "operation/kit_lock.h"
 #include "operation/trim_job.h"
 #include "operation/trim_plan.h"
+#include "operation/trim_session.h"
+#include "plan/directory_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,95 @@ TEST(TrimJob, AKitThatChangedSinceItWasLoadedIsRefusedUntouched)
         EXPECT_TRUE(k.observer.texts.empty());
         EXPECT_EQ(SnapshotTree(k.Kit()), changed);
         EXPECT_TRUE(TempRootEmpty(k));
+    }
+}
+
+// Changes of the archive after the choice was planned: another archive put
+// in its place, or its file written over with another archive's bytes.
+struct ArchiveChange {
+    const char* what;
+    std::function<void(const KitFixture&, const std::string&)> make; // the kit, the other archive's bytes
+};
+const ArchiveChange kArchiveChanges[] = {
+    {"replaced",
+     [](const KitFixture& k, const std::string& other) {
+         WriteFile(k.Kit() / "other.zip", other);
+         fs::rename(k.Kit() / "other.zip", k.Archive());
+     }},
+    {"written over in place", [](const KitFixture& k, const std::string& other) { WriteFile(k.Archive(), other); }},
+};
+
+// The archive of the kit without its last three site entries (one of them is
+// the tools plug-in that the first ids remove, two are kept).
+std::string OtherArchive()
+{
+    KitFixture other;
+    other.Build(kFeatures, {kSite.begin(), kSite.end() - 3});
+    return ReadFile(other.Archive());
+}
+
+TEST(TrimJob, AnArchiveChangedBetweenPlanAndRunIsRefusedUntouched)
+{
+    const std::string other = OtherArchive();
+    for (const ArchiveChange& change : kArchiveChanges) {
+        for (const bool intoFolder : {false, true}) {
+            SCOPED_TRACE(std::string(change.what) + (intoFolder ? ", into a new folder" : ", in place"));
+            KitFixture k;
+            k.session.SetEngine(EngineKind::Direct);
+            ASSERT_TRUE(k.LoadAndSelect({}));
+            const fs::path output = k.temp.path() / "out";
+            PreparedTrim prepared = k.session.PrepareTrim(kFirstIds, intoFolder ? output.string() : "");
+            ASSERT_TRUE(prepared.job.ok()) << prepared.job.message();
+            change.make(k, other);
+            const TreeSnapshot changed = SnapshotTree(k.Kit());
+
+            const TrimJobResult result = std::move(prepared.job).value().Run(k.observer);
+            EXPECT_EQ(result.status, JobStatus::KitChanged);
+            EXPECT_EQ(result.outcome.message(), kKitChangedMessage);
+            EXPECT_EQ(SnapshotTree(k.Kit()), changed);
+            EXPECT_FALSE(fs::exists(output));
+        }
+    }
+}
+
+// A reading of the archive made before it changed, handed to a job of the kit
+// as it is now: the run reads the archive again, and trims what is there.
+TEST(TrimJob, ARunStartsFromThePlansReadingOnlyOfTheArchiveAsItIsNow)
+{
+    const std::string other = OtherArchive();
+    for (const EngineKind kind : kEngines) {
+        for (const ArchiveChange& change : kArchiveChanges) {
+            for (const bool intoFolder : {false, true}) {
+                SCOPED_TRACE(std::string(EngineKindName(kind)) + ", " + change.what +
+                             (intoFolder ? ", into a new folder" : ", in place"));
+                KitFixture k;
+                Result<RunArchive> planned = OpenRunArchive(k.Archive().string());
+                ASSERT_TRUE(planned.ok() && planned->directory) << planned.status().message();
+                change.make(k, other);
+                ASSERT_TRUE(k.LoadAndSelect(kFirstIds));
+                const std::vector<std::string> namesNow = ArchiveNames(k.Archive());
+                const Result<TrimPlan> plan = PlanTrim(*k.session.CurrentKit(), kFirstIds);
+                ASSERT_TRUE(plan.ok()) << plan.message();
+
+                Result<TrimJobInput> input = k.session.MakeJobInput();
+                Result<std::unique_ptr<ArchiveEngine>> engine = MakeEngine(kind, k.session.ToolsSettings());
+                ASSERT_TRUE(input.ok() && engine.ok());
+                input->plannedArchive = std::move(planned).value();
+                const fs::path output = k.temp.path() / "out";
+                if (intoFolder)
+                    input->outputFolder = output.string();
+                const TrimJobResult result =
+                    TrimJob(std::move(input).value(), std::move(engine).value()).Run(k.observer);
+                ASSERT_EQ(result.status, JobStatus::Completed) << result.outcome.message();
+                EXPECT_EQ(ArchiveNames((intoFolder ? output : k.Kit()) / "updateSite.zip"),
+                          Without(namesNow, plan->entries));
+                EXPECT_EQ(result.entriesRemoved, plan->entries.size());
+                if (intoFolder)
+                    EXPECT_EQ(ArchiveNames(k.Archive()), namesNow);
+                else
+                    EXPECT_EQ(ReadFile(result.archiveBackup), other);
+            }
+        }
     }
 }
 
