@@ -19,8 +19,8 @@ namespace vorlane {
 struct RunArchive {
     UniqueFd fd;
     std::shared_ptr<const ZipDirectory> directory;
-    FileIdentity identity;         // the file's as it was before its directory was read
-    Status unread = Status::Ok();  // without a directory: why, naming the archive
+    FileIdentity identity;        // the file's as it was before its directory was read
+    Status unread = Status::Ok(); // without a directory: why, naming the archive
 };
 
 // A read that failed (IsReadFailure) is a failure.
