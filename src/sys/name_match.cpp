@@ -7,12 +7,6 @@ constexpr std::string_view kAllNames = "*.*";
 
 } // namespace
 
-unsigned char FoldedByte(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
 std::string FoldedText(std::string_view text)
 {
     std::string out(text);

@@ -8,8 +8,13 @@ namespace vorlane {
 // Names are compared as UTF-8 with one case rule for every walk: the letters
 // A-Z equal a-z; every other character equals only itself.
 
-// A byte under the case rule: A-Z become a-z.
-unsigned char FoldedByte(char c);
+// A byte under the case rule: A-Z become a-z. Inline: walks and selections
+// fold every byte of every name they compare.
+inline unsigned char FoldedByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
 
 // The text with A-Z made a-z.
 std::string FoldedText(std::string_view text);
