@@ -289,7 +289,7 @@ void WindowController::ShowLoadedKit()
     m_planWorker.reset();
     m_planner.reset();
     m_unreadable.clear();
-    if (Result<KitPlanner> planner = KitPlanner::ForKit(*kit)) {
+    if (Result<KitPlanner> planner = m_session.MakePlanner()) {
         m_planner = std::make_shared<const KitPlanner>(std::move(planner).value());
         m_planWorker = std::make_unique<PlanWorker>(m_planner);
         connect(m_planWorker.get(), &PlanWorker::Planned, this, &WindowController::OnPlanned);

@@ -40,6 +40,7 @@ Status TrimSession::LoadRecoveredKit(const NarrowString& path, PropertiesTrace t
     if (!kit)
         return kit.status();
     m_kit = std::move(kit).value();
+    m_keptArchive.reset();
     m_selectedIds.clear();
     m_selectedNames.clear();
     return Status::Ok();
@@ -59,7 +60,7 @@ PreparedTrim TrimSession::PrepareTrim(const std::vector<WideString>& ids, const 
     std::vector<WideString> chosenIds = IdsOf(choice.chosen);
     // The archive is read once: the plan is made from it, and the job starts
     // from it while it stays unchanged.
-    Result<RunArchive> archive = OpenRunArchive(m_kit->ZipPath());
+    Result<RunArchive> archive = OpenArchive();
     Result<TrimPlan> plan = archive ? PlanTrim(*m_kit, chosenIds, *archive) : Result<TrimPlan>(archive.status());
     Result<TrimJobInput> input = JobInput(std::move(chosenIds), NamesOf(choice.chosen));
     if (input && archive && archive->directory)
@@ -74,6 +75,29 @@ PreparedTrim TrimSession::PrepareTrim(const std::vector<WideString>& ids, const 
         input = plan.status();
     Result<TrimJob> job = JobOf(std::move(input));
     return PreparedTrim{std::move(choice), std::move(plan), std::move(job)};
+}
+
+Result<KitPlanner> TrimSession::MakePlanner()
+{
+    if (!m_kit)
+        return Status::Failure(std::string(kNoKitLoaded));
+    m_keptArchive.reset();
+    Result<RunArchive> archive = OpenRunArchive(m_kit->ZipPath());
+    if (!archive)
+        return archive.status();
+    if (!archive->directory)
+        return archive->unread;
+    KitPlanner planner(m_kit->ZipPath(), m_kit->ManifestPath(), m_kit->AllFeatures(), ListingOf(*archive->directory));
+    m_keptArchive = std::move(archive).value();
+    return planner;
+}
+
+Result<RunArchive> TrimSession::OpenArchive() const
+{
+    if (m_keptArchive && IsStillTheFileRead(*m_keptArchive, m_kit->ZipPath()))
+        if (std::optional<RunArchive> second = SecondHold(*m_keptArchive))
+            return std::move(*second);
+    return OpenRunArchive(m_kit->ZipPath());
 }
 
 Status TrimSession::SelectFeatures(const std::vector<WideString>& ids)

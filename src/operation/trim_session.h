@@ -8,12 +8,15 @@
 #include "l10n/properties_reader.h"
 #include "manifest/kit.h"
 #include "operation/feature_choice.h"
+#include "operation/selection_plan.h"
 #include "operation/trim_job.h"
 #include "operation/trim_plan.h"
+#include "plan/directory_selection.h"
 #include "sys/status.h"
 #include "sys/strings.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,13 @@ public:
     // used (CheckOutputFolder) fails the job, with the reason.
     PreparedTrim PrepareTrim(const std::vector<WideString>& ids, const NarrowString& outputFolder = {});
 
+    // A planner of the loaded kit's selections (KitPlanner), from a reading
+    // of its archive that the session keeps: PrepareTrim plans from it, and
+    // its job starts from it, while the archive is still that file
+    // unchanged (IsStillTheFileRead). Fails when no kit is loaded or the
+    // archive's directory cannot be read, naming the archive.
+    Result<KitPlanner> MakePlanner();
+
     // Chooses the installfeatures to remove (ids of the listed ones, in list
     // order) with their display names, for MakeJob. An id that the list does
     // not offer is refused: the selection stays as it was and the status
@@ -98,7 +108,11 @@ private:
     Result<TrimJobInput> JobInput(std::vector<WideString> ids, std::vector<WideString> names) const;
     Result<TrimJob> JobOf(Result<TrimJobInput> input) const;
 
+    // The archive of the kit as it is opened (a kept reading, or a new one).
+    Result<RunArchive> OpenArchive() const;
+
     std::unique_ptr<Kit> m_kit;
+    std::optional<RunArchive> m_keptArchive; // MakePlanner's reading of the loaded kit's archive
     std::vector<WideString> m_selectedIds;
     std::vector<WideString> m_selectedNames;
     NarrowString m_zipTool = "zip";

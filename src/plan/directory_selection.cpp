@@ -45,15 +45,34 @@ Result<RunArchive> OpenRunArchive(const NarrowString& archivePath)
     return archive;
 }
 
+bool IsStillTheFileRead(const RunArchive& archive, const NarrowString& archivePath)
+{
+    if (!archive.directory)
+        return false;
+    const Result<FileIdentity> held = IdentityOfDescriptor(archive.fd.get());
+    const Result<FileIdentity> named = IdentityOfName(archivePath);
+    return held && named && *held == archive.identity && *named == archive.identity;
+}
+
 Result<RunArchive> ReuseOrOpenRunArchive(std::optional<RunArchive> readBefore, const NarrowString& archivePath)
 {
-    if (readBefore && readBefore->directory) {
-        const Result<FileIdentity> held = IdentityOfDescriptor(readBefore->fd.get());
-        const Result<FileIdentity> named = IdentityOfName(archivePath);
-        if (held && named && *held == readBefore->identity && *named == readBefore->identity)
-            return std::move(*readBefore);
-    }
+    if (readBefore && IsStillTheFileRead(*readBefore, archivePath))
+        return std::move(*readBefore);
     return OpenRunArchive(archivePath);
+}
+
+std::optional<RunArchive> SecondHold(const RunArchive& archive)
+{
+    RunArchive second;
+    if (archive.fd.valid()) {
+        second.fd = UniqueFd(::fcntl(archive.fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (!second.fd.valid())
+            return std::nullopt;
+    }
+    second.directory = archive.directory;
+    second.identity = archive.identity;
+    second.unread = archive.unread;
+    return second;
 }
 
 bool SelectsAnyEntry(const ZipDirectory& directory, const std::vector<WideString>& prefixes)

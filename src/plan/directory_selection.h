@@ -26,11 +26,19 @@ struct RunArchive {
 // A read that failed (IsReadFailure) is a failure.
 Result<RunArchive> OpenRunArchive(const NarrowString& archivePath);
 
-// The archive read before (to plan the run) when archivePath still names the
-// very file that was read, unchanged since: the same device and inode as its
-// descriptor, the same size and modification time as before its directory
-// was read. Otherwise, or without one, the archive is opened and read afresh.
+// True when archivePath still names the very file whose directory archive
+// holds, unchanged since: the same device and inode as its descriptor, the
+// same size and modification time as before its directory was read.
+bool IsStillTheFileRead(const RunArchive& archive, const NarrowString& archivePath);
+
+// The archive read before (to plan the run) when it is still the file read
+// (IsStillTheFileRead); otherwise, or without one, the archive opened and
+// read afresh.
 Result<RunArchive> ReuseOrOpenRunArchive(std::optional<RunArchive> readBefore, const NarrowString& archivePath);
+
+// A second hold of one reading, for another run: its own descriptor of the
+// same open file, the directory shared. Empty when no descriptor is left.
+std::optional<RunArchive> SecondHold(const RunArchive& archive);
 
 // True when the prefixes take an entry of the directory, by the rule the
 // engines delete by (that of SelectFiles).

@@ -15,6 +15,7 @@
 #include "operation/trim_plan.h"
 #include "operation/trim_session.h"
 #include "plan/directory_selection.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,55 @@ TEST(TrimJob, ARunStartsFromThePlansReadingOnlyOfTheArchiveAsItIsNow)
                 else
                     EXPECT_EQ(ReadFile(result.archiveBackup), other);
             }
+        }
+    }
+}
+
+// The run starts from the reading that its choice was planned from, the
+// window's planner's reading included: once the archive can no longer be
+// opened, the run still trims it, by the descriptor that read it.
+TEST(TrimJob, ARunStartsFromTheReadingItsChoiceWasPlannedFrom)
+{
+    for (const bool planner : {false, true}) {
+        for (const bool intoFolder : {false, true}) {
+            SCOPED_TRACE(std::string(planner ? "read for the planner" : "read for the plan") +
+                         (intoFolder ? ", into a new folder" : ", in place"));
+            KitFixture k;
+            const fs::path outputs = k.temp.path() / "outputs";
+            fs::create_directories(outputs);
+            const std::vector<std::string> namesBefore = ArchiveNames(k.Archive());
+            const auto shut = [&k] {
+                fs::permissions(k.Archive(), fs::perms::none);
+                return ::open(k.Archive().c_str(), O_RDONLY | O_CLOEXEC) < 0;
+            };
+            const WorkResult done = RunUnprivileged({k.Kit(), k.TempRoot(), outputs}, [&]() -> WorkResult {
+                TrimSession session;
+                session.SetEngine(EngineKind::Direct);
+                session.SetTempRoot(k.TempRoot().string());
+                if (Status loaded = session.LoadKit(k.Kit().string()); !loaded)
+                    return loaded;
+                if (planner) {
+                    if (Result<KitPlanner> made = session.MakePlanner(); !made)
+                        return made.status();
+                    if (!shut())
+                        return {false, "the archive can still be opened"};
+                }
+                PreparedTrim prepared =
+                    session.PrepareTrim(kFirstIds, intoFolder ? (outputs / "out").string() : std::string());
+                if (!prepared.plan || !prepared.job)
+                    return prepared.plan ? prepared.job.status() : prepared.plan.status();
+                if (prepared.plan->entries != kExpectedDeleted)
+                    return {false, "another plan"};
+                if (!planner && !shut())
+                    return {false, "the archive can still be opened"};
+                RecordingObserver observer;
+                const TrimJobResult result = std::move(prepared.job).value().Run(observer);
+                return {result.status == JobStatus::Completed, result.outcome.message()};
+            });
+            ASSERT_TRUE(done.ok) << done.message;
+            fs::permissions(k.Archive(), fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(ArchiveNames(intoFolder ? outputs / "out" / "updateSite.zip" : k.Archive()),
+                      Without(namesBefore, kExpectedDeleted));
         }
     }
 }
