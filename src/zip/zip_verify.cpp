@@ -1,4 +1,6 @@
 #include "zip/zip_verify.h"
+
+#include "sys/usable_cores.h"
 #include "zip/entry_decoder.h"
 #include "zip/zip_texts.h"
 
@@ -103,7 +105,7 @@ bool CanVerifyData(const CentralRecord& record)
     return (record.flags & kFlagEncrypted) == 0 && (record.method == kMethodStored || DecodesMethod(record.method));
 }
 
-unsigned EntryVerifier::DefaultThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned EntryVerifier::DefaultThreads() { return UsableCores(); }
 
 EntryVerifier::EntryVerifier(int archive, unsigned threads, VerifyScope scope) : m_archive(archive), m_scope(scope)
 {
