@@ -18,7 +18,7 @@ using namespace zip;
 
 constexpr std::size_t kReadPiece = std::size_t{256} * 1024;
 constexpr std::size_t kBatchEntries = 256;
-constexpr std::uint64_t kBatchBytes = std::uint64_t{4} << 20;
+constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 20;
 constexpr std::uint16_t kFlagEncrypted = 1;
 constexpr std::uint16_t kMethodAes = 99;
 // Deflated entries up to these sizes are inflated whole (libdeflate, about
