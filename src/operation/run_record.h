@@ -38,8 +38,7 @@ struct FileFingerprint {
 // The fingerprint of the regular file at path (a link is refused).
 Result<FileFingerprint> FingerprintOf(const NarrowString& path, DigestKind kind = DigestKind::Pieces);
 // Of an open regular file, read from its start; path names it in a failure.
-Result<FileFingerprint> FingerprintOfDescriptor(int fd, const NarrowString& path,
-                                                DigestKind kind = DigestKind::Pieces);
+Result<FileFingerprint> FingerprintOfDescriptor(int fd, const NarrowString& path, DigestKind kind = DigestKind::Pieces);
 
 struct RemovedFeature {
     WideString id;

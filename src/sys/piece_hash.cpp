@@ -124,8 +124,8 @@ Result<std::string> PieceHashOfDescriptor(int fd)
     if (::fstat(fd, &info) != 0)
         return Status::Failure(std::string(kCannotRead) + ": " + ErrnoText(errno));
     const auto size = static_cast<std::uint64_t>(info.st_size);
-    PieceHasher hasher(fd, static_cast<unsigned>(
-                               std::min<std::uint64_t>(UsableCores(), std::max<std::uint64_t>(1, size / kPieceHashSize))));
+    PieceHasher hasher(fd, static_cast<unsigned>(std::min<std::uint64_t>(
+                               UsableCores(), std::max<std::uint64_t>(1, size / kPieceHashSize))));
     return hasher.Finish(size);
 }
 

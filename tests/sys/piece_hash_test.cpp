@@ -60,8 +60,7 @@ TEST(PieceHashTest, FollowsAWriterAndHashesWhatWasWritten)
     std::size_t done = 0;
     for (const std::size_t step : {std::size_t{1000}, kPiece - 1000, kPiece / 2, 2 * kPiece}) {
         const std::size_t take = std::min(step, bytes.size() - done);
-        ASSERT_EQ(::pwrite(fd.get(), bytes.data() + done, take, static_cast<off_t>(done)),
-                  static_cast<ssize_t>(take));
+        ASSERT_EQ(::pwrite(fd.get(), bytes.data() + done, take, static_cast<off_t>(done)), static_cast<ssize_t>(take));
         done += take;
         hasher.Written(done);
     }

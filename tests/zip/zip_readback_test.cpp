@@ -3,10 +3,10 @@
 // file as written.
 
 #include "rewrite_property.h"
+#include "support/reference_digest.h"
 #include "support/temp_dir.h"
 #include "support/zip_writer.h"
 #include "sys/piece_hash.h"
-#include "support/reference_digest.h"
 #include "zip/zip_rewrite.h"
 
 #include <gtest/gtest.h>
