@@ -72,8 +72,8 @@ std::string InstallFeatureXml(const FeatureRecipe& feature)
                       AttributesText(feature.more) + ">\n";
     xml += "    <requirements>\n";
     for (const RequirementRecipe& requirement : feature.requirements)
-        xml += "      <feature id=\"" + XmlEscaped(requirement.id) + "\" version=\"" + XmlEscaped(requirement.version) +
-               "\" size=\"" + XmlEscaped(requirement.size) + "\" action=\"" + XmlEscaped(requirement.action) + "\"" +
+        xml += "      <feature" + Attribute("id", requirement.id) + Attribute("version", requirement.version) +
+               Attribute("size", requirement.size) + Attribute("action", requirement.action) +
                AttributesText(requirement.more) + "/>\n";
     return xml + "    </requirements>\n  </installfeature>\n";
 }
@@ -232,7 +232,10 @@ GeneratedKit WriteGeneratedKit(const fs::path& folder, int siteFeatures, std::si
     for (int i = 0; i < std::max(1, siteFeatures / 10); ++i) {
         FeatureRecipe feature = Feature("Bench.Part" + Number(i), "Part " + Number(i));
         for (int r = 0; r < 10 && i * 10 + r < siteFeatures; ++r)
-            feature = feature.Requires("org.bench.f" + Number(i * 10 + r) + ".feature", "187");
+            feature.requirements.push_back({.id = "org.bench.f" + Number(i * 10 + r) + ".feature",
+                                            .size = "187",
+                                            .version = std::nullopt,
+                                            .action = std::nullopt});
         kit.installFeatureIds.push_back(*feature.id);
         features.push_back(std::move(feature));
     }

@@ -20,11 +20,13 @@ namespace vorlane::test {
 // Further attributes of an element, written in this order after its own.
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 
+// One feature element of an installfeature's requirements; an absent
+// optional is an absent attribute.
 struct RequirementRecipe {
     std::string id;
     std::string size = "1"; // kilobytes, as the attribute text
-    std::string version = "1.0.0";
-    std::string action = "install";
+    std::optional<std::string> version = "1.0.0";
+    std::optional<std::string> action = "install";
     Attributes more = {};
 };
 
