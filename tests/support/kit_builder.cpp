@@ -180,7 +180,7 @@ void ZipWithTool(const fs::path& site, const fs::path& archive)
         throw std::runtime_error("zip failed: " + packed.errorOutput);
 }
 
-SiteText::SiteText(unsigned seed) : m_random(seed)
+SiteText::SiteText() : m_random(42)
 {
     std::uniform_int_distribution<int> length(3, 10);
     std::uniform_int_distribution<int> letter('a', 'z');

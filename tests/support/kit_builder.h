@@ -81,12 +81,12 @@ void WriteSite(const std::filesystem::path& folder, const std::vector<SiteEntry>
 // Packs the site folder with the real zip tool, links kept as links.
 void ZipWithTool(const std::filesystem::path& site, const std::filesystem::path& archive);
 
-// Text that deflate packs about threefold, as the class files and jars of an
-// update site: words of a fixed vocabulary drawn with a skewed distribution,
-// and numbers. The same seed makes the same texts.
+// Text that deflate packs to about half, as it packs the class files and
+// jars of an update site: words of a fixed vocabulary drawn with a skewed
+// distribution, and numbers; the same texts in the same order every time.
 class SiteText {
 public:
-    explicit SiteText(unsigned seed = 42);
+    SiteText();
     std::string Make(std::size_t bytes);
 
 private:
