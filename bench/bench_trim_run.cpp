@@ -455,15 +455,22 @@ void AgainstTheFloor(const std::string& root, int megabytes, int rounds)
     // About 156 KB of archive per update-site feature of 17 files of 17.6 KB.
     const Clock::time_point generating = Clock::now();
     const GeneratedKit kit = Generate(folder, std::max(10, megabytes * 32 / 5), 17600);
-    std::vector<double> whole, oneCore, restore, restoreCarried, floor;
+    std::vector<double> whole, unverified, oneCore, restore, restoreCarried, floor;
+    std::string stages;
     for (int round = 0; round < rounds; ++round) {
         FreshKit(kit);
         TimingObserver observer;
         whole.push_back(TimeRun(kit, EngineKind::Direct, observer));
+        observer.Finish();
+        stages = observer.Lines();
         Settle();
         const RestoreTimes restored = TimeRestore(kit);
         restore.push_back(restored.whole);
         restoreCarried.push_back(restored.carried);
+        FreshKit(kit);
+        TimingObserver unchecked;
+        unverified.push_back(TimeRun(kit, EngineKind::Direct, unchecked, Verification{false, 0}));
+        Settle();
         FreshKit(kit);
         oneCore.push_back(OnOneCore([&] {
             TimingObserver pinned;
@@ -478,9 +485,11 @@ void AgainstTheFloor(const std::string& root, int megabytes, int rounds)
     std::printf("  copy + fsync %.3f s; default run %.3f s, on one core %.3f s, restore %.3f s\n", copy, Median(whole),
                 Median(oneCore), Median(restore));
     std::printf("  whole run / copy+fsync:       %8.3f (aim <= 1.0, bar <= 1.1)\n", Median(whole) / copy);
+    std::printf("  --no-verify / copy+fsync:     %8.3f\n", Median(unverified) / copy);
     std::printf("  one core / copy+fsync:        %8.3f (aim <= 1.5)\n", Median(oneCore) / copy);
     std::printf("  restore / copy+fsync:         %8.3f (aim <= 1.2); carried out after the confirmation %.3f\n",
                 Median(restore) / copy, Median(restoreCarried) / copy);
+    std::printf("  stages of the last default run:\n%s", stages.c_str());
     Require(RemoveDirectoryTree(folder, DotFolders::Include), "cannot remove " + folder);
 }
 

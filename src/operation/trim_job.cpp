@@ -185,7 +185,7 @@ private:
                 return now.status();
             plan.names.push_back(std::move(now).value());
         }
-        m_manifestBefore = {plan.names[2].size, plan.names[2].sha256};
+        m_manifestBefore = {plan.names[2].size, plan.names[2].sha256, DigestKind::Whole};
         for (const RunStage& stage : stages)
             plan.steps.emplace_back(stage.statusText);
         Result<KitJournal> journal = KitJournal::Begin(kit, std::move(plan));
@@ -218,8 +218,9 @@ private:
             return Status::Ok();
         // An engine that read the new archive back hashed it then; else it is
         // hashed while its sync waits.
-        if (const ArchiveFigures figures = m_rewrite->Figures(); !figures.newArchiveSha256.empty()) {
-            m_archiveLeftKnown = FileFingerprint{figures.newArchiveSize, figures.newArchiveSha256};
+        if (const ArchiveFigures figures = m_rewrite->Figures(); !figures.newArchivePieceDigest.empty()) {
+            m_archiveLeftKnown =
+                FileFingerprint{figures.newArchiveSize, figures.newArchivePieceDigest, DigestKind::Pieces};
         } else {
             UniqueFd written(::dup(m_newArchive->fd()));
             if (!written.valid())

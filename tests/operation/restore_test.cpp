@@ -103,6 +103,52 @@ TEST_F(RestoreFixture, UndoesTheRunsOneAfterTheOtherDownToTheOriginal)
     EXPECT_NE(Restore().find("no backups"), std::string::npos);
 }
 
+// Rewrites a run's record as versions before piece digests wrote it: the
+// first form, with the SHA-256 of each whole file.
+void AsFirstFormRecord(const fs::path& kit, const std::string& archiveBackup, const std::string& manifestBackup)
+{
+    const std::string path = (kit / ("." + archiveBackup + ".vorlane-run")).string();
+    Result<RunRecord> record = ReadRunRecord(path);
+    ASSERT_TRUE(record) << record.message();
+    const std::pair<fs::path, FileFingerprint*> files[] = {
+        {kit / archiveBackup, &record->archiveBefore},
+        {kit / "deploy" / manifestBackup, &record->manifestBefore},
+        {kit / "updateSite.zip", &record->archiveLeft},
+        {kit / "deploy/install.xml", &record->manifestLeft},
+    };
+    for (const auto& [file, print] : files) {
+        Result<FileFingerprint> whole = FingerprintOf(file.string(), DigestKind::Whole);
+        ASSERT_TRUE(whole) << whole.message();
+        *print = *whole;
+    }
+    std::string text = RunRecordText(*record);
+    text.replace(0, text.find('\n'), "vorlane run record 1");
+    WriteFile(path, text);
+}
+
+TEST_F(RestoreFixture, RunsRecordedWithWholeFileDigestsAreStillUndoneAndGuarded)
+{
+    const TreeSnapshot original = SnapshotTree(Kit());
+    RunByHand("archive without help", "<install>no help</install>", "Quillon.Help");
+    AsFirstFormRecord(Kit(), "Copy of updateSite.zip", "Copy of install.xml");
+    const TreeSnapshot afterFirst = SnapshotTree(Kit());
+    RunByHand("archive without help and tools", "<install>neither</install>", "Quillon.Tools");
+    AsFirstFormRecord(Kit(), "Copy of Copy of updateSite.zip", "Copy of Copy of install.xml");
+
+    // One changed byte in the archive the run left is seen through the old digest too.
+    WriteFile(Archive(), "archive without help and toolz");
+    const Result<RestorePlan> refused = PlanRestore(KitFolder());
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.message().find("has changed since the most recent removal"), std::string::npos)
+        << refused.message();
+    WriteFile(Archive(), "archive without help and tools");
+
+    ASSERT_EQ(Restore(), "");
+    EXPECT_EQ(SnapshotTree(Kit()), afterFirst);
+    ASSERT_EQ(Restore(), "");
+    EXPECT_EQ(SnapshotTree(Kit()), original);
+}
+
 TEST_F(RestoreFixture, ARunThatTookAFreedBackupNameIsTheMostRecent)
 {
     RunByHand("archive 1", "<install>1</install>", "One");
