@@ -319,8 +319,7 @@ private:
     {
         WaitForHashes();
         const std::string text = PutKitBack();
-        return Refuse(JobStatus::Cancelled, Status::Failure(std::string(kCancelled) + std::string(when) + " \"" +
-                                                            std::string(stage) + "\".\n\n" + text));
+        return Refuse(JobStatus::Cancelled, Status::Failure(CancelledText(when, stage) + "\n\n" + text));
     }
 
     // The threads read files that the undo is about to move.

@@ -1,6 +1,8 @@
 #include "trim_fixture.h"
 
 #include "engine/backup_names.h"
+#include "engine/engine_texts.h"
+#include "operation/kit_clean.h"
 #include "operation/kit_recovery.h"
 #include "operation/operation_texts.h"
 #include "operation/restore_job.h"
@@ -243,6 +245,37 @@ TEST_F(RestoreFixture, TheObserverSeesEveryStepInOrderAndCanStopBeforeAny)
         EXPECT_EQ(following.steps, std::vector<std::string>(kRestoreSteps.begin(), kRestoreSteps.end()));
         EXPECT_EQ(SnapshotTree(Kit()), original) << before;
     }
+}
+
+// A clean asks before each step as a restore does: stopped before any of
+// them, it says which one and every backup and record stays as it was.
+TEST_F(RestoreFixture, ACleanStoppedBeforeAnyStepSaysWhichAndLeavesTheKitAsItWas)
+{
+    RunByHand("archive without help", "<install>no help</install>", "Quillon.Help");
+    RunByHand("archive without charts", "<install>no charts</install>", "Quillon.Charts");
+    const TreeSnapshot afterRuns = SnapshotTree(Kit());
+    const Result<CleanPlan> plan = PlanClean(KitFolder());
+    ASSERT_TRUE(plan) << plan.message();
+    std::vector<std::string> steps = {std::string(kCleanJournalStep)};
+    for (const CleanedFile& file : plan->files)
+        steps.push_back(std::string(kCleanFileStep) + file.path);
+    // Two backups of each file and two run records.
+    ASSERT_EQ(steps.size(), 7U);
+
+    for (std::size_t stopAt = 0; stopAt < steps.size(); ++stopAt) {
+        CancellingObserver cancelling(stopAt);
+        const CleanResult cancelled = CleanKit(*plan, cancelling);
+        EXPECT_EQ(cancelled.status, JobStatus::Cancelled) << steps[stopAt] << ": " << cancelled.outcome.message();
+        EXPECT_EQ(cancelled.outcome.message(),
+                  "Cancelled before \"" + steps[stopAt] + "\".\n" + std::string(kKitLeftAsItWas));
+        EXPECT_EQ(cancelling.steps, std::vector<std::string>(steps.begin(), steps.begin() + static_cast<long>(stopAt)));
+        EXPECT_EQ(SnapshotTree(Kit()), afterRuns) << steps[stopAt];
+    }
+    CancellingObserver following(steps.size());
+    const CleanResult done = CleanKit(*plan, following);
+    ASSERT_EQ(done.status, JobStatus::Completed) << done.outcome.message();
+    EXPECT_EQ(following.steps, steps);
+    EXPECT_FALSE(SnapshotTree(Kit()).contains("Copy of updateSite.zip"));
 }
 
 // Ends the process in the middle of a restore, before step number stopAt.
