@@ -3,7 +3,6 @@
 #include "cli/feature_output.h"
 #include "operation/trim_into_folder.h"
 
-
 namespace vorlane::cli {
 
 std::string PlanText(const TrimPlan& plan, const std::vector<ListedFeature>& chosen)
