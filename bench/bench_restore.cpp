@@ -6,6 +6,7 @@
 #include "operation/restore_steps.h"
 #include "operation/run_record.h"
 #include "support/kit_builder.h"
+#include "support/recorded_run.h"
 #include "sys/directory_ops.h"
 #include "sys/sha256.h"
 #include "sys/temp_area.h"
@@ -75,7 +76,7 @@ int main(int argc, char** argv)
                 hash, static_cast<double>(megabytes) / hash);
 
     start = Clock::now();
-    Require(RecordRun(archive, archiveBackup, manifest, manifestBackup, {{u"x.help", u"Help"}}).ok(),
+    Require(test::RecordRun(archive, archiveBackup, manifest, manifestBackup, {{u"x.help", u"Help"}}).ok(),
             "cannot record the run");
     std::printf("recording a run (four files hashed):  %.2f s\n", SecondsSince(start));
 

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <future>
 #include <memory>
 #include <optional>
 
@@ -324,39 +323,6 @@ Result<std::uint64_t> NextRunSequence(const NarrowString& kitFolder)
         if (found.record)
             highest = std::max(highest, found.record->sequence);
     return highest + 1;
-}
-
-Status RecordRun(const NarrowString& archivePath, const NarrowString& archiveBackupPath,
-                 const NarrowString& manifestPath, const NarrowString& manifestBackupPath,
-                 std::vector<RemovedFeature> removed)
-{
-    RunRecord record;
-    Result<std::uint64_t> sequence = NextRunSequence(FolderOf(archivePath));
-    if (!sequence)
-        return sequence.status();
-    record.sequence = *sequence;
-    record.archiveBackupName = archiveBackupPath.substr(FolderOf(archiveBackupPath).size());
-    record.manifestBackupName = manifestBackupPath.substr(FolderOf(manifestBackupPath).size());
-    record.removed = std::move(removed);
-    const std::pair<const NarrowString*, FileFingerprint*> files[] = {
-        {&archiveBackupPath, &record.archiveBefore},
-        {&manifestBackupPath, &record.manifestBefore},
-        {&archivePath, &record.archiveLeft},
-        {&manifestPath, &record.manifestLeft},
-    };
-    // Hashing the two archives is nearly all the work: each file on a thread
-    // of its own (or in turn, when no thread can be had).
-    std::vector<std::future<Result<FileFingerprint>>> pending;
-    for (const auto& file : files)
-        pending.push_back(std::async(std::launch::async | std::launch::deferred,
-                                     [path = *file.first] { return FingerprintOf(path); }));
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        Result<FileFingerprint> taken = pending[i].get();
-        if (!taken)
-            return taken.status();
-        *files[i].second = std::move(taken).value();
-    }
-    return WriteRunRecord(FolderOf(archivePath), record).status();
 }
 
 } // namespace vorlane

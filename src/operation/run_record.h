@@ -93,11 +93,4 @@ Result<RunRecord> ReadRunRecord(const NarrowString& path);
 // than the highest of its readable records.
 Result<std::uint64_t> NextRunSequence(const NarrowString& kitFolder);
 
-// Records a completed run: fingerprints of both backups and of the files it
-// left at archivePath and manifestPath, and the installfeatures it removed;
-// its sequence follows the highest of the kit's readable records.
-Status RecordRun(const NarrowString& archivePath, const NarrowString& archiveBackupPath,
-                 const NarrowString& manifestPath, const NarrowString& manifestBackupPath,
-                 std::vector<RemovedFeature> removed);
-
 } // namespace vorlane

@@ -9,6 +9,7 @@
 #include "operation/restore_plan.h"
 #include "operation/restore_steps.h"
 #include "operation/run_record.h"
+#include "support/recorded_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
