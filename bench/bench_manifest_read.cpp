@@ -3,19 +3,19 @@
 #include "l10n/properties_reader.h"
 #include "manifest/install_feature_reader.h"
 #include "manifest/xml_document.h"
+#include "support/kit_builder.h"
+#include "support/temp_dir.h"
 
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
 #include <malloc.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,35 +39,43 @@ double TimeOnce(const std::function<void()>& work, const std::function<void()>& 
     return elapsed;
 }
 
+// Installfeatures of ten requirements each, with every attribute a real
+// manifest has, made by the kit builder the tests use.
 void WriteManifest(const fs::path& file, int features)
 {
-    std::ofstream out(file, std::ios::binary);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<install version=\"3\">\n";
-    for (int i = 0; i < features; ++i) {
-        out << "  <installfeature id=\"Quillon.Feature" << i << "\" name=\"%feature" << i
-            << ".name\" description=\"%feature" << i << ".description\" required=\"" << (i % 17 == 0 ? "true" : "false")
-            << "\" version=\"1.0." << i << "\" show=\"" << (i % 3 == 0 ? "false" : "true")
-            << "\" default=\"true\">\n    <requirements>\n";
+    const auto recipe = [features](std::size_t index) {
+        const int i = static_cast<int>(index);
+        const std::string n = std::to_string(i);
+        vorlane::test::FeatureRecipe feature = vorlane::test::Feature("Quillon.Feature" + n, "%feature" + n + ".name")
+                                                   .Show(i % 3 == 0 ? "false" : "true")
+                                                   .Required(i % 17 == 0 ? "true" : "false");
+        feature.more = {{"description", "%feature" + n + ".description"}, {"version", "1.0." + n}, {"default", "true"}};
         for (int j = 0; j < 10; ++j) {
-            out << "      <feature id=\"org.quillon.part" << (i * 7 + j) % (features * 3 + 10) << "\" version=\"2.1."
-                << j << "\" url=\"features/org.quillon.part" << j << "_2.1.jar\" match=\"perfect\" size=\""
-                << (100 + j * 37) << "\" download-size=\"" << (50 + j * 11) << "\" action=\""
-                << (j % 2 ? "install" : "uninstall") << "\"/>\n";
+            const std::string part = "org.quillon.part" + std::to_string((i * 7 + j) % (features * 3 + 10));
+            feature.requirements.push_back(
+                {.id = part,
+                 .size = std::to_string(100 + j * 37),
+                 .version = "2.1." + std::to_string(j),
+                 .action = j % 2 ? "install" : "uninstall",
+                 .more = {{"url", "features/org.quillon.part" + std::to_string(j) + "_2.1.jar"},
+                          {"match", "perfect"},
+                          {"download-size", std::to_string(50 + j * 11)}}});
         }
-        out << "    </requirements>\n  </installfeature>\n";
-    }
-    out << "</install>\n";
+        return feature;
+    };
+    vorlane::test::WriteManifest(file, static_cast<std::size_t>(features), recipe, {{"version", "3"}});
 }
 
 void WriteProperties(const fs::path& file, int lines)
 {
-    std::ofstream out(file, std::ios::binary);
+    std::string text;
     for (int i = 0; i < lines; ++i) {
         if (i % 50 == 0)
-            out << "# section " << i << "\n";
+            text += "# section " + std::to_string(i) + "\n";
         else
-            out << "feature" << i << ".name = Feature number " << i << " \\u00e9dition\n";
+            text += "feature" + std::to_string(i) + ".name = Feature number " + std::to_string(i) + " \\u00e9dition\n";
     }
+    vorlane::test::WriteFile(file, text);
 }
 
 // libxml2 by itself: parse, then the two installfeature queries. selected
@@ -99,12 +107,8 @@ int main(int argc, char** argv)
     if (counts.empty())
         counts = {1000, 10000, 100000};
 
-    std::string pattern = (fs::temp_directory_path() / "vorlane-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path folder = pattern;
+    const vorlane::test::TempDir temp;
+    const fs::path& folder = temp.path();
 
     // "copy ms": a plain copy of the two maps that the read built, the part of
     // the reading that only allocates and fills the records.
@@ -199,6 +203,5 @@ int main(int argc, char** argv)
     std::printf("\nproperties: %d lines (%zu keys) read in %.1f ms, %.1f ms per 100,000 lines\n", lines, keys, read,
                 read * 100000.0 / lines);
 
-    fs::remove_all(folder);
     return 0;
 }

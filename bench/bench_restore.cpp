@@ -5,6 +5,8 @@
 #include "operation/restore_plan.h"
 #include "operation/restore_steps.h"
 #include "operation/run_record.h"
+#include "support/kit_builder.h"
+#include "support/recorded_run.h"
 #include "sys/directory_ops.h"
 #include "sys/sha256.h"
 #include "sys/temp_area.h"
@@ -14,9 +16,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -32,20 +34,6 @@ void Require(bool condition, const std::string& what)
     if (!condition) {
         std::fprintf(stderr, "bench_restore: %s\n", what.c_str());
         std::exit(1);
-    }
-}
-
-void WriteRandomFile(const std::string& path, std::size_t megabytes, unsigned seed)
-{
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    Require(fd.valid(), "cannot create " + path);
-    std::mt19937_64 random(seed);
-    std::vector<std::uint64_t> block((1 << 20) / sizeof(std::uint64_t));
-    for (std::size_t i = 0; i < megabytes; ++i) {
-        for (auto& word : block)
-            word = random();
-        const auto bytes = block.size() * sizeof(std::uint64_t);
-        Require(::write(fd.get(), block.data(), bytes) == static_cast<ssize_t>(bytes), "cannot write " + path);
     }
 }
 
@@ -73,10 +61,12 @@ int main(int argc, char** argv)
     const std::string manifest = kit + "deploy/install.xml";
     const std::string archiveBackup = kit + "Copy of updateSite.zip";
     const std::string manifestBackup = kit + "deploy/Copy of install.xml";
-    WriteRandomFile(archiveBackup, megabytes, 1);
-    WriteRandomFile(archive, megabytes * 9 / 10, 2);
-    WriteRandomFile(manifestBackup, 1, 3);
-    WriteRandomFile(manifest, 1, 4);
+    // Random bytes, which hash as slowly as any; the kit builder of the tests writes them.
+    constexpr std::uint64_t kMegabyte = 1 << 20;
+    test::WriteRandomFile(archiveBackup, megabytes * kMegabyte, 1);
+    test::WriteRandomFile(archive, megabytes * 9 / 10 * kMegabyte, 2);
+    test::WriteRandomFile(manifestBackup, kMegabyte, 3);
+    test::WriteRandomFile(manifest, kMegabyte, 4);
 
     const double read = ReadSeconds(archiveBackup);
     auto start = Clock::now();
@@ -86,7 +76,7 @@ int main(int argc, char** argv)
                 hash, static_cast<double>(megabytes) / hash);
 
     start = Clock::now();
-    Require(RecordRun(archive, archiveBackup, manifest, manifestBackup, {{u"x.help", u"Help"}}).ok(),
+    Require(test::RecordRun(archive, archiveBackup, manifest, manifestBackup, {{u"x.help", u"Help"}}).ok(),
             "cannot record the run");
     std::printf("recording a run (four files hashed):  %.2f s\n", SecondsSince(start));
 

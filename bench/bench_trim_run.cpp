@@ -29,6 +29,8 @@
 #include "operation/trim_job.h"
 #include "operation/trim_plan.h"
 #include "operation/trim_session.h"
+#include "support/kit_builder.h"
+#include "support/temp_dir.h"
 #include "sys/command_runner.h"
 #include "sys/directory_ops.h"
 #include "sys/temp_area.h"
@@ -49,7 +51,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,47 +78,6 @@ void Run(const std::vector<std::string>& argv, const std::string& what)
     Require(result.Succeeded(), what + " failed: " + result.errorOutput);
 }
 
-// Text that deflate compresses about threefold: words drawn from a fixed
-// vocabulary with a skewed distribution, and numbers.
-class TextMaker {
-public:
-    TextMaker() : m_random(42)
-    {
-        std::uniform_int_distribution<int> length(3, 10), letter('a', 'z');
-        for (int i = 0; i < 4000; ++i) {
-            std::string word(static_cast<std::size_t>(length(m_random)), ' ');
-            for (char& c : word)
-                c = static_cast<char>(letter(m_random));
-            m_words.push_back(word);
-        }
-    }
-
-    std::string Make(std::size_t size)
-    {
-        std::string text;
-        text.reserve(size + 16);
-        std::geometric_distribution<std::size_t> pick(0.002);
-        std::uniform_int_distribution<int> number(0, 99999);
-        while (text.size() < size) {
-            text += m_words[pick(m_random) % m_words.size()];
-            text += (text.size() % 7 == 0) ? " " + std::to_string(number(m_random)) + "\n" : " ";
-        }
-        text.resize(size);
-        return text;
-    }
-
-private:
-    std::mt19937 m_random;
-    std::vector<std::string> m_words;
-};
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    Require(static_cast<bool>(out), "cannot write " + path);
-}
-
 struct GeneratedKit {
     std::string root;     // with trailing "/"
     std::string kit;      // kit folder with trailing "/"
@@ -131,62 +91,23 @@ struct GeneratedKit {
     std::uint64_t archiveBytes = 0;
 };
 
-std::string Number(int index)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d", index);
-    return buffer;
-}
-
-// `features` update-site features, each a feature jar and a plug-in folder
-// with two subfolders and 16 files; installfeatures of 10 each, every fourth
-// one removed.
+// `features` update-site features of the kit builder's generated kit, files
+// of fileSize each; every fourth installfeature removed.
 GeneratedKit Generate(const std::string& root, int features, std::size_t fileSize)
 {
     GeneratedKit generated;
     generated.root = root;
-    const std::string site = root + "site/";
     generated.kit = root + "kit/";
-    Require(CreateDirectoryPath(site + "features/x") && CreateDirectoryPath(site + "plugins/x") &&
-                CreateDirectoryPath(generated.kit + "deploy/x"),
-            "cannot create folders");
-    generated.folders = 2;
-    TextMaker maker;
-    for (int f = 0; f < features; ++f) {
-        const std::string id = "org.bench.f" + Number(f);
-        WriteText(site + "features/" + id + ".feature_1.0.jar", maker.Make(fileSize));
-        const std::string plugin = site + "plugins/" + id + ".plugin_1.0/";
-        Require(CreateDirectoryPath(plugin + "lib/x") && CreateDirectoryPath(plugin + "META-INF/x"),
-                "cannot create plug-in folders");
-        generated.folders += 3;
-        for (int i = 0; i < 16; ++i) {
-            const std::string sub = i < 8 ? "lib/" : (i < 10 ? "META-INF/" : "");
-            WriteText(plugin + sub + "part" + std::to_string(i) + ".class", maker.Make(fileSize));
-        }
-        generated.entries += 17;
-        generated.bytes += 17 * fileSize;
-    }
-    generated.entries += generated.folders;
-
-    std::string manifest = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<install>\n";
-    const int installFeatures = std::max(1, features / 10);
-    generated.installFeatures = static_cast<std::size_t>(installFeatures);
-    for (int i = 0; i < installFeatures; ++i) {
-        const std::string installId = "Bench.Part" + Number(i);
-        manifest += "  <installfeature id=\"" + installId + "\" name=\"Part " + Number(i) + "\" show=\"true\">\n";
-        manifest += "    <requirements>\n";
-        for (int r = 0; r < 10 && i * 10 + r < features; ++r)
-            manifest += "      <feature id=\"org.bench.f" + Number(i * 10 + r) + ".feature\" size=\"187\"/>\n";
-        manifest += "    </requirements>\n  </installfeature>\n";
-        if (i % 4 == 0)
-            generated.removedIds.push_back(NarrowToWide(installId));
-    }
-    generated.pristineManifest = root + "pristine.xml";
-    WriteText(generated.pristineManifest, manifest + "</install>\n");
-
-    generated.pristine = root + "pristine.zip";
-    Run({"/bin/sh", "-c", "cd \"$1\" && zip -r -q -y \"$2\" .", "sh", site, generated.pristine}, "packing the kit");
-    Require(RemoveDirectoryTree(site, DotFolders::Include), "cannot remove the site folder");
+    Require(CreateDirectoryPath(generated.kit + "deploy/x"), "cannot create the kit folder");
+    const test::GeneratedKit made = test::WriteGeneratedKit(root + "pristine", features, fileSize);
+    generated.pristine = root + "pristine/updateSite.zip";
+    generated.pristineManifest = root + "pristine/deploy/install.xml";
+    generated.installFeatures = made.installFeatureIds.size();
+    for (std::size_t i = 0; i < made.installFeatureIds.size(); i += 4)
+        generated.removedIds.push_back(NarrowToWide(made.installFeatureIds[i]));
+    generated.entries = made.entries;
+    generated.folders = made.folders;
+    generated.bytes = made.bytes;
     struct stat info {};
     Require(::stat(generated.pristine.c_str(), &info) == 0, "no archive");
     generated.archiveBytes = static_cast<std::uint64_t>(info.st_size);
@@ -534,15 +455,22 @@ void AgainstTheFloor(const std::string& root, int megabytes, int rounds)
     // About 156 KB of archive per update-site feature of 17 files of 17.6 KB.
     const Clock::time_point generating = Clock::now();
     const GeneratedKit kit = Generate(folder, std::max(10, megabytes * 32 / 5), 17600);
-    std::vector<double> whole, oneCore, restore, restoreCarried, floor;
+    std::vector<double> whole, unverified, oneCore, restore, restoreCarried, floor;
+    std::string stages;
     for (int round = 0; round < rounds; ++round) {
         FreshKit(kit);
         TimingObserver observer;
         whole.push_back(TimeRun(kit, EngineKind::Direct, observer));
+        observer.Finish();
+        stages = observer.Lines();
         Settle();
         const RestoreTimes restored = TimeRestore(kit);
         restore.push_back(restored.whole);
         restoreCarried.push_back(restored.carried);
+        FreshKit(kit);
+        TimingObserver unchecked;
+        unverified.push_back(TimeRun(kit, EngineKind::Direct, unchecked, Verification{false, 0}));
+        Settle();
         FreshKit(kit);
         oneCore.push_back(OnOneCore([&] {
             TimingObserver pinned;
@@ -557,37 +485,40 @@ void AgainstTheFloor(const std::string& root, int megabytes, int rounds)
     std::printf("  copy + fsync %.3f s; default run %.3f s, on one core %.3f s, restore %.3f s\n", copy, Median(whole),
                 Median(oneCore), Median(restore));
     std::printf("  whole run / copy+fsync:       %8.3f (aim <= 1.0, bar <= 1.1)\n", Median(whole) / copy);
+    std::printf("  --no-verify / copy+fsync:     %8.3f\n", Median(unverified) / copy);
     std::printf("  one core / copy+fsync:        %8.3f (aim <= 1.5)\n", Median(oneCore) / copy);
     std::printf("  restore / copy+fsync:         %8.3f (aim <= 1.2); carried out after the confirmation %.3f\n",
                 Median(restore) / copy, Median(restoreCarried) / copy);
+    std::printf("  stages of the last default run:\n%s", stages.c_str());
     Require(RemoveDirectoryTree(folder, DotFolders::Include), "cannot remove " + folder);
 }
 
 // A kit of many installfeatures, each with three requirements, and an
-// archive with an entry for every tenth one.
+// archive with an entry for every tenth one, by the kit builder.
 std::string ManyFeaturesKit(const std::string& root, int features)
 {
     const std::string kit = root + "many/";
-    const std::string site = root + "many-site/";
-    Require(CreateDirectoryPath(kit + "deploy/x") && CreateDirectoryPath(site + "features/x"), "cannot create folders");
-    std::string manifest = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<install version=\"3\">\n";
-    std::string properties;
-    for (int i = 0; i < features; ++i) {
-        const std::string n = std::to_string(1000000 + i);
-        manifest += "  <installfeature id=\"Many.Feature" + n + "\" name=\"%f" + n + ".name\" show=\"true\">\n";
-        manifest += "    <requirements>\n";
+    const auto number = [](std::size_t i) { return std::to_string(1000000 + i); };
+    const auto recipe = [&number](std::size_t i) {
+        const std::string n = number(i);
+        test::FeatureRecipe feature = test::Feature("Many.Feature" + n, "%f" + n + ".name");
         for (int r = 0; r < 3; ++r)
-            manifest += "      <feature id=\"org.many.part" + n + ".sub" + std::to_string(r) +
-                        ".feature\" version=\"1.0\" size=\"100\"/>\n";
-        manifest += "    </requirements>\n  </installfeature>\n";
-        properties += "f" + n + ".name=Feature number " + n + "\n";
+            feature.requirements.push_back({.id = "org.many.part" + n + ".sub" + std::to_string(r) + ".feature",
+                                            .size = "100",
+                                            .version = "1.0",
+                                            .action = std::nullopt});
+        return feature;
+    };
+    test::WriteManifest(kit + "deploy/install.xml", static_cast<std::size_t>(features), recipe, {{"version", "3"}});
+    std::string properties;
+    test::ArchiveEntries entries;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(features); ++i) {
+        properties += "f" + number(i) + ".name=Feature number " + number(i) + "\n";
         if (i % 10 == 0)
-            WriteText(site + "features/org.many.part" + n + ".sub0.feature_1.0.jar", "x");
+            entries["features/org.many.part" + number(i) + ".sub0.feature_1.0.jar"] = "x";
     }
-    WriteText(kit + "deploy/install.xml", manifest + "</install>\n");
-    WriteText(kit + "deploy/install_en.properties", properties);
-    Run({"/bin/sh", "-c", "cd \"$1\" && zip -r -q \"$2\" .", "sh", site, kit + "updateSite.zip"}, "packing the kit");
-    Require(RemoveDirectoryTree(site, DotFolders::Include), "cannot remove the site folder");
+    test::WriteFile(kit + "deploy/install_en.properties", properties);
+    test::WriteZip(kit + "updateSite.zip", entries);
     return kit;
 }
 

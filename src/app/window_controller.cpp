@@ -83,14 +83,19 @@ bool SomethingAt(const NarrowString& path)
 
 // The path itself when something is there. A name that is not there stands
 // for its folder when the folder exists and the name is one of a kit's files
-// or the folder holds one of them (a file name typed into the dialog).
+// or the folder holds one of them (a file name typed into the dialog). A
+// path that cannot be looked at is itself too: loading it says why.
 // Otherwise none: there is no folder to load.
 std::optional<NarrowString> ExistingKitPath(const NarrowString& path)
 {
     if (SomethingAt(path)) {
         return path;
     }
-    const NarrowString folder = KitLocationOf(path);
+    const Result<NarrowString> location = KitLocationOf(path);
+    if (!location) {
+        return path;
+    }
+    const NarrowString& folder = *location;
     const std::string_view name = std::string_view(path).substr(std::min(path.rfind('/') + 1, path.size()));
     const bool kitFileName = name == kArchiveName || name == "install.xml";
     if (SomethingAt(folder) && (kitFileName || SomethingAt(folder + std::string(kArchiveName)) ||
@@ -321,8 +326,11 @@ std::optional<QString> WindowController::LocationMismatch()
         return std::nullopt;
     }
     // The same folder written another way (without the separator, or a file of it) is the same kit.
-    if (!m_location.isEmpty() && KitLocationOfGivenPath(FileSystemPathOf(m_location)) == kit->Location()) {
-        return std::nullopt;
+    if (!m_location.isEmpty()) {
+        const Result<NarrowString> typed = KitLocationOfGivenPath(FileSystemPathOf(m_location));
+        if (typed && *typed == kit->Location()) {
+            return std::nullopt;
+        }
     }
     return kLocationMismatch.arg(m_location, LoadedKitFolder());
 }

@@ -73,12 +73,13 @@ IdMatch MatchSelection(const std::vector<ListedFeature>& listed, const std::vect
 {
     IdMatch choice;
     // Every lookup goes through these indexes, so choosing costs what the
-    // list and the selection hold, never their product.
-    std::unordered_map<WideString, std::size_t> listedAt;
+    // list and the selection hold, never their product. Their keys are views
+    // of the ids in listed and removedEarlier, which outlive them.
+    std::unordered_map<std::u16string_view, std::size_t> listedAt;
     listedAt.reserve(listed.size());
     for (std::size_t i = 0; i < listed.size(); ++i)
         listedAt.emplace(listed[i].id, i);
-    std::unordered_map<WideString, std::vector<std::size_t>> removedAt;
+    std::unordered_map<std::u16string_view, std::vector<std::size_t>> removedAt;
     for (std::size_t i = 0; i < removedEarlier.size(); ++i)
         removedAt[removedEarlier[i].id].push_back(i);
 
@@ -91,7 +92,7 @@ IdMatch MatchSelection(const std::vector<ListedFeature>& listed, const std::vect
             named.push_back(index);
         }
     };
-    std::unordered_set<WideString> gone;
+    std::unordered_set<std::u16string_view> gone;
     // Records an installfeature that an earlier run removed; with --keep
     // such an id cannot be kept: it counts as unknown.
     const auto recordGone = [&](const RemovedFeature& feature) {

@@ -15,9 +15,11 @@ KitFolderArgument KitFolderOrExplain(const CommandLine& line, Reporter& report)
         return {std::nullopt, report.Fail(kRunFailed, exists.message())};
     if (!*exists)
         return {std::nullopt, report.Fail(kNotAKit, MissingKitMessage(line.kit))};
-    NarrowString location = KitLocationOfGivenPath(line.kit);
-    report.SetKit(location);
-    return {std::move(location), kExitSuccess};
+    Result<NarrowString> location = KitLocationOfGivenPath(line.kit);
+    if (!location)
+        return {std::nullopt, report.Fail(kRunFailed, location.message())};
+    report.SetKit(*location);
+    return {std::move(location).value(), kExitSuccess};
 }
 
 int RecoverKitOrExplain(const NarrowString& location, const Reporter& report)

@@ -3,40 +3,13 @@
 #include "cli/feature_output.h"
 #include "operation/trim_into_folder.h"
 
-#include <unordered_map>
-
 namespace vorlane::cli {
-
-namespace {
-
-// The display names of the chosen installfeatures by id, looked up once per
-// planned id.
-class NamesById {
-public:
-    explicit NamesById(const std::vector<ListedFeature>& chosen)
-    {
-        m_names.reserve(chosen.size());
-        for (const ListedFeature& feature : chosen)
-            m_names.emplace(feature.id, &feature.displayName);
-    }
-    WideString operator()(const WideString& id) const
-    {
-        const auto found = m_names.find(id);
-        return found == m_names.end() ? WideString() : *found->second;
-    }
-
-private:
-    std::unordered_map<WideString, const WideString*> m_names;
-};
-
-} // namespace
 
 std::string PlanText(const TrimPlan& plan, const std::vector<ListedFeature>& chosen)
 {
     std::string text = "Installfeatures to remove:\n";
-    const NamesById nameOf(chosen);
-    for (const WideString& id : plan.features)
-        text += "  " + OneLine(nameOf(id)) + "  (" + OneLine(id) + ")\n";
+    for (const ListedFeature& feature : chosen)
+        text += "  " + OneLine(feature.displayName) + "  (" + OneLine(feature.id) + ")\n";
 
     text += "Deletion prefixes, in the order found:\n";
     if (plan.prefixes.empty())
@@ -65,9 +38,8 @@ nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const TrimPlan& p
                                 const std::vector<std::string>& skipped)
 {
     nlohmann::ordered_json features = nlohmann::ordered_json::array();
-    const NamesById nameOf(chosen);
-    for (const WideString& id : plan.features)
-        features.push_back(FeatureJson(id, nameOf(id)));
+    for (const ListedFeature& feature : chosen)
+        features.push_back(FeatureJson(feature.id, feature.displayName));
     nlohmann::ordered_json prefixes = nlohmann::ordered_json::array();
     for (const WideString& prefix : plan.prefixes)
         prefixes.push_back(WideToNarrow(prefix));

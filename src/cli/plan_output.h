@@ -14,7 +14,8 @@
 namespace vorlane::cli {
 
 // The plan for people: installfeatures (name and id), prefixes in order,
-// entries, and the total size.
+// entries, and the total size. chosen: the plan's installfeatures, in its
+// order (the plan is made of their ids).
 std::string PlanText(const TrimPlan& plan, const std::vector<ListedFeature>& chosen);
 
 // [{"id", "name"}] of the installfeatures named that earlier runs removed.
@@ -25,7 +26,7 @@ nlohmann::ordered_json AlreadyRemovedJson(const std::vector<RemovedFeature>& alr
 // "alreadyRemoved" [{"id", "name"}], "skipped" (ids and patterns the kit
 // does not offer, left out with --skip-unknown), "prefixes", "entries" (sorted),
 // "entryCount", "bytes", "archiveBackup", "manifestBackup" (for plan the
-// names free now).
+// names free now). chosen as for PlanText.
 nlohmann::ordered_json PlanJson(nlohmann::ordered_json object, const TrimPlan& plan,
                                 const std::vector<ListedFeature>& chosen,
                                 const std::vector<RemovedFeature>& alreadyRemoved,

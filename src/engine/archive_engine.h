@@ -69,9 +69,10 @@ struct ArchiveFigures {
     std::uint64_t entriesRemoved = 0;
     std::uint64_t bytesRemoved = 0; // uncompressed
     std::string note;               // what the user should know of a rewrite that worked; may be empty
-    // The SHA-256 of the new archive as the engine read it back once written;
-    // empty when the engine did not, and the run hashes the file itself.
-    std::string newArchiveSha256{};
+    // The piece digest (PieceHasher) of the new archive as the engine read it
+    // back once written; empty when the engine did not, and the run hashes
+    // the file itself.
+    std::string newArchivePieceDigest{};
     std::uint64_t newArchiveSize = 0;
 };
 

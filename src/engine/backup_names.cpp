@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <functional>
 
 namespace vorlane {
 
@@ -20,28 +19,6 @@ NarrowString FreeBackupPath(const NarrowString& folder, const NarrowString& name
 }
 
 namespace {
-
-// Tries take(candidate) with "Copy of " + name, "Copy of Copy of " + name,
-// ... until one is not refused for a taken name.
-Result<NarrowString> TakeFreeName(const NarrowString& folder, const NarrowString& name,
-                                  const std::function<StepResult(const NarrowString&)>& take)
-{
-    NarrowString candidate = NarrowString(kBackupPrefix) + name;
-    for (;;) {
-        const NarrowString path = folder + candidate;
-        const StepResult taken = take(path);
-        if (taken.Happened()) {
-            // Taken but not durable: the name is this run's all the same,
-            // and its undo must remove it; the caller learns it from the failure.
-            if (!taken)
-                return Status::Failure(taken.message());
-            return path;
-        }
-        if (taken.errorCode() != EEXIST)
-            return taken.status();
-        candidate.insert(0, kBackupPrefix);
-    }
-}
 
 // Errors of link() that mean the file system has no hard links for this file.
 bool NoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == EMLINK; }
@@ -75,20 +52,6 @@ StepResult BackUpAs(const NarrowString& path, const NarrowString& target)
     if (!linked.Happened() && NoHardLinks(linked.errorCode()))
         return CopyAs(path, target);
     return linked;
-}
-
-Result<NarrowString> LinkAsBackup(const NarrowString& path, const NarrowString& folder, const NarrowString& name)
-{
-    return TakeFreeName(folder, name, [&](const NarrowString& candidate) { return BackUpAs(path, candidate); });
-}
-
-Result<NarrowString> CopyAsBackup(const NarrowString& path, const NarrowString& folder, const NarrowString& name)
-{
-    Result<AtomicFile> copy = CopyToNewFile(path, folder);
-    if (!copy)
-        return copy.status();
-    return TakeFreeName(folder, name,
-                        [&](const NarrowString& candidate) { return copy->Commit(candidate, CommitMode::NoReplace); });
 }
 
 } // namespace vorlane

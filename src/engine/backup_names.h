@@ -21,23 +21,14 @@ inline constexpr std::string_view kBackupPrefix = "Copy of ";
 // backup itself takes its name in the step that creates it.
 NarrowString FreeBackupPath(const NarrowString& folder, const NarrowString& name);
 
-// Gives the file at path a second name: the first free backup name of name
-// in folder. A hard link, so nothing is copied; where the file system has no
-// hard links, a durable copy. Returns the path it took; the folder's new
-// entry is durable.
-Result<NarrowString> LinkAsBackup(const NarrowString& path, const NarrowString& folder, const NarrowString& name);
-
-// Copies the regular file at path, with its permission bits, to the first
-// free backup name of name in folder: written beside, synced, then moved to
-// the name. The name shows either nothing or the whole copy. Returns the path
-// it took.
-Result<NarrowString> CopyAsBackup(const NarrowString& path, const NarrowString& folder, const NarrowString& name);
-
-// Exact names, for a run that chose its backup names beforehand: the file at
-// path gets target as a second name (a hard link), or a copy of it, or both
-// where the file system has no hard links (BackUpAs). Each fails with EEXIST,
-// changing nothing, when target is taken, and tells a step that happened
-// though its folder's sync failed.
+// Exact names, for a run that chose its backup names beforehand
+// (FreeBackupPath): the file at path gets target as a second name (a hard
+// link, so nothing is copied), or a copy of it with its permission bits
+// (written beside, synced, then moved to the name, which shows either
+// nothing or the whole copy), or the link where the file system has one,
+// else the copy (BackUpAs). Each fails with EEXIST, changing nothing, when
+// target is taken, and tells a step that happened though its folder's sync
+// failed.
 StepResult LinkAs(const NarrowString& path, const NarrowString& target);
 StepResult CopyAs(const NarrowString& path, const NarrowString& target);
 StepResult BackUpAs(const NarrowString& path, const NarrowString& target);

@@ -81,7 +81,7 @@ private:
         if (!figures)
             return Status::Failure(std::string(kCannotRewrite) + m_task.archivePath + ": " + figures.message());
         m_figures = {figures->entriesRemoved, figures->bytesRemoved,
-                     RecordsOnlyNote(UnverifiedLabels(figures->verification.unverified)), figures->sha256,
+                     RecordsOnlyNote(UnverifiedLabels(figures->verification.unverified)), figures->pieceDigest,
                      figures->archiveSize};
         return Status::Ok();
     }

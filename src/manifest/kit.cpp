@@ -4,8 +4,6 @@
 #include "manifest/manifest_texts.h"
 #include "sys/file_ops.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace vorlane {
@@ -23,11 +21,13 @@ Status Unloadable(std::string_view what, const NarrowString& path, const Status&
 
 } // namespace
 
-NarrowString KitLocationOf(const NarrowString& chosenPath)
+Result<NarrowString> KitLocationOf(const NarrowString& chosenPath)
 {
-    std::error_code error;
+    const Result<bool> isFolder = FolderAt(chosenPath);
+    if (!isFolder)
+        return isFolder.status();
     NarrowString folder;
-    if (!chosenPath.empty() && std::filesystem::is_directory(chosenPath, error)) {
+    if (*isFolder) {
         folder = chosenPath;
         if (folder.back() != '/')
             folder += '/';
@@ -40,14 +40,22 @@ NarrowString KitLocationOf(const NarrowString& chosenPath)
     // (install.xml above all) or that folder itself means the kit above it;
     // a deploy folder that holds a manifest of its own is a kit by itself.
     constexpr std::string_view kDeploy = "/deploy/";
-    if (folder.ends_with(kDeploy) && !FileExists(folder + NarrowString(kManifestName)))
+    if (!folder.ends_with(kDeploy))
+        return folder;
+    const Result<bool> ownManifest = LookedUp(folder + NarrowString(kManifestName));
+    if (!ownManifest)
+        return ownManifest.status();
+    if (!*ownManifest)
         folder.resize(folder.size() - kDeploy.size() + 1);
     return folder;
 }
 
 NarrowString ManifestFolderOf(const NarrowString& kitFolder) { return FolderOf(ManifestTextOf(kitFolder)); }
 
-NarrowString KitLocationOfGivenPath(const NarrowString& path) { return KitLocationOf(AbsoluteNormalPath(path)); }
+Result<NarrowString> KitLocationOfGivenPath(const NarrowString& path)
+{
+    return KitLocationOf(AbsoluteNormalPath(path));
+}
 
 std::string UncompressedSizeText(std::int64_t bytes) { return "(" + std::to_string(bytes) + " bytes uncompressed)"; }
 

@@ -27,15 +27,16 @@ inline constexpr std::u16string_view kRequiredTrue = u"true";
 // The kit folder that a chosen path stands for, with a trailing separator: a
 // folder itself, else the folder of the file (which need not exist), up to
 // and including its last separator; a kit's deploy folder, or a file in it,
-// stands for the kit.
-NarrowString KitLocationOf(const NarrowString& chosenPath);
+// stands for the kit. A path that cannot be looked at (anything but nothing
+// there, or a file where a folder should be) is a failure that says why.
+Result<NarrowString> KitLocationOf(const NarrowString& chosenPath);
 
 // The folder of a kit's manifest, with a trailing separator.
 NarrowString ManifestFolderOf(const NarrowString& kitFolder);
 
 // KitLocationOf a path as the user gives it (typed, an argument): made
 // absolute and lexically normal first, bytes as they are.
-NarrowString KitLocationOfGivenPath(const NarrowString& path);
+Result<NarrowString> KitLocationOfGivenPath(const NarrowString& path);
 
 // "(N bytes uncompressed)", as the feature list shows a size.
 std::string UncompressedSizeText(std::int64_t bytes);

@@ -10,7 +10,7 @@ namespace vorlane {
 Status RemoveInstallFeatures(XmlDocument& doc, const std::vector<WideString>& ids)
 {
     // How many elements each id still has to lose.
-    std::unordered_map<WideString, std::size_t> wanted;
+    std::unordered_map<std::u16string_view, std::size_t> wanted; // views of ids
     for (const WideString& id : ids)
         ++wanted[id];
     std::vector<xmlNode*> doomed;

@@ -10,14 +10,15 @@ namespace vorlane {
 
 FeatureChoice ChooseFeatures(const std::vector<ListedFeature>& listed, const std::vector<WideString>& ids)
 {
-    std::unordered_map<WideString, const ListedFeature*> byId;
+    // Views of the ids in listed and ids, which outlive the indexes: no id is copied.
+    std::unordered_map<std::u16string_view, const ListedFeature*> byId;
     byId.reserve(listed.size());
     for (const ListedFeature& feature : listed)
         byId.emplace(feature.id, &feature);
 
     FeatureChoice choice;
     // Naming an installfeature twice removes it once, as one list row would.
-    std::unordered_set<WideString> seen;
+    std::unordered_set<std::u16string_view> seen;
     for (const WideString& id : ids) {
         if (!seen.insert(id).second)
             continue;

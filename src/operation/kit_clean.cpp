@@ -116,7 +116,7 @@ private:
         if (EnterStage(m_observer, m_step))
             return Status::Ok();
         m_cancelled = true;
-        return Status::Failure(std::string(kCancelled) + std::string(kBeforeStage) + " " + m_step + ".");
+        return Status::Failure(CancelledText(kBeforeStage, m_step));
     }
 
     Status Failed(const Status& why) const

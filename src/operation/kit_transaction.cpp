@@ -3,6 +3,7 @@
 #include "manifest/kit.h"
 #include "manifest/manifest_texts.h"
 #include "operation/kit_recovery.h"
+#include "operation/operation_texts.h"
 
 namespace vorlane {
 
@@ -41,6 +42,12 @@ TakenKit TakeKit(const NarrowString& kitFolder, const KitFingerprint* loaded)
         }
     taken.lock = std::move(lock).value();
     return taken;
+}
+
+std::string CancelledText(std::string_view when, std::string_view stage)
+{
+    return std::string(kCancelled) + std::string(when) + std::string(kStageOpens) + std::string(stage) +
+           std::string(kCancelledEnd);
 }
 
 } // namespace vorlane

@@ -7,6 +7,8 @@
 #include "sys/strings.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace vorlane {
 
@@ -19,5 +21,9 @@ struct TakenKit {
     Status why = Status::Ok();
 };
 TakenKit TakeKit(const NarrowString& kitFolder, const KitFingerprint* loaded = nullptr);
+
+// What every run says when it was cancelled: Cancelled before "stage".
+// (when: kBeforeStage or kDuringStage).
+std::string CancelledText(std::string_view when, std::string_view stage);
 
 } // namespace vorlane

@@ -109,13 +109,16 @@ inline constexpr std::string_view kCannotSetNewArchiveOwner = "cannot set the ne
 inline constexpr std::string_view kCannotReadNewArchive = "cannot read the new archive: ";
 inline constexpr std::string_view kCannotRecordRun = "cannot record the run for a later restore: ";
 
-// A trim that stopped: kFailedAt, the stage, kFailedAtEnd and the reason;
-// or kCancelled, kBeforeStage or kDuringStage, and the stage in quotes.
+// A trim that stopped: kFailedAt, the stage, kFailedAtEnd and the reason.
+// A trim, restore or clean that was cancelled: kCancelled, kBeforeStage or
+// kDuringStage, kStageOpens, the stage and kCancelledEnd (CancelledText).
 inline constexpr std::string_view kFailedAt = "Failed at \"";
 inline constexpr std::string_view kFailedAtEnd = "\":\n";
 inline constexpr std::string_view kCancelled = "Cancelled ";
 inline constexpr std::string_view kBeforeStage = "before";
 inline constexpr std::string_view kDuringStage = "during";
+inline constexpr std::string_view kStageOpens = " \"";
+inline constexpr std::string_view kCancelledEnd = "\".";
 
 // A check's finding: a run record, these around the backup it names.
 inline constexpr std::string_view kItsBackup = ": its backup ";

@@ -65,38 +65,62 @@ struct FileState {
     NoRestorePlan why = NoRestorePlan::Refused;
 };
 
+// A file's fingerprints in each digest that one of two recorded ones uses.
+struct FilePrints {
+    std::vector<FileFingerprint> prints;
+    bool Is(const FileFingerprint& recorded) const
+    {
+        return std::find(prints.begin(), prints.end(), recorded) != prints.end();
+    }
+};
+
+Result<FilePrints> PrintsOf(const NarrowString& path, const FileFingerprint& first, const FileFingerprint& second)
+{
+    FilePrints made;
+    for (const DigestKind kind : {first.kind, second.kind}) {
+        if (!made.prints.empty() && made.prints.front().kind == kind)
+            continue;
+        Result<FileFingerprint> print = FingerprintOf(path, kind);
+        if (!print)
+            return print.status();
+        made.prints.push_back(std::move(print).value());
+    }
+    return made;
+}
+
 FileState StateOf(const RestoredFile& file, const FileFingerprint& before, const FileFingerprint& left,
                   std::string_view what)
 {
     auto cannotLook = [](const std::string& why) { return FileState{Status::Failure(why), NoRestorePlan::CannotLook}; };
     auto refused = [](const std::string& why) { return FileState{Status::Failure(why), NoRestorePlan::Refused}; };
-    // The backup is hashed on a thread of its own while the current file is:
-    // for the archive the two hashes are nearly all the work.
+    // The backup is hashed on a thread of its own while the current file is,
+    // in the digests the record holds (a record of pieces may still carry the
+    // journal's whole-file digest of the manifest).
     struct stat info {};
     const bool backupThere = ::lstat(file.backupPath.c_str(), &info) == 0;
     if (!backupThere && errno != ENOENT)
         return cannotLook(std::string(kCannotLookAt) + file.backupPath + ": " + ErrnoText(errno));
-    std::future<Result<FileFingerprint>> backupPrint;
+    std::future<Result<FilePrints>> backupPrint;
     if (backupThere)
         backupPrint = std::async(std::launch::async | std::launch::deferred,
-                                 [path = file.backupPath] { return FingerprintOf(path); });
-    Result<FileFingerprint> current = FingerprintOf(file.currentPath);
+                                 [&] { return PrintsOf(file.backupPath, before, left); });
+    Result<FilePrints> current = PrintsOf(file.currentPath, before, left);
     if (!current)
         return cannotLook(std::string(kCurrentCannotBeRead) + std::string(what) + std::string(kCannotBeReadEnd) +
                           current.message());
     if (!backupThere) {
-        if (*current == before)
+        if (current->Is(before))
             return {PutBack::Done};
         return refused(std::string(kOnlyOneBackup) + file.backupPath + std::string(kIsMissing));
     }
-    Result<FileFingerprint> backup = backupPrint.get();
+    Result<FilePrints> backup = backupPrint.get();
     if (!backup)
         return cannotLook(std::string(kTheBackup) + file.backupPath + std::string(kCannotBeReadEnd) + backup.message());
-    if (*backup == before && *current == left)
+    if (backup->Is(before) && current->Is(left))
         return {PutBack::Pending};
-    if (*backup == left && *current == before)
+    if (backup->Is(left) && current->Is(before))
         return {PutBack::Swapped};
-    if (*backup != before)
+    if (!backup->Is(before))
         return refused(std::string(kBackupsDoNotMatch) + file.backupPath + std::string(kIsNotThe) + std::string(what) +
                        std::string(kThatRemovalKept));
     return refused(file.currentPath + std::string(kChangedSinceRemoval) + std::string(what) +

@@ -4,6 +4,7 @@
 #include "manifest/kit.h"
 #include "operation/kit_journal.h"
 #include "operation/kit_recovery.h"
+#include "operation/kit_transaction.h"
 #include "operation/operation_texts.h"
 #include "operation/run_leftovers.h"
 #include "operation/set_aside_removal.h"
@@ -132,7 +133,7 @@ private:
         if (EnterStage(m_observer, m_step))
             return Status::Ok();
         m_cancelled = true;
-        return Status::Failure(std::string(kCancelled) + std::string(kBeforeStage) + " \"" + m_step + "\".");
+        return Status::Failure(CancelledText(kBeforeStage, m_step));
     }
 
     Status Failed(const Status& why) const

@@ -6,6 +6,7 @@
 #include "sys/atomic_file.h"
 #include "sys/file_ops.h"
 #include "sys/folder_listing.h"
+#include "sys/piece_hash.h"
 #include "sys/sha256.h"
 #include "sys/sys_texts.h"
 #include "sys/unique_fd.h"
@@ -17,14 +18,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <future>
 #include <memory>
 #include <optional>
 
 namespace vorlane {
 namespace {
 
-constexpr std::string_view kFirstLine = "vorlane run record 1";
+// Records of the first form hold whole-file digests only.
+constexpr std::string_view kFirstLine = "vorlane run record 2";
+constexpr std::string_view kFirstFormLine = "vorlane run record 1";
+// In front of a piece digest's hex.
+constexpr std::string_view kPiecesTag = "pieces:";
 constexpr std::size_t kLongestRecord = 1 << 20;
 
 // Ids and names may hold any character; in the record they stay on one line
@@ -93,19 +97,28 @@ std::optional<Number> ParseNumber(std::string_view text)
     return value;
 }
 
-std::string FingerprintText(const FileFingerprint& print) { return std::to_string(print.size) + "\t" + print.sha256; }
+std::string FingerprintText(const FileFingerprint& print)
+{
+    return std::to_string(print.size) + "\t" + (print.kind == DigestKind::Pieces ? std::string(kPiecesTag) : "") +
+           print.sha256;
+}
 
 bool IsSha256Hex(std::string_view text)
 {
     return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-std::optional<FileFingerprint> ParseFingerprint(std::string_view size, std::string_view hash)
+std::optional<FileFingerprint> ParseFingerprint(std::string_view size, std::string_view hash, bool piecesAllowed)
 {
     const std::optional<std::uint64_t> bytes = ParseNumber<std::uint64_t>(size);
+    DigestKind kind = DigestKind::Whole;
+    if (piecesAllowed && hash.starts_with(kPiecesTag)) {
+        hash.remove_prefix(kPiecesTag.size());
+        kind = DigestKind::Pieces;
+    }
     if (!bytes || !IsSha256Hex(hash))
         return std::nullopt;
-    return FileFingerprint{*bytes, std::string(hash)};
+    return FileFingerprint{*bytes, std::string(hash), kind};
 }
 
 Status Malformed(std::string_view why) { return Status::Failure(std::string(kRunRecordDamaged) + std::string(why)); }
@@ -147,15 +160,15 @@ Result<std::vector<FoundRecord>> ListRunRecords(const NarrowString& kitFolder)
 
 std::vector<FoundRecord> KitRunRecords(const NarrowString& kitFolder) { return ListRunRecords(kitFolder).value_or({}); }
 
-Result<FileFingerprint> FingerprintOf(const NarrowString& path)
+Result<FileFingerprint> FingerprintOf(const NarrowString& path, DigestKind kind)
 {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (!fd.valid())
         return Status::Failure(std::string(kCannotOpen) + " " + path + ": " + ErrnoText(errno));
-    return FingerprintOfDescriptor(fd.get(), path);
+    return FingerprintOfDescriptor(fd.get(), path, kind);
 }
 
-Result<FileFingerprint> FingerprintOfDescriptor(int fd, const NarrowString& path)
+Result<FileFingerprint> FingerprintOfDescriptor(int fd, const NarrowString& path, DigestKind kind)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
@@ -164,10 +177,10 @@ Result<FileFingerprint> FingerprintOfDescriptor(int fd, const NarrowString& path
         return Status::Failure(path + std::string(kIsNotRegularFile));
     if (::lseek(fd, 0, SEEK_SET) != 0)
         return Status::Failure(std::string(kCannotRead) + " " + path + ": " + ErrnoText(errno));
-    Result<std::string> hash = Sha256OfDescriptor(fd);
+    Result<std::string> hash = kind == DigestKind::Pieces ? PieceHashOfDescriptor(fd) : Sha256OfDescriptor(fd);
     if (!hash)
         return Status::Failure(path + ": " + hash.message());
-    return FileFingerprint{static_cast<std::uint64_t>(info.st_size), std::move(hash).value()};
+    return FileFingerprint{static_cast<std::uint64_t>(info.st_size), std::move(hash).value(), kind};
 }
 
 std::string RunRecordText(const RunRecord& record)
@@ -189,7 +202,8 @@ std::string RunRecordText(const RunRecord& record)
 
 Result<RunRecord> ParseRunRecord(std::string_view text)
 {
-    if (!text.starts_with(std::string(kFirstLine) + "\n"))
+    const bool firstForm = text.starts_with(std::string(kFirstFormLine) + "\n");
+    if (!firstForm && !text.starts_with(std::string(kFirstLine) + "\n"))
         return Malformed(kRecordBadStart);
     text.remove_prefix(kFirstLine.size() + 1);
 
@@ -235,7 +249,7 @@ Result<RunRecord> ParseRunRecord(std::string_view text)
         for (std::size_t i = 0; i < 4; ++i) {
             if (key != kPrintKeys[i] || fields.size() != 3)
                 continue;
-            prints[i] = ParseFingerprint(fields[1], fields[2]);
+            prints[i] = ParseFingerprint(fields[1], fields[2], !firstForm);
             if (!prints[i])
                 return Malformed(kRecordFingerprintGarbled);
             known = true;
@@ -309,39 +323,6 @@ Result<std::uint64_t> NextRunSequence(const NarrowString& kitFolder)
         if (found.record)
             highest = std::max(highest, found.record->sequence);
     return highest + 1;
-}
-
-Status RecordRun(const NarrowString& archivePath, const NarrowString& archiveBackupPath,
-                 const NarrowString& manifestPath, const NarrowString& manifestBackupPath,
-                 std::vector<RemovedFeature> removed)
-{
-    RunRecord record;
-    Result<std::uint64_t> sequence = NextRunSequence(FolderOf(archivePath));
-    if (!sequence)
-        return sequence.status();
-    record.sequence = *sequence;
-    record.archiveBackupName = archiveBackupPath.substr(FolderOf(archiveBackupPath).size());
-    record.manifestBackupName = manifestBackupPath.substr(FolderOf(manifestBackupPath).size());
-    record.removed = std::move(removed);
-    const std::pair<const NarrowString*, FileFingerprint*> files[] = {
-        {&archiveBackupPath, &record.archiveBefore},
-        {&manifestBackupPath, &record.manifestBefore},
-        {&archivePath, &record.archiveLeft},
-        {&manifestPath, &record.manifestLeft},
-    };
-    // Hashing the two archives is nearly all the work: each file on a thread
-    // of its own (or in turn, when no thread can be had).
-    std::vector<std::future<Result<FileFingerprint>>> pending;
-    for (const auto& file : files)
-        pending.push_back(std::async(std::launch::async | std::launch::deferred,
-                                     [path = *file.first] { return FingerprintOf(path); }));
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        Result<FileFingerprint> taken = pending[i].get();
-        if (!taken)
-            return taken.status();
-        *files[i].second = std::move(taken).value();
-    }
-    return WriteRunRecord(FolderOf(archivePath), record).status();
 }
 
 } // namespace vorlane

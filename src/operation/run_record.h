@@ -22,17 +22,23 @@ namespace vorlane {
 
 inline constexpr std::string_view kRunRecordSuffix = ".vorlane-run";
 
-// What a file held: its length and the SHA-256 of its bytes.
+// How a fingerprint's digest is made: the SHA-256 of the whole file (the
+// journal's, and every fingerprint of records from before pieces), or the
+// piece digest (PieceHasher), which all cores make at once.
+enum class DigestKind { Whole, Pieces };
+
+// What a file held: its length and the digest of its bytes, as hex.
 struct FileFingerprint {
     std::uint64_t size = 0;
     std::string sha256;
+    DigestKind kind = DigestKind::Whole;
     bool operator==(const FileFingerprint&) const = default;
 };
 
 // The fingerprint of the regular file at path (a link is refused).
-Result<FileFingerprint> FingerprintOf(const NarrowString& path);
+Result<FileFingerprint> FingerprintOf(const NarrowString& path, DigestKind kind = DigestKind::Pieces);
 // Of an open regular file, read from its start; path names it in a failure.
-Result<FileFingerprint> FingerprintOfDescriptor(int fd, const NarrowString& path);
+Result<FileFingerprint> FingerprintOfDescriptor(int fd, const NarrowString& path, DigestKind kind = DigestKind::Pieces);
 
 struct RemovedFeature {
     WideString id;
@@ -86,12 +92,5 @@ Result<RunRecord> ReadRunRecord(const NarrowString& path);
 // The sequence number for the next run record of the kit folder: one more
 // than the highest of its readable records.
 Result<std::uint64_t> NextRunSequence(const NarrowString& kitFolder);
-
-// Records a completed run: fingerprints of both backups and of the files it
-// left at archivePath and manifestPath, and the installfeatures it removed;
-// its sequence follows the highest of the kit's readable records.
-Status RecordRun(const NarrowString& archivePath, const NarrowString& archiveBackupPath,
-                 const NarrowString& manifestPath, const NarrowString& manifestBackupPath,
-                 std::vector<RemovedFeature> removed);
 
 } // namespace vorlane

@@ -198,8 +198,7 @@ private:
     TrimJobResult Stopped(std::string_view stage, std::string_view when)
     {
         CleanUp();
-        return Refuse(JobStatus::Cancelled, Status::Failure(std::string(kCancelled) + std::string(when) + " \"" +
-                                                            std::string(stage) + "\".\n\n" + OutcomeText()));
+        return Refuse(JobStatus::Cancelled, Status::Failure(CancelledText(when, stage) + "\n\n" + OutcomeText()));
     }
 
     void CleanUp()

@@ -186,7 +186,7 @@ private:
                 return now.status();
             plan.names.push_back(std::move(now).value());
         }
-        m_manifestBefore = {plan.names[2].size, plan.names[2].sha256};
+        m_manifestBefore = {plan.names[2].size, plan.names[2].sha256, DigestKind::Whole};
         for (const RunStage& stage : stages)
             plan.steps.emplace_back(stage.statusText);
         Result<KitJournal> journal = KitJournal::Begin(kit, std::move(plan));
@@ -219,8 +219,9 @@ private:
             return Status::Ok();
         // An engine that read the new archive back hashed it then; else it is
         // hashed while its sync waits.
-        if (const ArchiveFigures figures = m_rewrite->Figures(); !figures.newArchiveSha256.empty()) {
-            m_archiveLeftKnown = FileFingerprint{figures.newArchiveSize, figures.newArchiveSha256};
+        if (const ArchiveFigures figures = m_rewrite->Figures(); !figures.newArchivePieceDigest.empty()) {
+            m_archiveLeftKnown =
+                FileFingerprint{figures.newArchiveSize, figures.newArchivePieceDigest, DigestKind::Pieces};
         } else {
             UniqueFd written(::dup(m_newArchive->fd()));
             if (!written.valid())
@@ -319,8 +320,7 @@ private:
     {
         WaitForHashes();
         const std::string text = PutKitBack();
-        return Refuse(JobStatus::Cancelled, Status::Failure(std::string(kCancelled) + std::string(when) + " \"" +
-                                                            std::string(stage) + "\".\n\n" + text));
+        return Refuse(JobStatus::Cancelled, Status::Failure(CancelledText(when, stage) + "\n\n" + text));
     }
 
     // The threads read files that the undo is about to move.

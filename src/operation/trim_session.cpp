@@ -22,21 +22,24 @@ ToolDiscovery TrimSession::DiscoverTools()
 Status TrimSession::LoadKit(const NarrowString& path, PropertiesTrace trace)
 {
     m_recoveryNote.clear();
-    Result<KitRecovery> recovered = RecoverKit(KitLocationOfGivenPath(path));
+    const Result<NarrowString> location = KitLocationOfGivenPath(path);
+    if (!location)
+        return location.status();
+    Result<KitRecovery> recovered = RecoverKit(*location);
     if (!recovered)
         return recovered.status();
     if (recovered->outcome == RecoveryOutcome::CannotRecover)
         return Status::Failure(recovered->text);
-    Status loaded = LoadRecoveredKit(path, std::move(trace));
+    Status loaded = LoadRecoveredKit(*location, std::move(trace));
     if (recovered->outcome == RecoveryOutcome::Recovered)
         m_recoveryNote = std::move(recovered->text);
     return loaded;
 }
 
-Status TrimSession::LoadRecoveredKit(const NarrowString& path, PropertiesTrace trace)
+Status TrimSession::LoadRecoveredKit(const NarrowString& location, PropertiesTrace trace)
 {
     m_recoveryNote.clear();
-    Result<std::unique_ptr<Kit>> kit = LoadManifest(KitLocationOfGivenPath(path), std::move(trace), m_language);
+    Result<std::unique_ptr<Kit>> kit = LoadManifest(location, std::move(trace), m_language);
     if (!kit)
         return kit.status();
     m_kit = std::move(kit).value();

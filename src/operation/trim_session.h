@@ -46,9 +46,10 @@ public:
     // any) stays, and the status carries the message to show; a kit that
     // recovery could not bring back is refused.
     Status LoadKit(const NarrowString& path, PropertiesTrace trace = {});
-    // The same without the recovery, for a front end that recovered the kit
-    // itself (RecoverKit): one recovery per command.
-    Status LoadRecoveredKit(const NarrowString& path, PropertiesTrace trace = {});
+    // The same without the recovery, for a front end that found the kit
+    // folder and recovered it itself (RecoverKit): one recovery per command.
+    // location is the folder, as KitLocationOfGivenPath gives it.
+    Status LoadRecoveredKit(const NarrowString& location, PropertiesTrace trace = {});
     // What the last load's recovery did, in one line (empty: nothing).
     const std::string& RecoveryNote() const { return m_recoveryNote; }
     Kit* CurrentKit() { return m_kit.get(); }

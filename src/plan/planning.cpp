@@ -117,7 +117,7 @@ template <typename Ids>
 void Split(const InstallFeatureMap& allFeatures, const std::vector<WideString>& selectedIds, Ids& chosen,
            Ids& remaining)
 {
-    const std::unordered_set<WideString> selected(selectedIds.begin(), selectedIds.end());
+    const std::unordered_set<std::u16string_view> selected(selectedIds.begin(), selectedIds.end());
     for (const auto& [id, feature] : allFeatures) {
         Ids& target = selected.contains(id) ? chosen : remaining;
         for (const auto& [requirementId, requirement] : feature.requirements)

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace vorlane {
@@ -73,14 +74,37 @@ bool SomethingAt(const NarrowString& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-Result<bool> LookedUp(const NarrowString& path)
+namespace {
+
+// The type bits of what path names (a link is followed); none when nothing
+// is there, a failure that names the path and the reason when it cannot be
+// looked at.
+Result<std::optional<mode_t>> TypeAt(const NarrowString& path)
 {
     struct stat info {};
     if (path.find('\0') == NarrowString::npos && ::stat(path.c_str(), &info) == 0)
-        return true;
+        return std::optional<mode_t>(info.st_mode & S_IFMT);
     if (path.empty() || path.find('\0') != NarrowString::npos || errno == ENOENT || errno == ENOTDIR)
-        return false;
+        return std::optional<mode_t>();
     return Status::Failure(std::string(kCannotLookAt) + path + ": " + ErrnoText(errno));
+}
+
+} // namespace
+
+Result<bool> LookedUp(const NarrowString& path)
+{
+    const Result<std::optional<mode_t>> type = TypeAt(path);
+    if (!type)
+        return type.status();
+    return type->has_value();
+}
+
+Result<bool> FolderAt(const NarrowString& path)
+{
+    const Result<std::optional<mode_t>> type = TypeAt(path);
+    if (!type)
+        return type.status();
+    return type->has_value() && S_ISDIR(**type);
 }
 
 Status SyncFolder(const NarrowString& folder)

@@ -40,6 +40,9 @@ bool SomethingAt(const NarrowString& path);
 // there, a failure that names the path and the reason when it cannot be
 // looked at.
 Result<bool> LookedUp(const NarrowString& path);
+// Whether path names a folder (a link is followed): false when nothing is
+// there or it is something else, a failure as LookedUp's otherwise.
+Result<bool> FolderAt(const NarrowString& path);
 
 // Makes the entries of a folder (renames, new files) durable; an empty folder
 // is the current directory.

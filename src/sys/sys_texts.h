@@ -21,6 +21,9 @@ inline constexpr std::string_view kPathIsNotRegularFile = " is not a regular fil
 inline constexpr std::string_view kNotValidFileName = "not a valid file name";
 inline constexpr std::string_view kOutOfMemory = "out of memory";
 inline constexpr std::string_view kNoMemoryForDigest = "not enough memory to compute a SHA-256 digest";
+inline constexpr std::string_view kFileShrank = "the file became shorter while it was read";
+// Followed by the offset, then ": " and the reason.
+inline constexpr std::string_view kCannotReadAtByte = "cannot read at byte ";
 
 // Followed by a path or by ": " and the system's reason.
 inline constexpr std::string_view kCannotRead = "cannot read";

@@ -1,7 +1,7 @@
 #include "zip/written_archive_check.h"
 
 #include "sys/file_ops.h"
-#include "sys/sha256.h"
+#include "sys/piece_hash.h"
 #include "zip/zip_texts.h"
 
 #include <sys/stat.h>
@@ -22,7 +22,7 @@ constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 
 WrittenArchiveCheck::WrittenArchiveCheck(int target, std::vector<WrittenEntry> entries, bool hash, bool verifyData,
                                          unsigned threads)
-    : m_target(target), m_hash(hash), m_entries(std::move(entries))
+    : m_target(target), m_entries(std::move(entries))
 {
     m_probes.reserve(2 * m_entries.size());
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
@@ -34,6 +34,8 @@ WrittenArchiveCheck::WrittenArchiveCheck(int target, std::vector<WrittenEntry> e
     }
     if (verifyData)
         m_verifier.emplace(target, threads);
+    if (hash)
+        m_hasher.emplace(target, threads);
     m_thread = std::thread([this] { Follow(); });
 }
 
@@ -67,14 +69,6 @@ void WrittenArchiveCheck::Fail(Status failure)
 
 void WrittenArchiveCheck::Follow()
 {
-    std::optional<Sha256Stream> digest;
-    if (m_hash) {
-        Result<Sha256Stream> begun = Sha256Stream::Begin();
-        if (begun)
-            digest.emplace(std::move(begun).value());
-        else
-            Fail(begun.status());
-    }
     std::vector<char> buffer(kReadPiece);
     std::uint64_t at = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -82,16 +76,8 @@ void WrittenArchiveCheck::Follow()
         m_moved.wait(lock, [&] { return m_abandon || m_written > at || (m_size && at >= *m_size); });
         if (m_abandon)
             break;
-        if (m_size && at >= *m_size) {
-            if (digest) {
-                Result<std::string> hex = digest->Finish();
-                if (hex)
-                    m_sha256 = std::move(hex).value();
-                else
-                    m_failure = hex.status();
-            }
+        if (m_size && at >= *m_size)
             break;
-        }
         const std::uint64_t until = m_written;
         const bool tailKnown = m_size.has_value();
         lock.unlock();
@@ -103,8 +89,6 @@ void WrittenArchiveCheck::Follow()
             if (read && got != want)
                 read = Status::Failure(std::string(kCannotReadBackNewArchive));
             const std::string_view bytes(buffer.data(), got);
-            if (read && digest)
-                read = digest->Add(bytes);
             if (read)
                 read = Read(at, bytes);
             if (read && tailKnown)
@@ -112,6 +96,9 @@ void WrittenArchiveCheck::Follow()
             at += got;
             if (read)
                 HandOverWrittenData(at);
+            // Hashed from here on: the pieces up to here read back as meant.
+            if (read && m_hasher)
+                m_hasher->Written(at);
         }
         if (!read)
             Fail(std::move(read));
@@ -229,7 +216,13 @@ Result<WrittenArchive> WrittenArchiveCheck::Finish(std::uint64_t size, std::stri
         return Status::Failure(std::string(kCannotReadBackNewArchive) + ": " + ErrnoText(errno));
     if (static_cast<std::uint64_t>(info.st_size) != size)
         return Status::Failure(std::string(kNewArchiveOtherSize));
-    WrittenArchive written{size, m_sha256, {}};
+    WrittenArchive written{size, {}, {}};
+    if (m_hasher) {
+        Result<std::string> digest = m_hasher->Finish(size);
+        if (!digest)
+            return Status::Failure(std::string(kCannotReadBackNewArchive) + ": " + digest.message());
+        written.pieceDigest = std::move(digest).value();
+    }
     if (m_verifier) {
         Result<VerifyFindings> findings = m_verifier->Finish(stop);
         if (!findings)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sys/piece_hash.h"
 #include "sys/status.h"
 #include "zip/zip_layout.h"
 #include "zip/zip_reader.h"
@@ -29,15 +30,16 @@ struct WrittenEntry {
 // What the new archive holds, read back from it.
 struct WrittenArchive {
     std::uint64_t size = 0;
-    std::string sha256;      // empty when it was not hashed
+    std::string pieceDigest; // PieceHasher's; empty when it was not hashed
     VerifyFindings findings; // of the entries' data, when that was checked
 };
 
 // Reads a new archive back while it is written, in one pass: it follows the
-// writer through the file, with hash hashes every byte (SHA-256), checks each kept
+// writer through the file, checks each kept
 // entry's local header and data descriptor against its central record, and,
 // with verifyData, hands each entry's data to a pool of threads that checks
-// it against its CRC-32 and sizes as soon as it is written. So the check
+// it against its CRC-32 and sizes as soon as it is written. With hash, the
+// pieces it has read back are hashed on all cores (PieceHasher) meanwhile. So the check
 // covers what was written, not what was meant to be, and costs the writer
 // only the reading of bytes that are still in memory.
 class WrittenArchiveCheck {
@@ -75,10 +77,10 @@ private:
     void Fail(Status failure);
 
     int m_target;
-    bool m_hash;
     std::vector<WrittenEntry> m_entries;
     std::vector<Probe> m_probes;
     std::optional<EntryVerifier> m_verifier;
+    std::optional<PieceHasher> m_hasher;
 
     // The following thread's own.
     std::size_t m_nextProbe = 0;
@@ -94,7 +96,6 @@ private:
     bool m_abandon = false;
     bool m_done = false;
     std::optional<Status> m_failure;
-    std::string m_sha256;
     std::atomic<bool> m_failed{false};
     std::thread m_thread;
 };

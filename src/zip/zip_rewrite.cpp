@@ -283,7 +283,7 @@ Result<RewriteFigures> RewriteArchive(int source, const ZipDirectory& directory,
     if (!back)
         return back.message() == kRewriteStopped ? back.status()
                                                  : BlameFor(back.status(), source, directory, spans, options);
-    figures.sha256 = std::move(back->sha256);
+    figures.pieceDigest = std::move(back->pieceDigest);
     figures.verified = options.verify;
     figures.verification = std::move(back->findings);
     return figures;

@@ -17,7 +17,7 @@ struct RewriteFigures {
     std::uint64_t entriesRemoved = 0;
     std::uint64_t bytesRemoved = 0; // uncompressed, of the removed entries
     std::uint64_t archiveSize = 0;  // of the new archive
-    std::string sha256;             // of the new archive, as read back from it; empty without hash
+    std::string pieceDigest;        // of the new archive (PieceHasher), read back from it; empty without hash
     bool verified = false;          // the kept entries' data was checked
     VerifyFindings verification;
 };
@@ -38,7 +38,7 @@ struct RewriteOptions {
     StopRequested stop;    // asked between pieces of the copy
     CopyProgress progress; // told after each piece
     bool verify = true;    // check every kept entry's data before the rewrite counts as done
-    bool hash = true;      // give the new archive's SHA-256 (for a run record)
+    bool hash = true;      // give the new archive's piece digest (for a run record)
     unsigned threads = 0;  // for the check; 0: one per core
     CopiedPiece afterPiece;
 };

@@ -1,4 +1,6 @@
 #include "zip/zip_verify.h"
+
+#include "sys/usable_cores.h"
 #include "zip/entry_decoder.h"
 #include "zip/zip_texts.h"
 
@@ -16,7 +18,7 @@ using namespace zip;
 
 constexpr std::size_t kReadPiece = std::size_t{256} * 1024;
 constexpr std::size_t kBatchEntries = 256;
-constexpr std::uint64_t kBatchBytes = std::uint64_t{4} << 20;
+constexpr std::uint64_t kBatchBytes = std::uint64_t{1} << 20;
 constexpr std::uint16_t kFlagEncrypted = 1;
 constexpr std::uint16_t kMethodAes = 99;
 // Deflated entries up to these sizes are inflated whole (libdeflate, about
@@ -103,7 +105,7 @@ bool CanVerifyData(const CentralRecord& record)
     return (record.flags & kFlagEncrypted) == 0 && (record.method == kMethodStored || DecodesMethod(record.method));
 }
 
-unsigned EntryVerifier::DefaultThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned EntryVerifier::DefaultThreads() { return UsableCores(); }
 
 EntryVerifier::EntryVerifier(int archive, unsigned threads, VerifyScope scope) : m_archive(archive), m_scope(scope)
 {

@@ -542,8 +542,10 @@ TEST(FaultInjection, AFaultThatNeverStopsIsToldAsItIsAndTheNextCommandPutsTheKit
 }
 
 // An I/O error on the kit folder itself: its open, its lock, its listing or
-// a look at it. A failure (1) that names the call and the reason, never
-// "busy" (3) or "nothing to do" (4), and the kit is untouched.
+// a look at it (every one, or only the second: the one that finds the kit
+// folder, which would otherwise take the folder above for the kit). A failure
+// (1) that names the call and the reason, never "not a kit" (2), "busy" (3)
+// or "nothing to do" (4), and the kit is untouched.
 TEST(FaultInjection, AnIOErrorOnTheKitFolderIsAFailureThatNamesTheCall)
 {
     TempDir temp;
@@ -553,6 +555,7 @@ TEST(FaultInjection, AnIOErrorOnTheKitFolderIsAFailureThatNamesTheCall)
         std::string kind;
         int error;
         std::string named; // the call, as the message says it
+        int onlyAt = 0;    // only the call with this number fails (0: every one)
     };
     const std::string io = "Input/output error";
     const std::string full = "No space left on device";
@@ -572,19 +575,25 @@ TEST(FaultInjection, AnIOErrorOnTheKitFolderIsAFailureThatNamesTheCall)
         {2, "opendir", EIO, "cannot list the folder"},
         {2, "readdir", EIO, "cannot list the folder"},
         {2, "stat", EIO, "cannot look at"},
+        {0, "stat", EIO, "cannot look at", 2},
+        {2, "stat", EIO, "cannot look at", 2},
+        {3, "stat", EIO, "cannot look at", 2},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         const Scenario& scenario = kScenarios[c.scenario];
-        const std::string label =
-            scenario.name + " with " + c.kind + " of the kit folder failing (" + std::to_string(c.error) + ")";
+        const std::string label = scenario.name + " with " + c.kind + " of the kit folder failing (" +
+                                  std::to_string(c.error) +
+                                  (c.onlyAt == 0 ? "" : ", call " + std::to_string(c.onlyAt)) + ")";
         const CaseFolder folder(temp.path() / std::to_string(i));
         Prepare(scenario, templates, folder);
         const Snapshot before = FolderSnapshot(folder.kit);
-        const Outcome run =
-            RunFaulted(scenario, folder,
-                       {"VORLANE_FAULT_KIND=" + c.kind, "VORLANE_FAULT_AT=1", "VORLANE_FAULT_STICKY=1",
-                        "VORLANE_FAULT_PATH=" + folder.kit.string(), "VORLANE_FAULT_ERRNO=" + std::to_string(c.error)});
+        std::vector<std::string> faults = {
+            "VORLANE_FAULT_KIND=" + c.kind, "VORLANE_FAULT_AT=" + std::to_string(c.onlyAt == 0 ? 1 : c.onlyAt),
+            "VORLANE_FAULT_PATH=" + folder.kit.string(), "VORLANE_FAULT_ERRNO=" + std::to_string(c.error)};
+        if (c.onlyAt == 0)
+            faults.emplace_back("VORLANE_FAULT_STICKY=1");
+        const Outcome run = RunFaulted(scenario, folder, faults);
         EXPECT_EQ(run.exitStatus, 1) << label << ": " << run.err;
         EXPECT_NE(run.err.find(c.named + " " + folder.kit.string()), std::string::npos) << label << ": " << run.err;
         EXPECT_NE(run.err.find(c.error == EIO ? io : full), std::string::npos) << label << ": " << run.err;

@@ -2,6 +2,7 @@
 #include "cli/test_kit.h"
 #include "operation/kit_lock.h"
 #include "operation/run_record.h"
+#include "support/recorded_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -16,18 +16,29 @@ namespace fs = std::filesystem;
 namespace vorlane::test {
 namespace {
 
-using BackupMaker = std::function<Result<NarrowString>(const NarrowString&, const NarrowString&, const NarrowString&)>;
+using BackupStep = std::function<StepResult(const NarrowString& path, const NarrowString& target)>;
 
 struct MakerCase {
     const char* what;
-    BackupMaker make;
+    BackupStep step;
     bool sameFile; // a second name of the original rather than a copy
 };
 
 const MakerCase kMakers[] = {
-    {"link", LinkAsBackup, true},
-    {"copy", CopyAsBackup, false},
+    {"link", BackUpAs, true},
+    {"copy", CopyAs, false},
 };
+
+// A backup as a run makes one: the first free name, then the step.
+Result<NarrowString> MakeBackup(const MakerCase& maker, const NarrowString& path, const NarrowString& folder,
+                                const NarrowString& name)
+{
+    const NarrowString target = FreeBackupPath(folder, name);
+    const StepResult step = maker.step(path, target);
+    if (!step)
+        return step.status();
+    return target;
+}
 
 ino_t InodeOf(const fs::path& path)
 {
@@ -82,7 +93,7 @@ TEST(Backups, TakeTheFirstFreeNameAndLeaveEveryTakenOneAlone)
                 if (fs::is_regular_file(fs::symlink_status(dir.path() / name)))
                     before[name] = ReadFile(dir.path() / name);
 
-            const Result<NarrowString> made = maker.make(original.string(), dir.folder(), "install.xml");
+            const Result<NarrowString> made = MakeBackup(maker, original.string(), dir.folder(), "install.xml");
             ASSERT_TRUE(made.ok()) << made.message();
             EXPECT_EQ(*made, dir.folder() + taken.expected);
             EXPECT_EQ(ReadFile(*made), "original bytes");
@@ -105,15 +116,16 @@ TEST(Backups, FailuresLeaveNothingBehind)
         SCOPED_TRACE(maker.what);
         TempDir dir;
         const NarrowString missing = dir.folder() + "nothing-here";
-        const Result<NarrowString> made = maker.make(missing, dir.folder(), "nothing-here");
+        const Result<NarrowString> made = MakeBackup(maker, missing, dir.folder(), "nothing-here");
         EXPECT_FALSE(made.ok());
         EXPECT_TRUE(fs::is_empty(dir.path()));
     }
     TempDir dir;
     fs::create_directory(dir.path() / "a-folder");
-    const Result<NarrowString> copied = CopyAsBackup(dir.folder() + "a-folder", dir.folder(), "a-folder");
+    const Result<NarrowString> copied = MakeBackup(kMakers[1], dir.folder() + "a-folder", dir.folder(), "a-folder");
     ASSERT_FALSE(copied.ok());
-    EXPECT_EQ(copied.message(), dir.folder() + "a-folder is not a regular file");
+    EXPECT_NE(copied.message().find(dir.folder() + "a-folder is not a regular file"), std::string::npos)
+        << copied.message();
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"a-folder"});
 }
 

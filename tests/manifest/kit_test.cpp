@@ -2,6 +2,7 @@
 
 #include "support/kit_builder.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,13 @@ void WriteKit(const TempDir& dir, const std::string& features, const std::string
                             properties.empty() ? std::nullopt : std::optional<std::string>(properties));
 }
 
+// What KitLocationOf gives: the folder, or "failure: " and why.
+std::string LocationOrFailure(const std::string& chosen)
+{
+    const vorlane::Result<vorlane::NarrowString> location = vorlane::KitLocationOf(chosen);
+    return location ? *location : "failure: " + location.message();
+}
+
 TEST(KitLocationOf, TakesTheFolderOfTheChosenFile)
 {
     const std::pair<std::string, std::string> cases[] = {
@@ -48,7 +56,7 @@ TEST(KitLocationOf, TakesTheFolderOfTheChosenFile)
         {"/", "/"},
     };
     for (const auto& [chosen, location] : cases)
-        EXPECT_EQ(vorlane::KitLocationOf(chosen), location) << chosen;
+        EXPECT_EQ(LocationOrFailure(chosen), location) << chosen;
 }
 
 TEST(KitLocationOf, FolderStandsForItselfAndTheDeployFolderForItsKit)
@@ -74,7 +82,46 @@ TEST(KitLocationOf, FolderStandsForItselfAndTheDeployFolderForItsKit)
         {other.folder() + "deploy", other.folder() + "deploy/"},
     };
     for (const auto& [chosen, location] : cases)
-        EXPECT_EQ(vorlane::KitLocationOf(chosen), location) << chosen;
+        EXPECT_EQ(LocationOrFailure(chosen), location) << chosen;
+}
+
+// Nothing there, or a file where a folder should be, is a name typed into
+// the folder above; any other answer of the system (a folder that may not be
+// searched, as a failing disk's EIO) is a failure that says why, never the
+// folder above taken for the kit.
+TEST(KitLocationOf, APathThatCannotBeLookedAtIsAFailureNotTheFolderAbove)
+{
+    TempDir temp;
+    const std::string root = temp.folder();
+    WriteKit(temp, "");
+    WriteFile(temp.path() / "readme.txt", "read me");
+    fs::create_directories(temp.path() / "locked" / "kit" / "deploy");
+    fs::create_directories(temp.path() / "shut" / "kit" / "deploy");
+    fs::permissions(temp.path() / "locked", fs::perms::none);
+    fs::permissions(temp.path() / "shut" / "kit" / "deploy", fs::perms::none);
+
+    const std::string denied = ": Permission denied";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {root + "readme.txt/inside", root + "readme.txt/"},
+        {root + "missing/inside", root + "missing/"},
+        {root + "locked/kit", "failure: cannot look at " + root + "locked/kit" + denied},
+        {root + "locked/kit/deploy/install.xml",
+         "failure: cannot look at " + root + "locked/kit/deploy/install.xml" + denied},
+        // The folder is there; whether its deploy folder holds a manifest of its own cannot be told.
+        {root + "shut/kit/deploy", "failure: cannot look at " + root + "shut/kit/deploy/deploy/install.xml" + denied},
+    };
+    std::string expected;
+    for (const auto& [chosen, location] : cases)
+        expected += chosen + " -> " + location + "\n";
+    // As root every folder may be searched: the looks are made as an ordinary user.
+    const vorlane::test::WorkResult seen = vorlane::test::RunUnprivileged({temp.path()}, [&] {
+        std::string text;
+        for (const auto& [chosen, location] : cases)
+            text += chosen + " -> " + LocationOrFailure(chosen) + "\n";
+        return vorlane::test::WorkResult(true, text);
+    });
+    ASSERT_TRUE(seen.ok);
+    EXPECT_EQ(seen.message, expected);
 }
 
 TEST(UncompressedSizeText, PrintsA64BitDecimal)

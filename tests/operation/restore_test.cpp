@@ -1,12 +1,15 @@
 #include "trim_fixture.h"
 
 #include "engine/backup_names.h"
+#include "engine/engine_texts.h"
+#include "operation/kit_clean.h"
 #include "operation/kit_recovery.h"
 #include "operation/operation_texts.h"
 #include "operation/restore_job.h"
 #include "operation/restore_plan.h"
 #include "operation/restore_steps.h"
 #include "operation/run_record.h"
+#include "support/recorded_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +102,52 @@ TEST_F(RestoreFixture, UndoesTheRunsOneAfterTheOtherDownToTheOriginal)
     EXPECT_EQ(SnapshotTree(Kit()), original);
     EXPECT_TRUE(KitBackups(KitFolder()).empty());
     EXPECT_NE(Restore().find("no backups"), std::string::npos);
+}
+
+// Rewrites a run's record as versions before piece digests wrote it: the
+// first form, with the SHA-256 of each whole file.
+void AsFirstFormRecord(const fs::path& kit, const std::string& archiveBackup, const std::string& manifestBackup)
+{
+    const std::string path = (kit / ("." + archiveBackup + ".vorlane-run")).string();
+    Result<RunRecord> record = ReadRunRecord(path);
+    ASSERT_TRUE(record) << record.message();
+    const std::pair<fs::path, FileFingerprint*> files[] = {
+        {kit / archiveBackup, &record->archiveBefore},
+        {kit / "deploy" / manifestBackup, &record->manifestBefore},
+        {kit / "updateSite.zip", &record->archiveLeft},
+        {kit / "deploy/install.xml", &record->manifestLeft},
+    };
+    for (const auto& [file, print] : files) {
+        Result<FileFingerprint> whole = FingerprintOf(file.string(), DigestKind::Whole);
+        ASSERT_TRUE(whole) << whole.message();
+        *print = *whole;
+    }
+    std::string text = RunRecordText(*record);
+    text.replace(0, text.find('\n'), "vorlane run record 1");
+    WriteFile(path, text);
+}
+
+TEST_F(RestoreFixture, RunsRecordedWithWholeFileDigestsAreStillUndoneAndGuarded)
+{
+    const TreeSnapshot original = SnapshotTree(Kit());
+    RunByHand("archive without help", "<install>no help</install>", "Quillon.Help");
+    AsFirstFormRecord(Kit(), "Copy of updateSite.zip", "Copy of install.xml");
+    const TreeSnapshot afterFirst = SnapshotTree(Kit());
+    RunByHand("archive without help and tools", "<install>neither</install>", "Quillon.Tools");
+    AsFirstFormRecord(Kit(), "Copy of Copy of updateSite.zip", "Copy of Copy of install.xml");
+
+    // One changed byte in the archive the run left is seen through the old digest too.
+    WriteFile(Archive(), "archive without help and toolz");
+    const Result<RestorePlan> refused = PlanRestore(KitFolder());
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.message().find("has changed since the most recent removal"), std::string::npos)
+        << refused.message();
+    WriteFile(Archive(), "archive without help and tools");
+
+    ASSERT_EQ(Restore(), "");
+    EXPECT_EQ(SnapshotTree(Kit()), afterFirst);
+    ASSERT_EQ(Restore(), "");
+    EXPECT_EQ(SnapshotTree(Kit()), original);
 }
 
 TEST_F(RestoreFixture, ARunThatTookAFreedBackupNameIsTheMostRecent)
@@ -197,6 +246,37 @@ TEST_F(RestoreFixture, TheObserverSeesEveryStepInOrderAndCanStopBeforeAny)
         EXPECT_EQ(following.steps, std::vector<std::string>(kRestoreSteps.begin(), kRestoreSteps.end()));
         EXPECT_EQ(SnapshotTree(Kit()), original) << before;
     }
+}
+
+// A clean asks before each step as a restore does: stopped before any of
+// them, it says which one and every backup and record stays as it was.
+TEST_F(RestoreFixture, ACleanStoppedBeforeAnyStepSaysWhichAndLeavesTheKitAsItWas)
+{
+    RunByHand("archive without help", "<install>no help</install>", "Quillon.Help");
+    RunByHand("archive without charts", "<install>no charts</install>", "Quillon.Charts");
+    const TreeSnapshot afterRuns = SnapshotTree(Kit());
+    const Result<CleanPlan> plan = PlanClean(KitFolder());
+    ASSERT_TRUE(plan) << plan.message();
+    std::vector<std::string> steps = {std::string(kCleanJournalStep)};
+    for (const CleanedFile& file : plan->files)
+        steps.push_back(std::string(kCleanFileStep) + file.path);
+    // Two backups of each file and two run records.
+    ASSERT_EQ(steps.size(), 7U);
+
+    for (std::size_t stopAt = 0; stopAt < steps.size(); ++stopAt) {
+        CancellingObserver cancelling(stopAt);
+        const CleanResult cancelled = CleanKit(*plan, cancelling);
+        EXPECT_EQ(cancelled.status, JobStatus::Cancelled) << steps[stopAt] << ": " << cancelled.outcome.message();
+        EXPECT_EQ(cancelled.outcome.message(),
+                  "Cancelled before \"" + steps[stopAt] + "\".\n" + std::string(kKitLeftAsItWas));
+        EXPECT_EQ(cancelling.steps, std::vector<std::string>(steps.begin(), steps.begin() + static_cast<long>(stopAt)));
+        EXPECT_EQ(SnapshotTree(Kit()), afterRuns) << steps[stopAt];
+    }
+    CancellingObserver following(steps.size());
+    const CleanResult done = CleanKit(*plan, following);
+    ASSERT_EQ(done.status, JobStatus::Completed) << done.outcome.message();
+    EXPECT_EQ(following.steps, steps);
+    EXPECT_FALSE(SnapshotTree(Kit()).contains("Copy of updateSite.zip"));
 }
 
 // Ends the process in the middle of a restore, before step number stopAt.

@@ -1,5 +1,6 @@
 #include "operation/run_record.h"
 
+#include "support/reference_digest.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 namespace vorlane::test {
 namespace {
 
-const FileFingerprint kPrint{1234, std::string(64, 'a')};
+const FileFingerprint kPrint{1234, std::string(64, 'a'), DigestKind::Pieces};
 
 RunRecord SampleRecord()
 {
@@ -17,9 +18,10 @@ RunRecord SampleRecord()
     record.sequence = 7;
     record.archiveBackupName = "Copy of Copy of updateSite.zip";
     record.manifestBackupName = "Copy of install.xml";
-    record.archiveBefore = {10, std::string(64, '1')};
-    record.manifestBefore = {0, std::string(64, '2')};
-    record.archiveLeft = {18446744073709551615u, std::string(64, 'f')};
+    record.archiveBefore = {10, std::string(64, '1'), DigestKind::Pieces};
+    // The journal's digest of the manifest, as a trim records it.
+    record.manifestBefore = {0, std::string(64, '2'), DigestKind::Whole};
+    record.archiveLeft = {18446744073709551615u, std::string(64, 'f'), DigestKind::Pieces};
     record.manifestLeft = kPrint;
     record.removed = {
         {u"Quillon.Help", u"Help"},
@@ -44,10 +46,34 @@ TEST(RunRecordTest, TheFingerprintIsTheLengthAndTheDigestOfTheBytes)
 {
     TempDir temp;
     WriteFile(temp.path() / "f", "abc");
-    const Result<FileFingerprint> print = FingerprintOf((temp.path() / "f").string());
-    ASSERT_TRUE(print) << print.message();
-    EXPECT_EQ(print->size, 3u);
-    EXPECT_EQ(print->sha256, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    const Result<FileFingerprint> whole = FingerprintOf((temp.path() / "f").string(), DigestKind::Whole);
+    ASSERT_TRUE(whole) << whole.message();
+    EXPECT_EQ(*whole, (FileFingerprint{3, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+                                       DigestKind::Whole}));
+    const Result<FileFingerprint> pieces = FingerprintOf((temp.path() / "f").string());
+    ASSERT_TRUE(pieces) << pieces.message();
+    EXPECT_EQ(*pieces, (FileFingerprint{3, ReferencePieceDigest("abc"), DigestKind::Pieces}));
+}
+
+// Records written before piece digests hold whole-file digests only, and
+// are read as they always were.
+TEST(RunRecordTest, RecordsOfTheFirstFormAreReadWithWholeFileDigests)
+{
+    RunRecord record = SampleRecord();
+    for (FileFingerprint* print :
+         {&record.archiveBefore, &record.manifestBefore, &record.archiveLeft, &record.manifestLeft})
+        print->kind = DigestKind::Whole;
+    std::string text = RunRecordText(record);
+    ASSERT_EQ(text.rfind("vorlane run record 2\n", 0), 0u);
+    text.replace(0, 20, "vorlane run record 1");
+    const Result<RunRecord> read = ParseRunRecord(text);
+    ASSERT_TRUE(read) << read.message();
+    EXPECT_EQ(*read, record);
+
+    // A piece digest in a record of that form is no part of it.
+    std::string pieces = RunRecordText(SampleRecord());
+    pieces.replace(0, 20, "vorlane run record 1");
+    EXPECT_FALSE(ParseRunRecord(pieces));
 }
 
 struct Damage {
@@ -60,7 +86,9 @@ struct Damage {
 
 // Each case changes one piece of a good record; none may be read as a record.
 const Damage kDamages[] = {
-    {"WrongFirstLine", "vorlane run record 1", "vorlane run record 2"},
+    {"WrongFirstLine", "vorlane run record 2", "vorlane run record 3"},
+    {"UnknownDigestTag", "pieces:", "chunks:"},
+    {"DigestTagWithoutDigest", "pieces:" + std::string(64, '1'), "pieces:"},
     {"EndMissing", "end\n", ""},
     {"LastLineCut", "end\n", "end"},
     {"TextAfterTheEnd", "end\n", "end\nremoved\tx\ty\n"},

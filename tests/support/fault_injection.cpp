@@ -256,6 +256,23 @@ bool OpenFails(const char* path, int flags)
     return true;
 }
 
+// The open of one of the two symbols of each call (open, open64; openat,
+// openat64), failed as set, else done and tracked.
+int FaultedOpen(const char* symbol, const char* path, int flags, mode_t mode)
+{
+    if (OpenFails(path, flags))
+        return -1;
+    return Opened(path, Next<int (*)(const char*, int, mode_t)>(symbol)(path, flags, mode));
+}
+
+int FaultedOpenAt(const char* symbol, int dir, const char* path, int flags, mode_t mode)
+{
+    const std::string joined = Joined(dir, path);
+    if (OpenFails(joined.c_str(), flags))
+        return -1;
+    return Opened(joined.c_str(), Next<int (*)(int, const char*, int, mode_t)>(symbol)(dir, path, flags, mode));
+}
+
 } // namespace
 
 extern "C" {
@@ -266,9 +283,7 @@ int open(const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
-    if (OpenFails(path, flags))
-        return -1;
-    return Opened(path, Next<int (*)(const char*, int, mode_t)>("open")(path, flags, mode));
+    return FaultedOpen("open", path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
@@ -277,9 +292,7 @@ int open64(const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
-    if (OpenFails(path, flags))
-        return -1;
-    return Opened(path, Next<int (*)(const char*, int, mode_t)>("open64")(path, flags, mode));
+    return FaultedOpen("open64", path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...)
@@ -288,10 +301,7 @@ int openat(int dir, const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
-    const std::string joined = Joined(dir, path);
-    if (OpenFails(joined.c_str(), flags))
-        return -1;
-    return Opened(joined.c_str(), Next<int (*)(int, const char*, int, mode_t)>("openat")(dir, path, flags, mode));
+    return FaultedOpenAt("openat", dir, path, flags, mode);
 }
 
 int openat64(int dir, const char* path, int flags, ...)
@@ -300,10 +310,7 @@ int openat64(int dir, const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
-    const std::string joined = Joined(dir, path);
-    if (OpenFails(joined.c_str(), flags))
-        return -1;
-    return Opened(joined.c_str(), Next<int (*)(int, const char*, int, mode_t)>("openat64")(dir, path, flags, mode));
+    return FaultedOpenAt("openat64", dir, path, flags, mode);
 }
 
 int mkstemp(char* pattern)

@@ -3,9 +3,10 @@
 // file as written.
 
 #include "rewrite_property.h"
+#include "support/reference_digest.h"
 #include "support/temp_dir.h"
 #include "support/zip_writer.h"
-#include "sys/sha256.h"
+#include "sys/piece_hash.h"
 #include "zip/zip_rewrite.h"
 
 #include <gtest/gtest.h>
@@ -128,10 +129,34 @@ TEST(CopyFaultTest, TheDigestIsOfTheNewArchiveAsWritten)
             ASSERT_TRUE(figures.ok()) << figures.message();
             const std::string written = ReadFile(dir.path() / "out.zip");
             EXPECT_EQ(figures->archiveSize, written.size());
-            EXPECT_EQ(figures->sha256, hash ? *Sha256Of(written) : std::string());
+            EXPECT_EQ(figures->pieceDigest, hash ? ReferencePieceDigest(written) : std::string());
             EXPECT_EQ(figures->verified, verify);
             EXPECT_EQ(figures->verification.entriesChecked, verify ? 3u : 0u);
         }
+}
+
+TEST(CopyFaultTest, TheDigestCoversEveryPieceOfALargeArchive)
+{
+    // Stored entries of bytes that do not repeat, so the archive spans several
+    // pieces of the digest and the copy's pieces fall across them.
+    std::string noise;
+    std::uint32_t state = 1;
+    for (int i = 0; i < 11 << 20; ++i) {
+        state = state * 1664525u + 1013904223u;
+        noise += static_cast<char>(state >> 24);
+    }
+    TempDir dir;
+    WriteFile(dir.path() / "in.zip",
+              BuildZip({RawEntry::File("gone.bin", noise.substr(0, 1 << 20)), RawEntry::File("a.bin", noise),
+                        RawEntry::File("b.bin", noise.substr(12345)).Deflated()}));
+    RewriteOptions options;
+    options.removes = NamedGone;
+    const Result<RewriteFigures> figures =
+        RewriteFile((dir.path() / "in.zip").string(), (dir.path() / "out.zip").string(), options);
+    ASSERT_TRUE(figures.ok()) << figures.message();
+    const std::string written = ReadFile(dir.path() / "out.zip");
+    ASSERT_GT(written.size(), std::size_t{5} * kPieceHashSize);
+    EXPECT_EQ(figures->pieceDigest, ReferencePieceDigest(written));
 }
 
 } // namespace

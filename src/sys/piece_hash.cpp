@@ -1,0 +1,132 @@
+#include "sys/piece_hash.h"
+
+#include "sys/file_ops.h"
+#include "sys/sha256.h"
+#include "sys/sys_texts.h"
+#include "sys/usable_cores.h"
+
+#include <openssl/sha.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace vorlane {
+
+PieceHasher::PieceHasher(int fd, unsigned threads) : m_fd(fd)
+{
+    const unsigned count = threads == 0 ? UsableCores() : threads;
+    for (unsigned i = 0; i < count; ++i)
+        m_threads.emplace_back([this] { Work(); });
+}
+
+PieceHasher::~PieceHasher()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_moved.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+void PieceHasher::Written(std::uint64_t upTo)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (upTo / kPieceHashSize <= m_written / kPieceHashSize) {
+            m_written = std::max(m_written, upTo);
+            return;
+        }
+        m_written = upTo;
+    }
+    m_moved.notify_all();
+}
+
+void PieceHasher::Work()
+{
+    std::vector<char> buffer;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        // A piece is ready when it is written whole, or is the last one.
+        const auto ready = [this] {
+            const std::uint64_t end = (m_nextPiece + 1) * kPieceHashSize;
+            if (m_size)
+                return m_nextPiece * kPieceHashSize < *m_size;
+            return end <= m_written;
+        };
+        m_moved.wait(lock, [&] { return m_stop || m_failure || ready() || m_size; });
+        if (m_stop || m_failure || !ready())
+            return;
+        const std::uint64_t index = m_nextPiece++;
+        const std::uint64_t from = index * kPieceHashSize;
+        const std::uint64_t length = m_size ? std::min(kPieceHashSize, *m_size - from) : kPieceHashSize;
+        lock.unlock();
+        if (buffer.empty())
+            buffer.resize(kPieceHashSize);
+        Result<std::string> digest = HashPiece(from, static_cast<std::size_t>(length), buffer);
+        lock.lock();
+        if (!digest) {
+            if (!m_failure)
+                m_failure = digest.status();
+        } else {
+            if (m_digests.size() <= index)
+                m_digests.resize(index + 1);
+            m_digests[index] = std::move(digest).value();
+        }
+        ++m_piecesDone;
+        m_moved.notify_all();
+    }
+}
+
+Result<std::string> PieceHasher::HashPiece(std::uint64_t from, std::size_t length, std::vector<char>& buffer) const
+{
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(m_fd, buffer.data() + got, length - got, static_cast<off_t>(from + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Status::Failure(std::string(kCannotReadAtByte) + std::to_string(from + got) + ": " +
+                                   ErrnoText(errno));
+        if (n == 0)
+            return Status::Failure(std::string(kCannotReadAtByte) + std::to_string(from + got) + ": " +
+                                   std::string(kFileShrank));
+        got += static_cast<std::size_t>(n);
+    }
+    std::string digest(SHA256_DIGEST_LENGTH, '\0');
+    SHA256(reinterpret_cast<const unsigned char*>(buffer.data()), got, reinterpret_cast<unsigned char*>(digest.data()));
+    return digest;
+}
+
+Result<std::string> PieceHasher::Finish(std::uint64_t size)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_size = size;
+    m_written = std::max(m_written, size);
+    m_moved.notify_all();
+    const std::uint64_t pieces = (size + kPieceHashSize - 1) / kPieceHashSize;
+    m_moved.wait(lock, [&] { return m_failure || m_piecesDone >= pieces; });
+    if (m_failure)
+        return *m_failure;
+    std::string joined;
+    joined.reserve(pieces * SHA256_DIGEST_LENGTH);
+    for (std::uint64_t i = 0; i < pieces; ++i)
+        joined += m_digests[i];
+    return Sha256Of(joined);
+}
+
+Result<std::string> PieceHashOfDescriptor(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return Status::Failure(std::string(kCannotRead) + ": " + ErrnoText(errno));
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    PieceHasher hasher(fd, static_cast<unsigned>(std::min<std::uint64_t>(
+                               UsableCores(), std::max<std::uint64_t>(1, size / kPieceHashSize))));
+    return hasher.Finish(size);
+}
+
+} // namespace vorlane
