@@ -294,7 +294,8 @@ void WindowControllerTest::planIsNeverStale()
     QCOMPARE(controller.PlanText(), vorlane::app::kNoKitNote);
     controller.ChooseKit(Folder(test.kit));
     QCOMPARE(controller.PlanText(), vorlane::app::kNothingChosenNote);
-    const vorlane::Result<vorlane::KitPlanner> planner = controller.Session().MakePlanner();
+    const vorlane::Result<vorlane::KitPlanner> planner =
+        vorlane::KitPlanner::ForKit(*controller.Session().CurrentKit());
     QVERIFY(planner.ok());
 
     // Each change of the choice drops the plan shown until its own arrives,
