@@ -5,14 +5,22 @@
 #include "sys/sys_texts.h"
 #include "sys/usable_cores.h"
 
+#include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 namespace vorlane {
+namespace {
+
+// Each read of a piece takes this much.
+constexpr std::size_t kReadPart = std::size_t{256} << 10;
+
+} // namespace
 
 PieceHasher::PieceHasher(int fd, unsigned threads) : m_fd(fd)
 {
@@ -45,9 +53,18 @@ void PieceHasher::Written(std::uint64_t upTo)
     m_moved.notify_all();
 }
 
+// A thread's digest context and read buffer: a piece is read a part at a time.
+struct PieceHasher::Reading {
+    struct ContextFree {
+        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    };
+    std::unique_ptr<EVP_MD_CTX, ContextFree> context{EVP_MD_CTX_new()};
+    std::vector<char> buffer = std::vector<char>(kReadPart);
+};
+
 void PieceHasher::Work()
 {
-    std::vector<char> buffer;
+    Reading reading;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         // A piece is ready when it is written whole, or is the last one.
@@ -64,9 +81,7 @@ void PieceHasher::Work()
         const std::uint64_t from = index * kPieceHashSize;
         const std::uint64_t length = m_size ? std::min(kPieceHashSize, *m_size - from) : kPieceHashSize;
         lock.unlock();
-        if (buffer.empty())
-            buffer.resize(kPieceHashSize);
-        Result<std::string> digest = HashPiece(from, static_cast<std::size_t>(length), buffer);
+        Result<std::string> digest = HashPiece(from, length, reading);
         lock.lock();
         if (!digest) {
             if (!m_failure)
@@ -81,23 +96,31 @@ void PieceHasher::Work()
     }
 }
 
-Result<std::string> PieceHasher::HashPiece(std::uint64_t from, std::size_t length, std::vector<char>& buffer) const
+Result<std::string> PieceHasher::HashPiece(std::uint64_t from, std::uint64_t length, Reading& reading) const
 {
-    std::size_t got = 0;
-    while (got < length) {
-        const ssize_t n = ::pread(m_fd, buffer.data() + got, length - got, static_cast<off_t>(from + got));
+    if (!reading.context || EVP_DigestInit_ex(reading.context.get(), EVP_sha256(), nullptr) != 1)
+        return Status::Failure(std::string(kNoMemoryForDigest));
+    std::uint64_t done = 0;
+    while (done < length) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, reading.buffer.size()));
+        const ssize_t n = ::pread(m_fd, reading.buffer.data(), want, static_cast<off_t>(from + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Status::Failure(std::string(kCannotReadAtByte) + std::to_string(from + got) + ": " +
+            return Status::Failure(std::string(kCannotReadAtByte) + std::to_string(from + done) + ": " +
                                    ErrnoText(errno));
         if (n == 0)
-            return Status::Failure(std::string(kCannotReadAtByte) + std::to_string(from + got) + ": " +
+            return Status::Failure(std::string(kCannotReadAtByte) + std::to_string(from + done) + ": " +
                                    std::string(kFileShrank));
-        got += static_cast<std::size_t>(n);
+        if (EVP_DigestUpdate(reading.context.get(), reading.buffer.data(), static_cast<std::size_t>(n)) != 1)
+            return Status::Failure(std::string(kNoMemoryForDigest));
+        done += static_cast<std::uint64_t>(n);
     }
     std::string digest(SHA256_DIGEST_LENGTH, '\0');
-    SHA256(reinterpret_cast<const unsigned char*>(buffer.data()), got, reinterpret_cast<unsigned char*>(digest.data()));
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(reading.context.get(), reinterpret_cast<unsigned char*>(digest.data()), &size) != 1 ||
+        size != digest.size())
+        return Status::Failure(std::string(kNoMemoryForDigest));
     return digest;
 }
 

@@ -24,7 +24,7 @@ inline constexpr std::uint64_t kPieceHashSize = std::uint64_t{4} << 20;
 class PieceHasher {
 public:
     // threads 0: one per usable core.
-    PieceHasher(int fd, unsigned threads = 0);
+    explicit PieceHasher(int fd, unsigned threads = 0);
     ~PieceHasher();
     PieceHasher(const PieceHasher&) = delete;
     PieceHasher& operator=(const PieceHasher&) = delete;
@@ -36,8 +36,10 @@ public:
     Result<std::string> Finish(std::uint64_t size);
 
 private:
+    struct Reading;
     void Work();
-    Result<std::string> HashPiece(std::uint64_t from, std::size_t length, std::vector<char>& buffer) const;
+    // The raw digest of the piece [from, from + length).
+    Result<std::string> HashPiece(std::uint64_t from, std::uint64_t length, Reading& reading) const;
 
     int m_fd;
     std::mutex m_mutex;

@@ -27,6 +27,9 @@ constexpr std::uint16_t kMethodAes = 99;
 // holds.
 constexpr std::uint64_t kWholeCompressed = std::uint64_t{1} << 20;
 constexpr std::uint64_t kWholeSize = std::uint64_t{2} << 20;
+// A batch whose entries lie within this many bytes is read in one piece, not
+// an entry at a time (archives of many small entries).
+constexpr std::uint64_t kBatchSpan = std::uint64_t{2} << 20;
 
 std::uint32_t Crc32Of(std::uint32_t crc, const char* bytes, std::size_t size)
 {
@@ -58,11 +61,49 @@ std::string UnverifiedReason(const CentralRecord& record)
 
 } // namespace
 
-// One worker's buffers and whole-entry decompressor.
+// One worker's buffers and whole-entry decompressor, and the bytes of the
+// archive its batch lies in, where they were read in one piece.
 struct EntryVerifier::Scratch {
     std::vector<char> input = std::vector<char>(kReadPiece);
     std::vector<char> output = std::vector<char>(kReadPiece);
     std::unique_ptr<libdeflate_decompressor, DecompressorFree> whole{::libdeflate_alloc_decompressor()};
+    std::vector<char> span;
+    std::uint64_t spanFrom = 0;
+    std::size_t spanSize = 0; // what the read gave; 0: no span
+
+    // Reads as ReadFileAt does, from the span where it holds the bytes.
+    Status ReadAt(int archive, std::uint64_t offset, std::size_t size, char* into, std::size_t& got) const
+    {
+        if (offset >= spanFrom && offset + size <= spanFrom + spanSize) {
+            std::copy_n(span.data() + (offset - spanFrom), size, into);
+            got = size;
+            return Status::Ok();
+        }
+        return ReadFileAt(archive, offset, size, into, got);
+    }
+
+    // The batch's data in one read when it lies close together. A read that
+    // ends early leaves the entries past its end to their own reads, which
+    // tell where the archive ends; a read that fails is the batch's failure.
+    Status ReadSpanOf(int archive, const std::vector<Task>& batch)
+    {
+        spanSize = 0;
+        std::uint64_t from = std::numeric_limits<std::uint64_t>::max();
+        std::uint64_t to = 0;
+        for (const Task& task : batch) {
+            from = std::min(from, task.dataStart);
+            to = std::max(to, task.dataStart + task.record->compressedSize);
+        }
+        if (batch.size() < 2 || to < from || to - from > kBatchSpan)
+            return Status::Ok();
+        span.resize(static_cast<std::size_t>(to - from));
+        std::size_t got = 0;
+        if (Status read = ReadFileAt(archive, from, span.size(), span.data(), got); !read)
+            return read;
+        spanFrom = from;
+        spanSize = got;
+        return Status::Ok();
+    }
 };
 
 std::vector<std::string> UnverifiedLabels(const std::vector<UnverifiedEntry>& entries)
@@ -176,6 +217,10 @@ void EntryVerifier::Work()
         lock.unlock();
         std::uint64_t checked = 0;
         std::optional<DamagedEntry> failure;
+        if (Status read = scratch.ReadSpanOf(m_archive, batch); !read && batch.front().index < endedAt) {
+            failure = DamagedEntry{batch.front().index, read.message()};
+            endedAt = batch.front().index;
+        }
         std::vector<DamagedEntry> damaged;
         for (const Task& task : batch) {
             if (task.index >= endedAt)
@@ -221,7 +266,7 @@ EntryVerifier::Verdict EntryVerifier::Check(const Task& task, Scratch& scratch) 
     const auto readNext = [&]() -> Result<std::size_t> {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, input.size()));
         std::size_t got = 0;
-        if (Status read = ReadFileAt(m_archive, offset, want, input.data(), got); !read)
+        if (Status read = scratch.ReadAt(m_archive, offset, want, input.data(), got); !read)
             return read;
         if (got != want)
             return Status::Failure({});
@@ -251,7 +296,7 @@ EntryVerifier::Verdict EntryVerifier::Check(const Task& task, Scratch& scratch) 
         if (output.size() < whole)
             output.resize(whole);
         std::size_t got = 0;
-        if (Status read = ReadFileAt(m_archive, offset, packed, input.data(), got); !read)
+        if (Status read = scratch.ReadAt(m_archive, offset, packed, input.data(), got); !read)
             return unreadable(read);
         if (got != packed)
             return damaged(std::string(kEndsInsideData));
