@@ -396,12 +396,14 @@ void TinyEntries(const std::string& root, int count, int rounds)
     Require(CreateDirectoryPath(folder + "x"), "cannot create " + folder);
     const GeneratedKit kit = Generate(folder, std::max(1, count / 20), 1024);
     std::vector<double> run, archive, copy;
+    std::string stages;
     for (int round = 0; round < rounds; ++round) {
         FreshKit(kit);
         TimingObserver observer;
         run.push_back(TimeRun(kit, EngineKind::Direct, observer));
         observer.Finish();
         archive.push_back(observer.ArchiveSeconds());
+        stages = observer.Lines();
         Settle();
         copy.push_back(TimeCopyWithSync(kit.pristine, folder + "plain-copy.zip"));
     }
@@ -411,6 +413,7 @@ void TinyEntries(const std::string& root, int count, int rounds)
                 Median(run) * 1e6 / static_cast<double>(kit.entries));
     std::printf("  tiny entries, run / copy+fsync:  %8.3f (aim <= 1.5)\n", Median(run) / Median(copy));
     std::printf("  writing stage / copy+fsync:      %8.3f\n", Median(archive) / Median(copy));
+    std::printf("  stages of the last run:\n%s", stages.c_str());
     Require(RemoveDirectoryTree(folder, DotFolders::Include), "cannot remove " + folder);
 }
 
