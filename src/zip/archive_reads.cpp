@@ -18,7 +18,7 @@ Result<std::size_t> ArchiveReads::ReadInto(std::uint64_t offset, std::size_t siz
 {
     std::size_t got = 0;
     if (Status read = ReadFileAt(m_fd, offset, size, into, got); !read) {
-        m_failed = true;
+        m_failed.store(true, std::memory_order_relaxed);
         return read;
     }
     return got;

@@ -2,6 +2,7 @@
 
 #include "sys/status.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,13 +21,13 @@ public:
     // The same into a buffer of at least size bytes; how many were read.
     Result<std::size_t> ReadInto(std::uint64_t offset, std::size_t size, char* into);
 
-    bool Failed() const { return m_failed; }
+    bool Failed() const { return m_failed.load(std::memory_order_relaxed); }
     std::uint64_t FileSize() const { return m_fileSize; }
 
 private:
     int m_fd;
     std::uint64_t m_fileSize;
-    bool m_failed = false;
+    std::atomic<bool> m_failed{false}; // reads may come from several threads
 };
 
 } // namespace vorlane

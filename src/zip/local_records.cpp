@@ -1,9 +1,14 @@
 #include "zip/local_records.h"
 
+#include "sys/usable_cores.h"
+#include "zip/zip_reader.h"
 #include "zip/zip_texts.h"
 
 #include <algorithm>
+#include <mutex>
 #include <numeric>
+#include <optional>
+#include <thread>
 
 namespace vorlane {
 namespace {
@@ -12,6 +17,9 @@ using namespace zip;
 
 constexpr std::size_t kLongestDescriptor = 24;
 constexpr std::uint64_t kStopCheckEvery = 4096;
+// Archives of fewer entries are read by one thread: starting more costs more
+// than it saves.
+constexpr std::size_t kEntriesPerThread = 4096;
 
 // Reads the local headers of entries in file order with few reads: one read
 // takes a header with what its central record says follows it (name, extra
@@ -24,8 +32,9 @@ public:
         std::size_t expected = 0; // header and the descriptor that may follow, as the central record suggests
     };
 
-    HeaderReader(ArchiveReads& reads, std::vector<Slot> slots)
-        : m_reads(reads), m_slots(std::move(slots)), m_buffer(kLongestRead)
+    // Reads the headers of slots; only those of the slots before end share a read.
+    HeaderReader(ArchiveReads& reads, const std::vector<Slot>& slots, std::size_t end)
+        : m_reads(reads), m_slots(slots), m_end(end), m_buffer(kLongestRead)
     {
     }
 
@@ -38,7 +47,7 @@ public:
             std::uint64_t until = offset + size;
             if (own.start + own.expected > until && own.start + own.expected - offset <= kLongestRead)
                 until = own.start + own.expected;
-            for (std::size_t next = slot + 1; next < m_slots.size(); ++next) {
+            for (std::size_t next = slot + 1; next < m_end; ++next) {
                 const Slot& following = m_slots[next];
                 if (following.start < until || following.start - until > kCloseGap ||
                     following.start + following.expected - offset > kLongestRead)
@@ -64,7 +73,8 @@ private:
     static constexpr std::uint64_t kCloseGap = std::uint64_t{4} * 1024;
     static constexpr std::uint64_t kLongestRead = std::uint64_t{64} * 1024;
     ArchiveReads& m_reads;
-    std::vector<Slot> m_slots;
+    const std::vector<Slot>& m_slots;
+    std::size_t m_end;
     std::vector<char> m_buffer; // reused: no read allocates or clears
     std::uint64_t m_start = 0;
     std::size_t m_length = 0;
@@ -131,17 +141,48 @@ Status ReadLocalRecords(ArchiveReads& reads, ZipDirectory& directory, const Stop
                                      ((record.flags & kFlagDataDescriptor) ? kLongestDescriptor : 0);
         slots.push_back({record.localOffset, expected});
     }
-    HeaderReader reader(reads, std::move(slots));
+    // Each thread reads the headers of a run of entries in file order; the
+    // order of the file decides what is told, as if one thread read them all.
+    std::vector<std::optional<Result<EntrySpan>>> found(order.size());
+    // The caller's stop request is asked by one thread at a time; once it
+    // said stop, every thread stops.
+    std::mutex asking;
+    bool halted = false;
+    const auto stopRequested = [&] {
+        const std::lock_guard<std::mutex> lock(asking);
+        if (!halted && stop && stop())
+            halted = true;
+        return halted;
+    };
+    const auto readRun = [&](std::size_t from, std::size_t to) {
+        HeaderReader reader(reads, slots, to);
+        for (std::size_t slot = from; slot < to; ++slot) {
+            if ((slot - from) % kStopCheckEvery == 0 && stopRequested())
+                return;
+            const std::size_t index = order[slot];
+            found[slot] = LocalSpan(reader, slot, directory.records[index], index, directory.directoryStart);
+            // What follows a failed read is never looked at.
+            if (!*found[slot] && IsReadFailure(found[slot]->status()))
+                return;
+        }
+    };
+    const std::size_t runs = std::clamp<std::size_t>(order.size() / kEntriesPerThread, 1, std::max(1u, UsableCores()));
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t run = 1; run < runs; ++run)
+            threads.emplace_back(readRun, order.size() * run / runs, order.size() * (run + 1) / runs);
+        readRun(0, order.size() / runs);
+    }
 
     std::vector<EntrySpan> spans;
     spans.reserve(order.size());
     std::uint64_t previousEnd = 0;
     for (std::size_t slot = 0; slot < order.size(); ++slot) {
-        if (slot % kStopCheckEvery == 0 && stop && stop())
+        if (!found[slot]) // not read: a stop request, or a failed read before it
             return Status::Failure(std::string(kStopped));
         const std::size_t index = order[slot];
-        Result<EntrySpan> span = LocalSpan(reader, slot, directory.records[index], index, directory.directoryStart);
-        if (!span && (damage == LocalDamage::Refuse || reads.Failed()))
+        Result<EntrySpan>& span = *found[slot];
+        if (!span && (damage == LocalDamage::Refuse || IsReadFailure(span.status())))
             return span.status();
         if (!span) {
             directory.damaged.push_back({index, span.message()});

@@ -218,6 +218,48 @@ TEST(SpacedEntries, ReadAsLibzipReadsThemAndADamagedHeaderAnywhereIsNamed)
     }
 }
 
+// Archives of many entries have their local headers read by several threads:
+// what is told must be what one reader in file order tells.
+TEST(ManyEntries, DamageIsToldInFileOrderWhicheverThreadReadsIt)
+{
+    TempDir dir;
+    const fs::path file = dir.path() / "many.zip";
+    std::vector<RawEntry> entries;
+    for (int i = 0; i < 40000; ++i)
+        entries.push_back(RawEntry::File("n" + std::to_string(100000 + i), std::to_string(i)));
+    const std::string sound = BuildZip(entries);
+    const Result<ZipDirectory> read = ReadBytes(file, sound, LocalDamage::Refuse);
+    ASSERT_TRUE(read.ok()) << read.message();
+    ASSERT_EQ(read->spans.size(), entries.size());
+    for (std::size_t i = 0; i < read->spans.size(); ++i)
+        ASSERT_EQ(read->spans[i].record, i);
+
+    // Far apart, so no two runs of one thread hold both; the later one first
+    // in the directory's terms would be told if threads raced.
+    const std::size_t damaged[] = {31000, 2500, 17000};
+    std::string bytes = sound;
+    for (const std::size_t k : damaged)
+        bytes[read->records[k].localOffset + 30] = 'x';
+    const Result<ZipDirectory> refused = ReadBytes(file, bytes, LocalDamage::Refuse);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.message(), "entry 2501 (n102500): " + std::string(kLocalHeaderOtherName));
+    const Result<ZipDirectory> collected = ReadBytes(file, bytes, LocalDamage::Collect);
+    ASSERT_TRUE(collected.ok()) << collected.message();
+    ASSERT_EQ(collected->damaged.size(), 3u);
+    EXPECT_EQ(collected->damaged[0].record, 2500u);
+    EXPECT_EQ(collected->damaged[1].record, 17000u);
+    EXPECT_EQ(collected->damaged[2].record, 31000u);
+    EXPECT_EQ(collected->spans.size(), entries.size() - 3);
+
+    // A stop request ends the reading, whichever thread asks.
+    WriteFile(file, sound);
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    int asked = 0;
+    const Result<ZipDirectory> stopped = ReadZipDirectory(fd.get(), [&asked] { return ++asked == 2; });
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.message(), kStopped);
+}
+
 TEST(SpacedEntries, ADirectoryInAnotherOrderThanTheFileIsReadInFileOrder)
 {
     TempDir dir;
