@@ -73,13 +73,15 @@ void WrittenArchiveCheck::Follow()
     std::uint64_t at = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_failure) {
-        m_moved.wait(lock, [&] { return m_abandon || m_written > at || (m_size && at >= *m_size); });
+        // Whole pieces only, until the size is known: the reads fall at the
+        // same places however the writer and this thread take turns.
+        m_moved.wait(lock, [&] { return m_abandon || m_size || m_written - at >= kReadPiece; });
         if (m_abandon)
             break;
         if (m_size && at >= *m_size)
             break;
-        const std::uint64_t until = m_written;
         const bool tailKnown = m_size.has_value();
+        const std::uint64_t until = tailKnown ? m_written : at + (m_written - at) / kReadPiece * kReadPiece;
         lock.unlock();
         Status read = Status::Ok();
         while (at < until && read) {

@@ -40,14 +40,21 @@ Status WriteAt(int fd, std::uint64_t offset, std::string_view bytes)
 }
 
 // Copies byte ranges between two files in the kernel where it can, else
-// through a buffer (another file system, an old kernel, a special file).
+// through a buffer (another file system, an old kernel, a special file). A
+// range that moves by other than whole pages goes through the buffer too: the
+// kernel copies it page piece by page piece, about half as fast again as
+// reading and writing it.
 class RangeCopier {
 public:
-    RangeCopier(int source, int target) : m_source(source), m_target(target) {}
+    RangeCopier(int source, int target)
+        : m_source(source), m_target(target), m_pageSize(static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)))
+    {
+    }
 
     Status Copy(std::uint64_t from, std::uint64_t to, std::uint64_t length)
     {
-        while (length > 0 && m_inKernel) {
+        const bool pagesAlign = m_pageSize > 0 && (from - to) % m_pageSize == 0;
+        while (length > 0 && m_inKernel && pagesAlign) {
             off_t in = static_cast<off_t>(from);
             off_t out = static_cast<off_t>(to);
             const ssize_t n = ::copy_file_range(m_source, &in, m_target, &out, length, 0);
@@ -86,6 +93,7 @@ public:
 private:
     int m_source;
     int m_target;
+    std::uint64_t m_pageSize;
     bool m_inKernel = true;
     std::vector<char> m_block;
 };
