@@ -156,8 +156,11 @@ Status CheckOneEndRecord(int target, std::uint64_t written, std::string_view res
         return Status::Failure(std::string(kCannotReadBackNewArchive));
     tail += rest;
     const std::size_t ownEnd = tail.size() - commentSize - kEndSize;
-    for (const std::size_t at : EndSignatures(tail))
-        if (at < ownEnd && InCommentOf(tail, at, ownEnd))
+    // Only an end record at most the longest comment before the new one can
+    // cover it: a long directory before that is not searched.
+    const std::size_t searchFrom = ownEnd - std::min<std::size_t>(ownEnd, kEndSize + kMaxCommentSize);
+    for (const std::size_t found : EndSignatures(std::string_view(tail).substr(searchFrom)))
+        if (const std::size_t at = searchFrom + found; at < ownEnd && InCommentOf(tail, at, ownEnd))
             return Status::Failure(std::string(kKeptEndRecordAt) + std::to_string(written - fromFile + at) +
                                    std::string(kCoversTheNewOne));
     return Status::Ok();
