@@ -45,7 +45,6 @@ inline constexpr std::string_view kToolsNeeded =
 // and ": " with the reason follows where one is known.
 inline constexpr std::string_view kCannotCopy = "cannot copy ";
 inline constexpr std::string_view kCopyTo = " to ";
-inline constexpr std::string_view kWasMadeBut = " was made, but ";
 inline constexpr std::string_view kCannotRewrite = "cannot rewrite ";
 inline constexpr std::string_view kIsNotRegularFile = " is not a regular file";
 inline constexpr std::string_view kEngineNotAvailableBefore = "the ";

@@ -85,8 +85,8 @@ StepResult StagedFolder::Commit(mode_t mode)
     if (!renamed.Happened())
         return renamed;
     if ((bits & S_IWUSR) == 0 && ::fchmod(built.get(), bits) != 0)
-        renamed = StepResult::NotDurable(
-            Status::Failure(m_target + " was made, but its permissions cannot be set: " + ErrnoText(errno)));
+        renamed =
+            StepResult::NotDurable(Status::Failure(m_target + std::string(kWasMadeButPermissions) + ErrnoText(errno)));
     const NarrowString area = std::exchange(m_area.path, {});
     m_path.clear();
     // Best effort: an area left behind holds only its mark, and the next
@@ -94,7 +94,7 @@ StepResult StagedFolder::Commit(mode_t mode)
     static_cast<void>(RemoveEmptyPrivateDirectory(area));
     m_area.lock = UniqueFd();
     if (Status synced = SyncFolder(ParentOf(m_target)); !synced && renamed.ok())
-        return StepResult::NotDurable(Status::Failure(m_target + " was made, but " + synced.message()));
+        return StepResult::NotDurable(Status::Failure(m_target + std::string(kWasMadeBut) + synced.message()));
     return renamed;
 }
 

@@ -22,6 +22,9 @@ inline constexpr std::string_view kNotValidFileName = "not a valid file name";
 inline constexpr std::string_view kOutOfMemory = "out of memory";
 inline constexpr std::string_view kNoMemoryForDigest = "not enough memory to compute a SHA-256 digest";
 inline constexpr std::string_view kFileShrank = "the file became shorter while it was read";
+// After a path that was made, followed by the reason its last step failed.
+inline constexpr std::string_view kWasMadeButPermissions = " was made, but its permissions cannot be set: ";
+inline constexpr std::string_view kWasMadeBut = " was made, but ";
 // Followed by the offset, then ": " and the reason.
 inline constexpr std::string_view kCannotReadAtByte = "cannot read at byte ";
 

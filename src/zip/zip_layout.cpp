@@ -48,7 +48,7 @@ Status ReadZip64Values(std::string_view extra, std::size_t extraStart, std::uint
                        std::size_t index)
 {
     if (Status fits = CheckExtraFields(extra); !fits)
-        return Status::Failure(EntryLabel(index, record.name) + " has " + fits.message());
+        return Status::Failure(EntryLabel(index, record.name) + std::string(kEntryHas) + fits.message());
     const bool wantUncompressed = record.uncompressedSize == kMax32;
     const bool wantCompressed = record.compressedSize == kMax32;
     const bool wantOffset = record.localOffset == kMax32;
@@ -84,10 +84,10 @@ Status ReadZip64Values(std::string_view extra, std::size_t extraStart, std::uint
                 diskNumber = Load32(data, used);
         }
         if (!complete)
-            return Status::Failure(EntryLabel(index, record.name) + " has a ZIP64 field too short for its sizes");
+            return Status::Failure(EntryLabel(index, record.name) + std::string(kZip64FieldTooShort));
     }
     if ((wantUncompressed || wantCompressed || wantOffset || wantDisk) && !found)
-        return Status::Failure(EntryLabel(index, record.name) + " marks 64-bit values but has no ZIP64 field");
+        return Status::Failure(EntryLabel(index, record.name) + std::string(kNoZip64Field));
     if (diskNumber != 0)
         return Status::Failure(std::string(kSeveralDisks));
     return Status::Ok();

@@ -147,21 +147,24 @@ Result<std::string> FourBytesBefore(int target, std::uint64_t at, std::string_vi
 // (directory, end records, comment) follows them.
 Status CheckOneEndRecord(int target, std::uint64_t written, std::string_view rest, std::size_t commentSize)
 {
-    const std::uint64_t fromFile = std::min<std::uint64_t>(written, kEndSize + kMaxCommentSize);
-    std::string tail(static_cast<std::size_t>(fromFile), '\0');
-    std::size_t got = 0;
-    if (Status read = ReadFileAt(target, written - fromFile, tail.size(), tail.data(), got); !read)
-        return read;
-    if (got != tail.size())
-        return Status::Failure(std::string(kCannotReadBackNewArchive));
-    tail += rest;
-    const std::size_t ownEnd = tail.size() - commentSize - kEndSize;
     // Only an end record at most the longest comment before the new one can
-    // cover it: a long directory before that is not searched.
-    const std::size_t searchFrom = ownEnd - std::min<std::size_t>(ownEnd, kEndSize + kMaxCommentSize);
-    for (const std::size_t found : EndSignatures(std::string_view(tail).substr(searchFrom)))
-        if (const std::size_t at = searchFrom + found; at < ownEnd && InCommentOf(tail, at, ownEnd))
-            return Status::Failure(std::string(kKeptEndRecordAt) + std::to_string(written - fromFile + at) +
+    // cover it: the bytes searched are those, from the file where the rest
+    // does not reach so far back.
+    const std::size_t reach = kEndSize + kMaxCommentSize;
+    const std::size_t ownEndInRest = rest.size() - commentSize - kEndSize;
+    const std::size_t restFrom = ownEndInRest - std::min(ownEndInRest, reach);
+    const std::uint64_t fromFile = std::min<std::uint64_t>(written, reach - (ownEndInRest - restFrom));
+    std::string window(static_cast<std::size_t>(fromFile), '\0');
+    std::size_t got = 0;
+    if (Status read = ReadFileAt(target, written - fromFile, window.size(), window.data(), got); !read)
+        return read;
+    if (got != window.size())
+        return Status::Failure(std::string(kCannotReadBackNewArchive));
+    window += rest.substr(restFrom);
+    const std::size_t ownEnd = window.size() - commentSize - kEndSize;
+    for (const std::size_t at : EndSignatures(window))
+        if (at < ownEnd && InCommentOf(window, at, ownEnd))
+            return Status::Failure(std::string(kKeptEndRecordAt) + std::to_string(written - fromFile + restFrom + at) +
                                    std::string(kCoversTheNewOne));
     return Status::Ok();
 }

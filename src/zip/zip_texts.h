@@ -79,6 +79,10 @@ inline constexpr std::string_view kLocalHeaderHas = "its local header has ";
 inline constexpr std::string_view kExtraFieldRunsPast = "an extra field that runs past its end";
 inline constexpr std::string_view kExtraFieldUnpadded = "bytes after its last extra field that are not padding";
 inline constexpr std::string_view kLocalZip64TooShort = "its local header's ZIP64 field is too short for its sizes";
+// After an entry's label.
+inline constexpr std::string_view kEntryHas = " has ";
+inline constexpr std::string_view kZip64FieldTooShort = " has a ZIP64 field too short for its sizes";
+inline constexpr std::string_view kNoZip64Field = " marks 64-bit values but has no ZIP64 field";
 inline constexpr std::string_view kEndRecordsDisagreeAt = "two end records describe a whole archive, at byte ";
 inline constexpr std::string_view kAndInItsComment = " and inside its comment at byte ";
 inline constexpr std::string_view kReadersDisagree = ": readers disagree which one is the archive";

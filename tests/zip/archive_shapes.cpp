@@ -190,6 +190,20 @@ std::vector<ArchiveShape> MakeShapes()
                              std::string(500, 'c'), false, stub);
          },
          nullptr, "the new archive would hold an end record at byte 10 whose comment covers its own end record"},
+        // The same in the comment of the last kept central record, behind a
+        // directory longer than any comment can reach over: its own comment
+        // is as long as the new end record.
+        {"EndRecordInALongDirectoryThatWouldCoverTheNewOne",
+         [] {
+             std::vector<RawEntry> entries;
+             for (int i = 0; i < 2000; ++i)
+                 entries.push_back(RawEntry::File("kept/" + std::string(40, 'n') + std::to_string(i), "k"));
+             const std::string look = kEndSignature + std::string(16, '\0') + std::string("\x16\0", 2);
+             entries.push_back(RawEntry::File("kept-last", "k").WithComment(look));
+             entries.push_back(RawEntry::File("gone", "g").WithComment(std::string(1000, 'c')));
+             return BuildZip(entries);
+         },
+         nullptr, "whose comment covers its own end record"},
         {"EmptyArchiveBehindBytesItsOffsetDoesNotCount",
          [] {
              std::string z = BuildZip({}, "", false, kStub);
