@@ -73,23 +73,23 @@ CommandResult RunCommand(const std::vector<NarrowString>& argv)
         return NotStarted(std::string(kNoProgramToStart));
     for (const NarrowString& argument : argv) {
         if (argument.find('\0') != NarrowString::npos)
-            return NotStarted(argv.front() + ": an argument holds a zero character");
+            return NotStarted(argv.front() + std::string(kArgumentHoldsZero));
     }
     std::string program = argv.front();
     if (program.find('/') == std::string::npos) {
         std::optional<std::string> found = FindOnPath(program);
         if (!found)
-            return NotStarted(program + ": program not found on PATH");
+            return NotStarted(program + std::string(kProgramNotOnPath));
         program = std::move(*found);
     }
 
     int ends[2] = {-1, -1};
     if (::pipe2(ends, O_CLOEXEC) != 0)
-        return NotStarted(program + ": cannot make a pipe: " + ErrnoText(errno));
+        return NotStarted(program + std::string(kCannotMakePipe) + ErrnoText(errno));
     UniqueFd readEnd = AboveStandardStreams(UniqueFd(ends[0]));
     UniqueFd writeEnd = AboveStandardStreams(UniqueFd(ends[1]));
     if (!readEnd.valid() || !writeEnd.valid())
-        return NotStarted(program + ": cannot make a pipe: " + ErrnoText(errno));
+        return NotStarted(program + std::string(kCannotMakePipe) + ErrnoText(errno));
 
     // Input from nowhere; both output streams into the capture, so that a
     // tool's messages never mix with our own output (zip reports its errors
@@ -119,7 +119,7 @@ CommandResult RunCommand(const std::vector<NarrowString>& argv)
         ::posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes, arguments.data(), environ);
     writeEnd.Reset(); // the child holds its own copy; ours would keep the pipe open
     if (spawnError != 0)
-        return NotStarted(program + ": cannot start: " + ErrnoText(spawnError));
+        return NotStarted(program + std::string(kCannotStartProgram) + ErrnoText(spawnError));
 
     CommandResult result;
     result.started = true;
@@ -146,7 +146,7 @@ CommandResult RunCommand(const std::vector<NarrowString>& argv)
         waited = ::waitpid(child, &status, 0);
     } while (waited < 0 && errno == EINTR);
     if (waited < 0) {
-        result.errorOutput += program + ": cannot wait for the program: " + ErrnoText(errno);
+        result.errorOutput += program + std::string(kCannotWaitForProgram) + ErrnoText(errno);
         return result;
     }
     if (WIFEXITED(status))

@@ -22,6 +22,13 @@ inline constexpr std::string_view kNotValidFileName = "not a valid file name";
 inline constexpr std::string_view kOutOfMemory = "out of memory";
 inline constexpr std::string_view kNoMemoryForDigest = "not enough memory to compute a SHA-256 digest";
 inline constexpr std::string_view kFileShrank = "the file became shorter while it was read";
+// After a program's name, for a program that could not be run.
+inline constexpr std::string_view kArgumentHoldsZero = ": an argument holds a zero character";
+inline constexpr std::string_view kProgramNotOnPath = ": program not found on PATH";
+// Followed by the system's reason.
+inline constexpr std::string_view kCannotMakePipe = ": cannot make a pipe: ";
+inline constexpr std::string_view kCannotStartProgram = ": cannot start: ";
+inline constexpr std::string_view kCannotWaitForProgram = ": cannot wait for the program: ";
 // After a path that was made, followed by the reason its last step failed.
 inline constexpr std::string_view kWasMadeButPermissions = " was made, but its permissions cannot be set: ";
 inline constexpr std::string_view kWasMadeBut = " was made, but ";
