@@ -28,8 +28,9 @@ constexpr std::uint16_t kMethodAes = 99;
 constexpr std::uint64_t kWholeCompressed = std::uint64_t{1} << 20;
 constexpr std::uint64_t kWholeSize = std::uint64_t{2} << 20;
 // A batch whose entries lie within this many bytes is read in one piece, not
-// an entry at a time (archives of many small entries).
-constexpr std::uint64_t kBatchSpan = std::uint64_t{2} << 20;
+// an entry at a time (archives of many small entries); it bounds what a
+// worker holds for it.
+constexpr std::uint64_t kBatchSpan = std::uint64_t{512} << 10;
 
 std::uint32_t Crc32Of(std::uint32_t crc, const char* bytes, std::size_t size)
 {
