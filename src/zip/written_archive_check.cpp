@@ -98,7 +98,7 @@ void WrittenArchiveCheck::Follow()
             at += got;
             if (read)
                 HandOverWrittenData(at);
-            // Hashed from here on: the pieces up to here read back as meant.
+            // The hasher takes what has read back as meant.
             if (read && m_hasher)
                 m_hasher->Written(at);
         }

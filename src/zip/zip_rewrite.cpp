@@ -42,8 +42,8 @@ Status WriteAt(int fd, std::uint64_t offset, std::string_view bytes)
 // Copies byte ranges between two files in the kernel where it can, else
 // through a buffer (another file system, an old kernel, a special file). A
 // range that moves by other than whole pages goes through the buffer too: the
-// kernel copies it page piece by page piece, about half as fast again as
-// reading and writing it.
+// kernel would copy it a part of a page at a time, which costs about half as
+// much again as reading and writing it.
 class RangeCopier {
 public:
     RangeCopier(int source, int target)
