@@ -5,14 +5,11 @@
 #include "sys/sys_texts.h"
 #include "sys/usable_cores.h"
 
-#include <openssl/evp.h>
-#include <openssl/sha.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 
 namespace vorlane {
 namespace {
@@ -53,18 +50,10 @@ void PieceHasher::Written(std::uint64_t upTo)
     m_moved.notify_all();
 }
 
-// A thread's digest context and read buffer: a piece is read a part at a time.
-struct PieceHasher::Reading {
-    struct ContextFree {
-        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-    };
-    std::unique_ptr<EVP_MD_CTX, ContextFree> context{EVP_MD_CTX_new()};
-    std::vector<char> buffer = std::vector<char>(kReadPart);
-};
-
 void PieceHasher::Work()
 {
-    Reading reading;
+    // A piece is read a part at a time into this.
+    std::vector<char> buffer(kReadPart);
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         // A piece is ready when it is written whole, or is the last one.
@@ -81,7 +70,7 @@ void PieceHasher::Work()
         const std::uint64_t from = index * kPieceHashSize;
         const std::uint64_t length = m_size ? std::min(kPieceHashSize, *m_size - from) : kPieceHashSize;
         lock.unlock();
-        Result<std::string> digest = HashPiece(from, length, reading);
+        Result<std::string> digest = HashPiece(from, length, buffer);
         lock.lock();
         if (!digest) {
             if (!m_failure)
@@ -96,14 +85,15 @@ void PieceHasher::Work()
     }
 }
 
-Result<std::string> PieceHasher::HashPiece(std::uint64_t from, std::uint64_t length, Reading& reading) const
+Result<std::string> PieceHasher::HashPiece(std::uint64_t from, std::uint64_t length, std::vector<char>& buffer) const
 {
-    if (!reading.context || EVP_DigestInit_ex(reading.context.get(), EVP_sha256(), nullptr) != 1)
-        return Status::Failure(std::string(kNoMemoryForDigest));
+    Result<Sha256Stream> digest = Sha256Stream::Begin();
+    if (!digest)
+        return digest.status();
     std::uint64_t done = 0;
     while (done < length) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, reading.buffer.size()));
-        const ssize_t n = ::pread(m_fd, reading.buffer.data(), want, static_cast<off_t>(from + done));
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, buffer.size()));
+        const ssize_t n = ::pread(m_fd, buffer.data(), want, static_cast<off_t>(from + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -112,16 +102,11 @@ Result<std::string> PieceHasher::HashPiece(std::uint64_t from, std::uint64_t len
         if (n == 0)
             return Status::Failure(std::string(kCannotReadAtByte) + std::to_string(from + done) + ": " +
                                    std::string(kFileShrank));
-        if (EVP_DigestUpdate(reading.context.get(), reading.buffer.data(), static_cast<std::size_t>(n)) != 1)
-            return Status::Failure(std::string(kNoMemoryForDigest));
+        if (Status added = digest->Add(std::string_view(buffer.data(), static_cast<std::size_t>(n))); !added)
+            return added;
         done += static_cast<std::uint64_t>(n);
     }
-    std::string digest(SHA256_DIGEST_LENGTH, '\0');
-    unsigned int size = 0;
-    if (EVP_DigestFinal_ex(reading.context.get(), reinterpret_cast<unsigned char*>(digest.data()), &size) != 1 ||
-        size != digest.size())
-        return Status::Failure(std::string(kNoMemoryForDigest));
-    return digest;
+    return digest->FinishBytes();
 }
 
 Result<std::string> PieceHasher::Finish(std::uint64_t size)
@@ -135,7 +120,6 @@ Result<std::string> PieceHasher::Finish(std::uint64_t size)
     if (m_failure)
         return *m_failure;
     std::string joined;
-    joined.reserve(pieces * SHA256_DIGEST_LENGTH);
     for (std::uint64_t i = 0; i < pieces; ++i)
         joined += m_digests[i];
     return Sha256Of(joined);

@@ -36,10 +36,9 @@ public:
     Result<std::string> Finish(std::uint64_t size);
 
 private:
-    struct Reading;
     void Work();
-    // The raw digest of the piece [from, from + length).
-    Result<std::string> HashPiece(std::uint64_t from, std::uint64_t length, Reading& reading) const;
+    // The 32-byte digest of the piece [from, from + length), read through buffer.
+    Result<std::string> HashPiece(std::uint64_t from, std::uint64_t length, std::vector<char>& buffer) const;
 
     int m_fd;
     std::mutex m_mutex;

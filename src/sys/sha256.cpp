@@ -35,18 +35,27 @@ Status Sha256Stream::Add(std::string_view bytes)
     return Status::Ok();
 }
 
-Result<std::string> Sha256Stream::Finish()
+Result<std::string> Sha256Stream::FinishBytes()
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(m_context.get(), digest, &length) != 1)
         return NoMemory();
+    return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
+Result<std::string> Sha256Stream::Finish()
+{
+    const Result<std::string> digest = FinishBytes();
+    if (!digest)
+        return digest.status();
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text;
-    text.reserve(std::size_t{2} * length);
-    for (unsigned int i = 0; i < length; ++i) {
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 0xf];
+    text.reserve(std::size_t{2} * digest->size());
+    for (const char c : *digest) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0xf];
     }
     return text;
 }

@@ -23,8 +23,10 @@ class Sha256Stream {
 public:
     static Result<Sha256Stream> Begin();
     Status Add(std::string_view bytes);
-    // The digest of everything added; the stream is done with.
+    // The digest of everything added, as hex or as its 32 bytes; the stream
+    // is done with.
     Result<std::string> Finish();
+    Result<std::string> FinishBytes();
 
 private:
     struct ContextFree {
