@@ -162,13 +162,11 @@ std::vector<std::size_t> EndSignatures(std::string_view tail)
     std::vector<std::size_t> found;
     if (tail.size() < kEndSize)
         return found;
-    const char signature[] = {static_cast<char>(kEndSignature & 0xff), static_cast<char>((kEndSignature >> 8) & 0xff),
-                              static_cast<char>((kEndSignature >> 16) & 0xff),
-                              static_cast<char>((kEndSignature >> 24) & 0xff)};
-    const std::string_view wanted(signature, sizeof signature);
+    // kEndSignature as it stands in the file.
+    constexpr std::string_view kWanted("PK\x05\x06", 4);
     const std::size_t lastStart = tail.size() - kEndSize;
-    for (std::size_t at = tail.find(wanted); at != std::string_view::npos && at <= lastStart;
-         at = tail.find(wanted, at + 1))
+    for (std::size_t at = tail.find(kWanted); at != std::string_view::npos && at <= lastStart;
+         at = tail.find(kWanted, at + 1))
         found.push_back(at);
     std::reverse(found.begin(), found.end());
     return found;

@@ -95,7 +95,7 @@ struct EntryVerifier::Scratch {
             from = std::min(from, task.dataStart);
             to = std::max(to, task.dataStart + task.record->compressedSize);
         }
-        if (batch.size() < 2 || to < from || to - from > kBatchSpan)
+        if (batch.size() < 2 || to - from > kBatchSpan)
             return Status::Ok();
         span.resize(static_cast<std::size_t>(to - from));
         std::size_t got = 0;
