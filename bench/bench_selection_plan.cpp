@@ -3,14 +3,13 @@
 // plan pane), on a kit of 300 installfeatures and 12,000 archive entries.
 // Usage: bench_selection_plan
 
-#include "manifest/kit.h"
 #include "operation/selection_plan.h"
+#include "operation/trim_session.h"
 #include "support/kit_builder.h"
 #include "support/temp_dir.h"
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,12 +55,12 @@ int main()
 {
     const test::TempDir folder;
     const std::vector<WideString> ids = WriteBenchKit(folder);
-    const Result<std::unique_ptr<Kit>> kit = LoadManifest(folder.folder());
-    if (!kit) {
-        std::fprintf(stderr, "bench_selection_plan: %s\n", kit.message().c_str());
+    TrimSession session;
+    if (const Status loaded = session.LoadKit(folder.folder()); !loaded) {
+        std::fprintf(stderr, "bench_selection_plan: %s\n", loaded.message().c_str());
         return 1;
     }
-    const Result<KitPlanner> planner = KitPlanner::ForKit(**kit);
+    const Result<KitPlanner> planner = session.MakePlanner();
     if (!planner) {
         std::fprintf(stderr, "bench_selection_plan: %s\n", planner.message().c_str());
         return 1;

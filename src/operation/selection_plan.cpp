@@ -28,14 +28,6 @@ KitPlanner::KitPlanner(NarrowString archivePath, NarrowString manifestPath, Inst
 {
 }
 
-Result<KitPlanner> KitPlanner::ForKit(const Kit& kit)
-{
-    Result<ArchiveListing> listing = ReadArchiveListing(kit.ZipPath());
-    if (!listing)
-        return listing.status();
-    return KitPlanner(kit.ZipPath(), kit.ManifestPath(), kit.AllFeatures(), std::move(listing).value());
-}
-
 SelectionPlan KitPlanner::Plan(const std::vector<WideString>& selectedIds) const
 {
     SelectionPlan plan;

@@ -40,9 +40,8 @@ struct SelectionPlan {
 // plan on another thread. Its plans are those of PlanTrim.
 class KitPlanner {
 public:
-    static Result<KitPlanner> ForKit(const Kit& kit);
-    // From the parts ForKit reads: the kit's two paths (for the backup
-    // names), every installfeature of its manifest, and its archive's listing.
+    // From the kit's two paths (for the backup names), every installfeature
+    // of its manifest, and its archive's listing (TrimSession::MakePlanner).
     KitPlanner(NarrowString archivePath, NarrowString manifestPath, InstallFeatureMap allFeatures,
                ArchiveListing listing);
 

@@ -8,6 +8,7 @@
 #include "app/window_texts.h"
 #include "operation/operation_texts.h"
 #include "operation/selection_plan.h"
+#include "operation/trim_session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -294,8 +295,9 @@ void WindowControllerTest::planIsNeverStale()
     QCOMPARE(controller.PlanText(), vorlane::app::kNoKitNote);
     controller.ChooseKit(Folder(test.kit));
     QCOMPARE(controller.PlanText(), vorlane::app::kNothingChosenNote);
-    const vorlane::Result<vorlane::KitPlanner> planner =
-        vorlane::KitPlanner::ForKit(*controller.Session().CurrentKit());
+    vorlane::TrimSession reference;
+    QVERIFY(reference.LoadKit(controller.Session().CurrentKit()->Location()).ok());
+    const vorlane::Result<vorlane::KitPlanner> planner = reference.MakePlanner();
     QVERIFY(planner.ok());
 
     // Each change of the choice drops the plan shown until its own arrives,
